@@ -1,0 +1,44 @@
+// The shape every conversion routine shares: it takes the document and the run's context,
+// works on the whole document in place, and reports its own failures in a message box.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "host/host.h"
+#include "platform/platform.h"
+
+namespace convert {
+
+constexpr const char* kTitle = "Vantrel";
+
+struct Context {
+  platform::Services& services;
+  std::string addinFolder;  // the folder of the add-in's library, ending in a separator
+};
+
+using Routine = void (*)(host::Document&, Context&);
+
+// "在过程 " + procName + " 中出错: " + the failure's description.
+std::string HandleError(const std::string& procName, const std::string& description);
+
+// Runs body; on the first failure shows a critical message box whose text `message` builds
+// from the failure's description, and returns normally.
+template <typename Body, typename Message>
+void Trap(Context& ctx, Body&& body, Message&& message) {
+  try {
+    body();
+  } catch (const host::Error& e) {
+    ctx.services.MsgBox(message(e.Description()), platform::vbCritical, kTitle);
+  } catch (const std::exception& e) {
+    ctx.services.MsgBox(message(std::string(e.what())), platform::vbCritical, kTitle);
+  }
+}
+
+// The common convention: the message is HandleError's text for procName.
+template <typename Body>
+void TrapAs(Context& ctx, const std::string& procName, Body&& body) {
+  Trap(ctx, body, [&](const std::string& d) { return HandleError(procName, d); });
+}
+
+}  // namespace convert

@@ -1,0 +1,66 @@
+// The conversion dialog's state, free of any toolkit: the sixteen option boxes, the status
+// label, the select buttons, and the conversion run behind OK. Front ends draw it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "convert/routine.h"
+#include "host/host.h"
+#include "platform/platform.h"
+
+namespace dialog {
+
+constexpr int kBoxCount = 16;
+
+struct BoxInfo {
+  const char* caption;   // with its access key, as the dialog shows it
+  const char* name;      // the command line's name for the option
+  int defaultValue;
+};
+const std::array<BoxInfo, kBoxCount>& Boxes();
+
+// One row of the run's step table.
+struct Step {
+  int number;
+  int box;
+  const char* routineName;
+  convert::Routine routine;  // null while the routine is not part of this build
+  const char* startText;
+  const char* endText;       // null: the label keeps the start text
+};
+const std::vector<Step>& StepTable();
+
+class Frmaddin {
+ public:
+  Frmaddin(host::Application& app, platform::Services& services);
+
+  // Option boxes: 0 empty, 1 ticked, 2 grayed. Read when each step comes up.
+  std::array<int, kBoxCount> Chk_Type{};
+  std::string AddinFolder;
+
+  const std::string& Labtip() const { return labtip_; }
+  void SetLabtip(const std::string& text);
+  // Called whenever the label changes (progress display).
+  std::function<void(const std::string&)> onLabtip;
+  // Called before each step's routine with the step's row (progress display).
+  std::function<void(const Step&)> onStep;
+
+  void OKButton_Click();
+  void CancelButton_Click();
+  void CmdSelectAll_Click(int index);
+  void ResetToDefaults();
+  bool Visible() const { return visible_; }
+  void Show() { visible_ = true; }
+  bool Running() const { return running_; }
+
+ private:
+  host::Application& app_;
+  platform::Services& services_;
+  std::string labtip_ = "就绪";
+  bool visible_ = false;
+  bool running_ = false;
+};
+
+}  // namespace dialog

@@ -1,0 +1,377 @@
+// The word processor's object model as the conversions see it: documents, ranges,
+// search, formatting, lists, tables, hyperlinks and pictures, with the host's own names.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+using Text = std::u16string;  // document text: UTF-16, positions count code units
+
+// The one error type a host call raises. The description is UTF-8, as shown to the user.
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const std::string& description) : std::runtime_error(description) {}
+  std::string Description() const { return what(); }
+};
+
+// Host constants used by the conversions.
+enum : int {
+  wdCollapseEnd = 0,
+  wdCollapseStart = 1,
+  wdCharacter = 1,
+  wdParagraph = 4,
+  wdFindStop = 0,
+  wdFindContinue = 1,
+  wdReplaceNone = 0,
+  wdReplaceOne = 1,
+  wdReplaceAll = 2,
+  wdAlignParagraphLeft = 0,
+  wdAlignParagraphCenter = 1,
+  wdAlignParagraphRight = 2,
+  wdCellAlignVerticalCenter = 1,
+  wdAutoFitContent = 1,
+  wdAlignRowCenter = 1,
+  wdLineStyleNone = 0,
+  wdLineStyleSingle = 1,
+  wdLineWidth050pt = 4,
+  wdColorAutomatic = -16777216,
+  wdGray25 = 16,
+  wdBulletGallery = 1,
+  wdNumberGallery = 2,
+  wdListApplyToWholeList = 0,
+  wdWord10ListBehavior = 2,
+  wdLineSpaceSingle = 0,
+};
+constexpr char16_t kParagraphMark = 13;
+constexpr char16_t kLineBreak = 11;
+constexpr char16_t kTab = 9;
+constexpr char16_t kObjectChar = 0xFFFC;  // a picture or another inline object
+
+inline long RGB(int r, int g, int b) { return r + g * 256L + b * 65536L; }
+
+class Document;
+class Range;
+class Table;
+class Style;
+class ListTemplate;
+class InlineShape;
+class Hyperlink;
+
+class Border {
+ public:
+  virtual ~Border() = default;
+  virtual int LineStyle() = 0;
+  virtual void SetLineStyle(int v) = 0;
+  virtual void SetLineWidth(int v) = 0;
+  virtual void SetColor(long v) = 0;
+};
+
+class Font {
+ public:
+  virtual ~Font() = default;
+  // Getters report the first character of the range.
+  virtual bool Bold() = 0;
+  virtual void SetBold(bool v) = 0;
+  virtual bool Italic() = 0;
+  virtual void SetItalic(bool v) = 0;
+  virtual bool StrikeThrough() = 0;
+  virtual void SetStrikeThrough(bool v) = 0;
+  virtual int Scaling() = 0;
+  virtual void SetScaling(int percent) = 0;
+  virtual Text Name() = 0;
+  virtual void SetName(const Text& v) = 0;
+  virtual float Size() = 0;
+  virtual void SetSize(float points) = 0;
+  // The character border; every index names the one box border a run can carry.
+  virtual std::shared_ptr<Border> Borders(int index) = 0;
+};
+
+class ParagraphFormat {
+ public:
+  virtual ~ParagraphFormat() = default;
+  virtual int Alignment() = 0;
+  virtual void SetAlignment(int v) = 0;
+  virtual float LeftIndent() = 0;
+  virtual void SetLeftIndent(float points) = 0;
+  virtual float SpaceBefore() = 0;
+  virtual void SetSpaceBefore(float points) = 0;
+  virtual float SpaceAfter() = 0;
+  virtual void SetSpaceAfter(float points) = 0;
+  virtual int LineSpacingRule() = 0;
+  virtual void SetLineSpacingRule(int v) = 0;
+};
+
+class Shading {
+ public:
+  virtual ~Shading() = default;
+  virtual long BackgroundPatternColor() = 0;
+  virtual void SetBackgroundPatternColor(long rgb) = 0;
+};
+
+class Style {
+ public:
+  virtual ~Style() = default;
+  virtual Text NameLocal() = 0;
+};
+
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+  virtual void ClearFormatting() = 0;
+  virtual void SetText(const Text& v) = 0;
+};
+
+class Find {
+ public:
+  virtual ~Find() = default;
+  virtual void ClearFormatting() = 0;
+  virtual void SetText(const Text& v) = 0;
+  virtual void SetMatchWildcards(bool v) = 0;
+  virtual void SetForward(bool v) = 0;
+  virtual void SetWrap(int v) = 0;
+  virtual void SetFormat(bool v) = 0;
+  virtual void SetMatchCase(bool v) = 0;
+  virtual void SetMatchWholeWord(bool v) = 0;
+  virtual void SetMatchByte(bool v) = 0;
+  virtual void SetMatchSoundsLike(bool v) = 0;
+  virtual void SetMatchAllWordForms(bool v) = 0;
+  virtual std::shared_ptr<host::Replacement> Replacement() = 0;
+  // Execute with no arguments searches; with wdReplaceAll it replaces every occurrence.
+  virtual bool Execute(int replace = wdReplaceNone) = 0;
+  virtual bool Found() = 0;
+};
+
+class ListLevel {
+ public:
+  virtual ~ListLevel() = default;
+  virtual void SetNumberFormat(const Text& v) = 0;
+  virtual void SetTrailingCharacter(int v) = 0;
+  virtual void SetNumberStyle(int v) = 0;
+  virtual void SetNumberPosition(float points) = 0;
+  virtual void SetAlignment(int v) = 0;
+  virtual void SetTextPosition(float points) = 0;
+  virtual void SetResetOnHigher(int v) = 0;
+  virtual void SetLinkedStyle(const Text& v) = 0;
+  virtual void SetStartAt(long v) = 0;
+};
+
+class ListTemplate {
+ public:
+  virtual ~ListTemplate() = default;
+  virtual std::shared_ptr<ListLevel> ListLevels(int index) = 0;
+  virtual void SetName(const Text& v) = 0;
+};
+
+class ListGallery {
+ public:
+  virtual ~ListGallery() = default;
+  virtual std::shared_ptr<ListTemplate> ListTemplates(int index) = 0;
+};
+
+class ListFormat {
+ public:
+  virtual ~ListFormat() = default;
+  virtual void ApplyListTemplate(const std::shared_ptr<ListTemplate>& tmpl,
+                                 std::optional<bool> continuePreviousList = {},
+                                 std::optional<int> applyTo = {},
+                                 std::optional<int> defaultListBehavior = {}) = 0;
+};
+
+class Paragraph {
+ public:
+  virtual ~Paragraph() = default;
+  virtual std::shared_ptr<host::Range> Range() = 0;
+};
+
+class Paragraphs {
+ public:
+  virtual ~Paragraphs() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Paragraph> Item(long index) = 0;  // from 1
+  virtual void SetAlignment(int v) = 0;
+};
+
+class Cell {
+ public:
+  virtual ~Cell() = default;
+  virtual std::shared_ptr<host::Range> Range() = 0;  // the cell's content, without its end mark
+  virtual int VerticalAlignment() = 0;
+  virtual void SetVerticalAlignment(int v) = 0;
+};
+
+class Cells {
+ public:
+  virtual ~Cells() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Cell> Item(long index) = 0;  // from 1
+  virtual void SetVerticalAlignment(int v) = 0;
+};
+
+class Row {
+ public:
+  virtual ~Row() = default;
+  virtual std::shared_ptr<host::Range> Range() = 0;
+  virtual void Delete() = 0;
+};
+
+class Rows {
+ public:
+  virtual ~Rows() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Row> Item(long index) = 0;  // from 1
+  virtual int Alignment() = 0;
+  virtual void SetAlignment(int v) = 0;
+};
+
+class Column {
+ public:
+  virtual ~Column() = default;
+  virtual std::shared_ptr<host::Cells> Cells() = 0;
+  virtual float PreferredWidth() = 0;
+  virtual void SetPreferredWidth(float points) = 0;
+};
+
+class Columns {
+ public:
+  virtual ~Columns() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Column> Item(long index) = 0;  // from 1
+};
+
+class Table {
+ public:
+  virtual ~Table() = default;
+  virtual std::shared_ptr<host::Rows> Rows() = 0;
+  virtual std::shared_ptr<host::Columns> Columns() = 0;
+  virtual std::shared_ptr<host::Cell> Cell(long row, long column) = 0;
+  virtual std::shared_ptr<host::Range> Range() = 0;
+  virtual void SetStyle(const Text& name) = 0;
+  virtual bool AllowAutoFit() = 0;
+  virtual void SetAllowAutoFit(bool v) = 0;
+  virtual void AutoFitBehavior(int behavior) = 0;
+};
+
+class Tables {
+ public:
+  virtual ~Tables() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Table> Item(long index) = 0;  // from 1
+};
+
+// Arguments of Range.ConvertToTable; every one may be omitted.
+struct ConvertToTableArgs {
+  std::optional<int> Separator;  // a character code
+  std::optional<long> NumRows;
+  std::optional<long> NumColumns;
+  std::optional<int> AutoFitBehavior;
+};
+
+class InlineShape {
+ public:
+  virtual ~InlineShape() = default;
+  virtual std::shared_ptr<host::Range> Range() = 0;
+};
+
+class InlineShapes {
+ public:
+  virtual ~InlineShapes() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<InlineShape> AddPicture(const Text& fileName, bool linkToFile,
+                                                  bool saveWithDocument) = 0;
+};
+
+class Hyperlink {
+ public:
+  virtual ~Hyperlink() = default;
+  virtual std::shared_ptr<host::Range> Range() = 0;
+  virtual Text Address() = 0;
+  virtual Text ScreenTip() = 0;
+};
+
+class Hyperlinks {
+ public:
+  virtual ~Hyperlinks() = default;
+  virtual long Count() = 0;
+  virtual std::shared_ptr<Hyperlink> Add(const std::shared_ptr<host::Range>& anchor,
+                                         const Text& address,
+                                         std::optional<Text> subAddress = {},
+                                         std::optional<Text> screenTip = {},
+                                         std::optional<Text> textToDisplay = {},
+                                         std::optional<Text> target = {}) = 0;
+};
+
+class Range {
+ public:
+  virtual ~Range() = default;
+  virtual long Start() = 0;
+  virtual long End() = 0;
+  virtual void SetStart(long v) = 0;
+  virtual void SetEnd(long v) = 0;
+  virtual Text GetText() = 0;
+  // Replaces the span; the range then covers the new text. CR LF and a lone LF end a paragraph.
+  virtual void SetText(const Text& v) = 0;
+  virtual std::shared_ptr<host::Font> Font() = 0;
+  virtual std::shared_ptr<host::ParagraphFormat> ParagraphFormat() = 0;
+  virtual std::shared_ptr<host::Shading> Shading() = 0;
+  virtual std::shared_ptr<host::Style> Style() = 0;  // the paragraph style of the first paragraph
+  virtual void SetStyle(const Text& name) = 0;
+  virtual void SetStyle(const std::shared_ptr<host::Style>& style) = 0;
+  virtual std::shared_ptr<host::Find> Find() = 0;  // one search object per range
+  virtual std::shared_ptr<host::Paragraphs> Paragraphs() = 0;
+  virtual std::shared_ptr<host::ListFormat> ListFormat() = 0;
+  virtual std::shared_ptr<host::Tables> Tables() = 0;
+  virtual std::shared_ptr<host::Cells> Cells() = 0;
+  virtual std::shared_ptr<host::InlineShapes> InlineShapes() = 0;
+  virtual int HighlightColorIndex() = 0;
+  virtual void SetHighlightColorIndex(int v) = 0;
+  virtual void Collapse(int direction = wdCollapseStart) = 0;
+  virtual long MoveEnd(int unit = wdCharacter, long count = 1) = 0;
+  virtual long Delete() = 0;
+  virtual void InsertAfter(const Text& v) = 0;
+  virtual std::shared_ptr<Table> ConvertToTable(const ConvertToTableArgs& args) = 0;
+};
+
+class Application;
+
+class Document {
+ public:
+  virtual ~Document() = default;
+  virtual host::Application& Application() = 0;
+  virtual std::shared_ptr<host::Range> Content() = 0;  // a new whole-document range per call
+  virtual std::shared_ptr<host::Paragraphs> Paragraphs() = 0;
+  virtual std::shared_ptr<host::Range> Range(long start, long end) = 0;
+  virtual std::shared_ptr<host::Hyperlinks> Hyperlinks() = 0;
+  virtual std::shared_ptr<host::Tables> Tables() = 0;
+};
+
+class Options {
+ public:
+  virtual ~Options() = default;
+  virtual int DefaultBorderLineStyle() = 0;
+  virtual int DefaultBorderLineWidth() = 0;
+  virtual long DefaultBorderColor() = 0;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Raises when no document is open.
+  virtual std::shared_ptr<Document> ActiveDocument() = 0;
+  virtual bool ScreenUpdating() = 0;
+  virtual void SetScreenUpdating(bool v) = 0;
+  virtual std::string StatusBar() = 0;
+  virtual void SetStatusBar(const std::string& v) = 0;
+  virtual Text DefaultTableSeparator() = 0;
+  virtual void SetDefaultTableSeparator(const Text& v) = 0;
+  virtual std::shared_ptr<ListGallery> ListGalleries(int index) = 0;
+  virtual std::shared_ptr<host::Options> Options() = 0;
+  virtual float InchesToPoints(float inches) { return inches * 72.0f; }
+  virtual float CentimetersToPoints(float cm) { return cm * 72.0f / 2.54f; }
+};
+
+}  // namespace host

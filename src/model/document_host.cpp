@@ -1,0 +1,112 @@
+#include <algorithm>
+
+#include "model/galleries.h"
+#include "model/host_impl.h"
+
+namespace model {
+
+namespace {
+
+class ParagraphImpl : public host::Paragraph {
+ public:
+  ParagraphImpl(std::shared_ptr<Doc> d, long k) : doc_(std::move(d)), k_(k) {}
+  std::shared_ptr<host::Range> Range() override {
+    Story& st = doc_->story;
+    return MakeRange(doc_, st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
+  }
+
+ private:
+  std::shared_ptr<Doc> doc_;
+  long k_;
+};
+
+// The paragraphs a range touches, or the whole document's. Indexes are looked up afresh on
+// every call, as the host does.
+class ParagraphsImpl : public host::Paragraphs {
+ public:
+  ParagraphsImpl(std::shared_ptr<Doc> d, std::shared_ptr<RangeImpl> within)
+      : doc_(std::move(d)), within_(std::move(within)) {}
+  std::pair<long, long> Span() {
+    if (!within_) return {0, doc_->story.MarkCount() - 1};
+    return doc_->ParagraphSpan(within_->Start(), within_->End());
+  }
+  long Count() override {
+    auto [a, b] = Span();
+    return std::max(0L, b - a + 1);
+  }
+  std::shared_ptr<host::Paragraph> Item(long index) override {
+    auto [a, b] = Span();
+    if (index < 1 || a + index - 1 > b) throw host::Error("请求的集合成员不存在。");
+    return std::make_shared<ParagraphImpl>(doc_, a + index - 1);
+  }
+  void SetAlignment(int v) override {
+    auto [a, b] = Span();
+    for (long k = a; k <= b; ++k) {
+      Mark& m = doc_->story.MarkAt(k);
+      ParaFormat f = doc_->paraFormats.Get(m.para);
+      f.alignment = v;
+      m.para = doc_->paraFormats.Intern(f);
+    }
+  }
+
+ private:
+  std::shared_ptr<Doc> doc_;
+  std::shared_ptr<RangeImpl> within_;
+};
+
+}  // namespace
+
+std::shared_ptr<host::Paragraphs> RangeImpl::Paragraphs() {
+  return std::make_shared<ParagraphsImpl>(doc_, shared_from_this());
+}
+
+DocumentHost::DocumentHost(std::shared_ptr<Doc> doc, host::Application* app)
+    : doc_(std::move(doc)), app_(app) {}
+
+host::Application& DocumentHost::Application() {
+  if (!app_) throw host::Error("文档不属于任何应用程序。");
+  return *app_;
+}
+
+std::shared_ptr<host::Range> DocumentHost::Content() {
+  return MakeRange(doc_, 0, doc_->story.Length());
+}
+
+std::shared_ptr<host::Paragraphs> DocumentHost::Paragraphs() {
+  return std::make_shared<ParagraphsImpl>(doc_, nullptr);
+}
+
+std::shared_ptr<host::Range> DocumentHost::Range(long start, long end) {
+  long len = doc_->story.Length();
+  start = std::clamp(start, 0L, len);
+  end = std::clamp(end, 0L, len);
+  if (end < start) throw host::Error("值超出范围。");
+  return MakeRange(doc_, start, end);
+}
+
+Application::Application() : galleries_(std::make_unique<Galleries>()) {}
+Application::~Application() = default;
+
+void Application::Open(std::shared_ptr<Doc> doc) {
+  active_ = std::move(doc);
+  if (active_) active_->app = this;
+}
+void Application::Close() { active_.reset(); }
+
+std::shared_ptr<host::Document> Application::ActiveDocument() {
+  if (!active_) throw host::Error("此命令无效，因为没有打开的文档。");
+  return std::make_shared<DocumentHost>(active_, this);
+}
+
+namespace {
+class OptionsImpl : public host::Options {
+ public:
+  int DefaultBorderLineStyle() override { return host::wdLineStyleSingle; }
+  int DefaultBorderLineWidth() override { return host::wdLineWidth050pt; }
+  long DefaultBorderColor() override { return host::wdColorAutomatic; }
+};
+}  // namespace
+
+std::shared_ptr<host::Options> Application::Options() { return std::make_shared<OptionsImpl>(); }
+
+}  // namespace model

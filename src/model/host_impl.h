@@ -1,0 +1,110 @@
+// The document model's implementation of the host interface: ranges, search, formatting,
+// paragraphs and the application. Conversions never include this; front ends and tests do.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+#include "model/document.h"
+
+namespace model {
+
+class Application;
+
+class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeImpl> {
+ public:
+  RangeImpl(std::shared_ptr<Doc> doc, long start, long end);
+  ~RangeImpl() override;
+
+  long Start() override { return anchor_.start; }
+  long End() override { return anchor_.end; }
+  void SetStart(long v) override;
+  void SetEnd(long v) override;
+  host::Text GetText() override;
+  void SetText(const host::Text& v) override;
+  std::shared_ptr<host::Font> Font() override;
+  std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override;
+  std::shared_ptr<host::Shading> Shading() override;
+  std::shared_ptr<host::Style> Style() override;
+  void SetStyle(const host::Text& name) override;
+  void SetStyle(const std::shared_ptr<host::Style>& style) override;
+  std::shared_ptr<host::Find> Find() override;
+  std::shared_ptr<host::Paragraphs> Paragraphs() override;
+  std::shared_ptr<host::ListFormat> ListFormat() override;
+  std::shared_ptr<host::Tables> Tables() override;
+  std::shared_ptr<host::Cells> Cells() override;
+  std::shared_ptr<host::InlineShapes> InlineShapes() override;
+  int HighlightColorIndex() override;
+  void SetHighlightColorIndex(int v) override;
+  void Collapse(int direction) override;
+  long MoveEnd(int unit, long count) override;
+  long Delete() override;
+  void InsertAfter(const host::Text& v) override;
+  std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override;
+
+  Doc& doc() { return *doc_; }
+  const std::shared_ptr<Doc>& docPtr() { return doc_; }
+  void Set(long start, long end);
+  // The range was left on a search hit and has not moved since.
+  bool isHit = false;
+  // The range's text was just written through it.
+  bool justWritten = false;
+  // After collapsing to the end of a hit or of written text: where that span began, so that
+  // a backward search goes on before it. -1 when not set.
+  long backLimit = -1;
+
+ private:
+  std::shared_ptr<Doc> doc_;
+  Anchor anchor_;
+  std::shared_ptr<host::Find> find_;
+};
+
+std::shared_ptr<RangeImpl> MakeRange(const std::shared_ptr<Doc>& doc, long start, long end);
+
+class DocumentHost : public host::Document {
+ public:
+  DocumentHost(std::shared_ptr<Doc> doc, host::Application* app);
+  host::Application& Application() override;
+  std::shared_ptr<host::Range> Content() override;
+  std::shared_ptr<host::Paragraphs> Paragraphs() override;
+  std::shared_ptr<host::Range> Range(long start, long end) override;
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override;
+  std::shared_ptr<host::Tables> Tables() override;
+  const std::shared_ptr<Doc>& doc() { return doc_; }
+
+ private:
+  std::shared_ptr<Doc> doc_;
+  host::Application* app_;
+};
+
+// The application that holds the document: screen updating, status bar, galleries.
+class Application : public host::Application {
+ public:
+  Application();
+  ~Application() override;
+  void Open(std::shared_ptr<Doc> doc);  // makes it the active document
+  void Close();
+  std::shared_ptr<host::Document> ActiveDocument() override;
+  bool ScreenUpdating() override { return screenUpdating_; }
+  void SetScreenUpdating(bool v) override { screenUpdating_ = v; }
+  std::string StatusBar() override { return statusBar_; }
+  void SetStatusBar(const std::string& v) override { statusBar_ = v; }
+  host::Text DefaultTableSeparator() override { return tableSeparator_; }
+  void SetDefaultTableSeparator(const host::Text& v) override { tableSeparator_ = v; }
+  std::shared_ptr<host::ListGallery> ListGalleries(int index) override;
+  std::shared_ptr<host::Options> Options() override;
+
+  // Gallery templates, kept for the session (the lists code owns their meaning).
+  struct Galleries;
+  Galleries& galleries() { return *galleries_; }
+
+ private:
+  std::shared_ptr<Doc> active_;
+  bool screenUpdating_ = true;
+  std::string statusBar_;
+  host::Text tableSeparator_ = u"\t";
+  std::unique_ptr<Galleries> galleries_;
+};
+
+}  // namespace model

@@ -1,0 +1,214 @@
+#include "model/story.h"
+
+#include <algorithm>
+
+#include "host/host.h"
+
+namespace model {
+
+Story::Story() = default;
+Story::~Story() = default;
+
+std::u16string Story::GetText(long start, long end) const {
+  std::u16string out;
+  if (end <= start) return out;
+  out.reserve(static_cast<size_t>(end - start));
+  auto a = text_.Before();
+  auto b = text_.After();
+  for (long i = start; i < end; ++i) {
+    size_t u = static_cast<size_t>(i);
+    out.push_back(u < a.size() ? a[u] : b[u - a.size()]);
+  }
+  return out;
+}
+
+SplitText Story::View() const {
+  auto a = text_.Before();
+  auto b = text_.After();
+  return {std::u16string_view(a.data(), a.size()), std::u16string_view(b.data(), b.size())};
+}
+
+long Story::MarkPosition(long k) const {
+  size_t u = static_cast<size_t>(k);
+  const Entry& e = marks_[u];
+  return u < marks_.GapPosition() ? e.stored : Length() - e.stored;
+}
+
+long Story::MarkIndexAtOrAfter(long pos) const {
+  long lo = 0, hi = MarkCount();
+  while (lo < hi) {
+    long mid = lo + (hi - lo) / 2;
+    if (MarkPosition(mid) < pos)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void Story::MoveMarkGap(size_t k) {
+  size_t g = marks_.GapPosition();
+  long len = Length();
+  if (k > g) {
+    for (size_t i = g; i < k; ++i) marks_[i].stored = len - marks_[i].stored;
+  } else {
+    for (size_t i = k; i < g; ++i) marks_[i].stored = len - marks_[i].stored;
+  }
+  marks_.MoveGap(k);
+}
+
+void Story::AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmts) {
+  MoveMarkGap(marks_.size());
+  size_t at = text_.size();
+  text_.Replace(at, 0, std::span<const char16_t>(text.data(), text.size()));
+  fmt_.Replace(at, 0, std::span<const uint32_t>(fmts.data(), fmts.size()));
+}
+
+void Story::AppendMark(const Mark& m, uint32_t markFmt) {
+  MoveMarkGap(marks_.size());
+  long pos = Length();
+  text_.PushBack(host::kParagraphMark);
+  fmt_.PushBack(markFmt);
+  marks_.PushBack(Entry{pos, m});
+}
+
+void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t fmt) {
+  size_t k0 = static_cast<size_t>(MarkIndexAtOrAfter(start));
+  MoveMarkGap(k0);
+  // Marks in the removed span; the gap now sits just before them.
+  std::vector<Mark> removed;
+  while (marks_.size() > k0) {
+    long p = MarkPosition(static_cast<long>(k0));
+    if (p >= end) break;
+    removed.push_back(marks_[k0].mark);
+    marks_.Erase(k0, 1);
+  }
+  // The paragraph the new text lands in ends at the first mark after the span.
+  Mark splitFrom = marks_.size() > k0 ? marks_[k0].mark : Mark{};
+  splitFrom.before = 0;
+  splitFrom.kind = MarkKind::Paragraph;
+  splitFrom.aux = 0;
+
+  size_t s = static_cast<size_t>(start);
+  text_.Replace(s, static_cast<size_t>(end - start),
+                std::span<const char16_t>(text.data(), text.size()));
+  fmt_.Erase(s, static_cast<size_t>(end - start));
+  fmt_.Insert(s, text.size(), fmt);
+
+  size_t used = 0;
+  size_t at = k0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != host::kParagraphMark) continue;
+    Mark m = used < removed.size() ? removed[used++] : splitFrom;
+    marks_.Insert(at, 1, Entry{start + static_cast<long>(i), m});
+    ++at;
+  }
+  // Block content kept before a removed paragraph must not vanish: hand it to the next one.
+  for (; used < removed.size(); ++used) {
+    if (removed[used].before != 0 && marks_.size() > at && marks_[at].mark.before == 0)
+      marks_[at].mark.before = removed[used].before;
+  }
+}
+
+long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t fmt) {
+  start = std::clamp(start, 0L, Length());
+  end = std::clamp(end, start, Length());
+  // CR LF and lone LF become one paragraph mark.
+  std::u16string text;
+  text.reserve(rawText.size());
+  for (size_t i = 0; i < rawText.size(); ++i) {
+    char16_t c = rawText[i];
+    if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
+      text.push_back(u'\r');
+      ++i;
+    } else if (c == u'\n') {
+      text.push_back(u'\r');
+    } else {
+      text.push_back(c);
+    }
+  }
+  // Table marks inside the span stay where they are.
+  std::vector<long> fixed;
+  long totalMarks = 0;
+  for (long k = MarkIndexAtOrAfter(start); k < MarkCount(); ++k) {
+    long p = MarkPosition(k);
+    if (p >= end) break;
+    ++totalMarks;
+    if (MarkAt(k).kind != MarkKind::Paragraph) fixed.push_back(p);
+  }
+  ++edits_;
+  if (fixed.empty()) {
+    RawReplace(start, end, text, fmt);
+    AdjustAnchors(start, end - start, static_cast<long>(text.size()));
+    return static_cast<long>(text.size());
+  }
+  // Split the new text at its paragraph ends and lay the pieces between the marks.
+  std::vector<std::u16string_view> pieces;
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == u'\r') {
+      pieces.push_back(std::u16string_view(text).substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  bool deleting = text.empty();
+  if (!deleting && static_cast<long>(pieces.size()) != totalMarks + 1)
+    throw host::Error("无法替换跨越表格单元格的文本");
+  // Work from the last segment back so that earlier positions stay valid.
+  long segEnd = end;
+  long inserted = 0;
+  long pieceIdx = static_cast<long>(pieces.size()) - 1;
+  std::vector<long> marksInSpan;
+  for (long k = MarkIndexAtOrAfter(start); k < MarkCount() && MarkPosition(k) < end; ++k)
+    marksInSpan.push_back(MarkPosition(k));
+  for (long m = static_cast<long>(marksInSpan.size()); m >= 0; --m) {
+    long segStart = m == 0 ? start : marksInSpan[static_cast<size_t>(m - 1)] + 1;
+    long markPos = m == 0 ? -1 : marksInSpan[static_cast<size_t>(m - 1)];
+    bool keepMark = m > 0 && std::find(fixed.begin(), fixed.end(), markPos) != fixed.end();
+    std::u16string seg;
+    if (!deleting) seg = std::u16string(pieces[static_cast<size_t>(pieceIdx--)]);
+    // The mark before this segment goes with it unless it is a table mark.
+    long cutStart = (m > 0 && !keepMark) ? markPos : segStart;
+    if (m > 0 && !keepMark && !deleting) seg.insert(seg.begin(), u'\r');
+    RawReplace(cutStart, segEnd, seg, fmt);
+    AdjustAnchors(cutStart, segEnd - cutStart, static_cast<long>(seg.size()));
+    inserted += static_cast<long>(seg.size()) + (keepMark ? 1 : 0);
+    segEnd = m > 0 ? markPos : start;
+  }
+  return inserted - (marksInSpan.empty() ? 0 : 0);
+}
+
+void Story::AdjustAnchors(long pos, long removed, long inserted) {
+  long delta = inserted - removed;
+  long delEnd = pos + removed;
+  for (Anchor* a : anchors_) {
+    bool collapsed = a->start == a->end;
+    auto move = [&](long x, bool isStart) {
+      if (x < pos) return x;
+      if (x == pos) {
+        // Text inserted at a non-collapsed range's start pushes the range right.
+        if (removed == 0 && isStart && !collapsed) return x + inserted;
+        return x;
+      }
+      if (x >= delEnd) return x + delta;
+      return isStart ? pos : pos + inserted;  // inside the removed span
+    };
+    long s = move(a->start, true);
+    long e = move(a->end, false);
+    a->start = s;
+    a->end = std::max(s, e);
+  }
+  for (long* lw : lowWaters_) *lw = std::min(*lw, pos);
+}
+
+void Story::Register(Anchor* a) { anchors_.push_back(a); }
+void Story::Unregister(Anchor* a) {
+  auto it = std::find(anchors_.rbegin(), anchors_.rend(), a);
+  if (it != anchors_.rend()) anchors_.erase(std::next(it).base());
+}
+void Story::NoteEditListener(long* lw) { lowWaters_.push_back(lw); }
+void Story::DropEditListener(long* lw) {
+  lowWaters_.erase(std::remove(lowWaters_.begin(), lowWaters_.end(), lw), lowWaters_.end());
+}
+
+}  // namespace model

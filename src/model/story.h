@@ -1,0 +1,107 @@
+// The document's one character stream: text, a character-format id per character, and an
+// index of the marks that end paragraphs, table cells and table rows. Live anchors (the
+// ends of every range handed out) follow each edit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/gap_buffer.h"
+#include "model/wildcard.h"
+
+namespace model {
+
+enum class MarkKind : uint8_t {
+  Paragraph = 0,  // an ordinary paragraph mark
+  CellEnd = 1,    // ends the last paragraph of a table cell
+  RowEnd = 2,     // ends a table row; belongs to no cell
+};
+
+// What a mark carries. Every mark is stored in the text as CR (13).
+struct Mark {
+  uint32_t para = 0;    // paragraph format id (cell ends too: they end a paragraph)
+  uint32_t aux = 0;     // cell id for CellEnd, row id for RowEnd
+  uint32_t before = 0;  // blob id of block content kept before this paragraph (0 = none)
+  MarkKind kind = MarkKind::Paragraph;
+};
+
+// A position pair that the story moves on every edit.
+struct Anchor {
+  long start = 0;
+  long end = 0;
+};
+
+class Story {
+ public:
+  Story();
+  ~Story();
+
+  long Length() const { return static_cast<long>(text_.size()); }
+  char16_t CharAt(long pos) const { return text_[static_cast<size_t>(pos)]; }
+  uint32_t FormatAt(long pos) const { return fmt_[static_cast<size_t>(pos)]; }
+  std::u16string GetText(long start, long end) const;
+  SplitText View() const;
+
+  // Marks: one per paragraph, in text order; index from 0.
+  long MarkCount() const { return static_cast<long>(marks_.size()); }
+  long MarkPosition(long k) const;
+  const Mark& MarkAt(long k) const { return marks_[static_cast<size_t>(k)].mark; }
+  Mark& MarkAt(long k) { return marks_[static_cast<size_t>(k)].mark; }
+  // The first mark at or after pos (MarkCount() when none).
+  long MarkIndexAtOrAfter(long pos) const;
+  long ParagraphStart(long k) const { return k == 0 ? 0 : MarkPosition(k - 1) + 1; }
+
+  // Replaces [start, end) by `text`, each new character taking `fmt`. CR LF and a lone LF
+  // in `text` become one paragraph mark. New marks take the properties of the marks removed,
+  // in order, then those of the paragraph they split. Table marks are never removed: when
+  // [start, end) holds any, the text must hold as many paragraph ends as the span holds
+  // marks and is laid between them piece by piece; otherwise host::Error is raised.
+  // Returns the length of the inserted text (after line-end normalisation).
+  long Replace(long start, long end, std::u16string_view text, uint32_t fmt);
+  // Appends one paragraph's worth of content while loading: text without its mark, then
+  // the mark. `fmts` holds one format id per character of `text`.
+  void AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmts);
+  void AppendMark(const Mark& m, uint32_t markFmt);
+
+  // Sets the format id of every character in [start, end) to f(old id).
+  template <typename F>
+  void MapFormats(long start, long end, F&& f) {
+    uint32_t lastIn = UINT32_MAX, lastOut = 0;
+    for (long i = start; i < end; ++i) {
+      uint32_t& id = fmt_[static_cast<size_t>(i)];
+      if (id != lastIn) {
+        lastIn = id;
+        lastOut = f(id);
+      }
+      id = lastOut;
+    }
+  }
+
+  void Register(Anchor* a);
+  void Unregister(Anchor* a);
+  // Counts edits, so that cached search facts can be checked.
+  uint64_t EditCount() const { return edits_; }
+  // Lowest position touched by an edit since `since` was recorded; used by search caches.
+  void NoteEditListener(long* lowWater);
+  void DropEditListener(long* lowWater);
+
+ private:
+  struct Entry {
+    long stored;  // absolute before the index gap; distance from the text end after it
+    Mark mark;
+  };
+  void MoveMarkGap(size_t k);
+  void RawReplace(long start, long end, std::u16string_view text, uint32_t fmt);
+  void AdjustAnchors(long pos, long removed, long inserted);
+
+  GapBuffer<char16_t> text_;
+  GapBuffer<uint32_t> fmt_;
+  GapBuffer<Entry> marks_;
+  std::vector<Anchor*> anchors_;
+  std::vector<long*> lowWaters_;
+  uint64_t edits_ = 0;
+};
+
+}  // namespace model

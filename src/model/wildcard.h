@@ -1,0 +1,58 @@
+// The host's wildcard search syntax (MatchWildcards = true): a pattern compiled once,
+// matched over the document text held in two pieces (the halves of a gap buffer).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace model {
+
+// Read-only view of text stored in two contiguous pieces: logical text = a + b.
+struct SplitText {
+  std::u16string_view a, b;
+  size_t size() const { return a.size() + b.size(); }
+  char16_t operator[](size_t i) const { return i < a.size() ? a[i] : b[i - a.size()]; }
+};
+
+struct WildcardMatch {
+  size_t start = 0;
+  size_t end = 0;  // just past the last character
+};
+
+// Syntax: `?` one character; `*` the shortest run of characters; `[abc]`, `[a-z]`,
+// `[!...]` one character of (not of) a set; `(...)` a group; `{n}`, `{n,}`, `{n,m}` and `@`
+// (one or more) repeat the previous character, set or group, as many times as they can,
+// backing off when the rest fails; `<` and `>` a word start / end; `\` makes the next
+// character literal; `^13`, `^t`, `^l`, `^nnn` character codes. Always case-sensitive.
+// Neither `?` nor `*` nor a negated set matches a paragraph mark (CR, 13): a match never
+// runs across a paragraph or a table cell end unless the pattern names `^13` itself.
+class WildcardPattern {
+ public:
+  // Raises host::Error("The Find What text contains a Pattern Match expression which is not
+  // valid") for a malformed pattern, and for one longer than 255 characters.
+  static WildcardPattern Compile(std::u16string_view pattern);
+
+  // The match with the smallest start in [from, limit) that ends at or before `limit`.
+  std::optional<WildcardMatch> FindForward(const SplitText& text, size_t from, size_t limit) const;
+  // The match with the greatest start in [floor, before) that ends at or before `before`.
+  std::optional<WildcardMatch> FindBackward(const SplitText& text, size_t floor,
+                                            size_t before) const;
+
+  ~WildcardPattern();
+  WildcardPattern(WildcardPattern&&) noexcept;
+  WildcardPattern& operator=(WildcardPattern&&) noexcept;
+
+ private:
+  struct Impl;
+  explicit WildcardPattern(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// A deliberately simple matcher over the same syntax (recursive backtracking from every
+// start position), used by tests and fuzzers to check WildcardPattern.
+std::optional<WildcardMatch> ReferenceWildcardFind(std::u16string_view pattern,
+                                                   std::u16string_view text, size_t from);
+
+}  // namespace model

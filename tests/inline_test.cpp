@@ -1,0 +1,77 @@
+// Emphasis and inline code: each routine alone and the five in the run's order.
+#include <gtest/gtest.h>
+
+#include "convert/inline/emphasis.h"
+#include "support/fixture.h"
+
+namespace {
+
+using convert::Routine;
+
+struct Case {
+  const char* name;
+  std::vector<Routine> steps;
+  std::string in;
+  std::string out;
+};
+
+const std::vector<Routine> kAll = {convert::ConvertBoldAndItalic, convert::ConvertBold,
+                                   convert::ConvertStrikeThrough, convert::ConvertItalic,
+                                   convert::ConvertInlineCode};
+
+class InlineCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(InlineCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emphasis, InlineCases,
+    ::testing::Values(
+        Case{"bold_italic", {convert::ConvertBoldAndItalic}, "a ***x*** b ___y___",
+             "a {b}{i}x{/i}{/b} b {b}{i}y{/i}{/b}\n"},
+        Case{"bold", {convert::ConvertBold}, "**x** and __y__", "{b}x{/b} and {b}y{/b}\n"},
+        Case{"strike", {convert::ConvertStrikeThrough}, "~~x~~ ~y~", "{s}x{/s} ~y~\n"},
+        Case{"italic", {convert::ConvertItalic}, "*x* _y_", "{i}x{/i} {i}y{/i}\n"},
+        Case{"inline_code", {convert::ConvertInlineCode}, "run `ls` now", "run {w150}ls{/w150} now\n"},
+        Case{"nested", kAll, "**bold *inner* bold**",
+             "{b}bold {/b}{b}{i}inner{/i}{/b}{b} bold{/b}\n"},
+        Case{"inside_words", kAll, "file_name_here 2*3*4", "file{i}name{/i}here 2{i}3{/i}4\n"},
+        Case{"empty_span", {convert::ConvertBold}, "a****b", "ab\n"},
+        Case{"unpaired_stays_in_paragraph", kAll, "a *b\nc* d", "a *b\nc* d\n"},
+        Case{"several_per_paragraph", {convert::ConvertBold}, "**a** **b** **c**",
+             "{b}a{/b} {b}b{/b} {b}c{/b}\n"},
+        Case{"triple_without_bold_italic_step",
+             {convert::ConvertBold, convert::ConvertItalic},
+             "***x***", "{b}{i}x{/i}{/b}\n"},
+        Case{"fence_left_for_code_blocks", kAll, "```sql\nselect `x`\n```",
+             "```sql\nselect {w150}x{/w150}\n```\n"},
+        Case{"code_next_to_fence", {convert::ConvertInlineCode}, "`a` ```", "{w150}a{/w150} ```\n"},
+        Case{"chinese", kAll, "这是**粗体**和*斜体*", "这是{b}粗体{/b}和{i}斜体{/i}\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Inline, SpanFormattingFromEarlierStepsIsNotCarriedOver) {
+  // The match's text is written back whole, so the strike set inside the span goes.
+  fixture::Bench b("*a ~~b~~ c*");
+  convert::ConvertStrikeThrough(*b.hostDoc, b.ctx);
+  convert::ConvertItalic(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), "{i}a b c{/i}\n");
+}
+
+TEST(Inline, ManyParagraphsConvert) {
+  // Far past what a 16-bit counter could hold.
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "p **b** *i*\n";
+  fixture::Bench b(text);
+  for (Routine r : kAll) r(*b.hostDoc, b.ctx);
+  auto lines = b.Lines();
+  ASSERT_EQ(lines.size(), 40001u);
+  EXPECT_EQ(lines[39999], "p {b}b{/b} {i}i{/i}");
+  EXPECT_EQ(b.Messages(), "");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "support/fixture.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "host/text.h"
+
+namespace fixture {
+
+std::shared_ptr<model::Doc> FromLines(const std::vector<std::string>& lines) {
+  auto doc = std::make_shared<model::Doc>();
+  std::u16string all;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    all += host::Utf16(lines[i]);
+    if (i + 1 < lines.size()) all += u'\r';
+  }
+  doc->ReplaceText(0, 0, all);
+  return doc;
+}
+
+std::shared_ptr<model::Doc> FromText(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  lines.push_back(cur);
+  return FromLines(lines);
+}
+
+namespace {
+
+std::string Num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+std::string Hex(long rgb) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lX%02lX%02lX", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  return buf;
+}
+
+// The visible tags of a character format, outermost first.
+std::vector<std::string> Tags(const model::Doc& doc, const model::CharFormat& f) {
+  std::vector<std::string> t;
+  if (f.hyperlink) {
+    const auto& h = doc.hyperlinks.at(f.hyperlink);
+    std::string s = "a=" + host::Utf8(h.address);
+    if (!h.screenTip.empty()) s += "|" + host::Utf8(h.screenTip);
+    t.push_back(s);
+  }
+  if (f.bold.value_or(false)) t.push_back("b");
+  if (f.italic.value_or(false)) t.push_back("i");
+  if (f.strike.value_or(false)) t.push_back("s");
+  if (f.scaling && *f.scaling != 100) t.push_back("w" + std::to_string(*f.scaling));
+  if (f.font) t.push_back("f=" + host::Utf8(*f.font));
+  if (f.size) t.push_back("sz=" + Num(*f.size));
+  if (f.highlight) t.push_back("hl=" + std::to_string(*f.highlight));
+  if (f.border) t.push_back("bdr");
+  if (f.shading) t.push_back("shd=" + Hex(*f.shading));
+  return t;
+}
+
+std::string TagName(const std::string& tag) {
+  auto eq = tag.find('=');
+  return eq == std::string::npos ? tag : tag.substr(0, eq);
+}
+
+std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p) {
+  std::string out;
+  if (p.style != 0) out += "[" + doc.styles.LocalName(p.style) + "] ";
+  std::vector<std::string> attrs;
+  if (p.alignment && *p.alignment != 0) attrs.push_back("jc=" + std::to_string(*p.alignment));
+  if (p.leftIndent) attrs.push_back("ind=" + Num(*p.leftIndent));
+  if (p.spaceBefore) attrs.push_back("before=" + Num(*p.spaceBefore));
+  if (p.spaceAfter) attrs.push_back("after=" + Num(*p.spaceAfter));
+  if (p.lineSpacingRule) attrs.push_back("line=" + std::to_string(*p.lineSpacingRule));
+  if (p.shading) attrs.push_back("shd=" + Hex(*p.shading));
+  if (p.numId) attrs.push_back("list=" + std::to_string(p.numId) + ":" + std::to_string(p.ilvl));
+  if (!attrs.empty()) {
+    out += "<";
+    for (size_t i = 0; i < attrs.size(); ++i) out += (i ? " " : "") + attrs[i];
+    out += "> ";
+  }
+  return out;
+}
+
+// Text of [start, end) with formatting tags.
+std::string Body(const model::Doc& doc, long start, long end) {
+  std::string out;
+  std::vector<std::string> open;
+  const model::Story& st = doc.story;
+  for (long i = start; i < end; ++i) {
+    auto want = Tags(doc, doc.charFormats.Get(st.FormatAt(i)));
+    size_t same = 0;
+    while (same < open.size() && same < want.size() && open[same] == want[same]) ++same;
+    while (open.size() > same) {
+      out += "{/" + TagName(open.back()) + "}";
+      open.pop_back();
+    }
+    for (size_t k = same; k < want.size(); ++k) {
+      out += "{" + want[k] + "}";
+      open.push_back(want[k]);
+    }
+    char16_t c = st.CharAt(i);
+    if (c == u'\t')
+      out += "\\t";
+    else if (c == 11)
+      out += "\\v";
+    else if (c == host::kObjectChar)
+      out += "{obj}";
+    else
+      out += host::Utf8(std::u16string(1, c));
+  }
+  while (!open.empty()) {
+    out += "{/" + TagName(open.back()) + "}";
+    open.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> DumpLines(const model::Doc& doc) {
+  std::vector<std::string> lines;
+  const model::Story& st = doc.story;
+  std::string row;
+  std::string cell;
+  for (long k = 0; k < st.MarkCount(); ++k) {
+    const model::Mark& m = st.MarkAt(k);
+    long s = st.ParagraphStart(k), e = st.MarkPosition(k);
+    const auto& pf = doc.paraFormats.Get(m.para);
+    switch (m.kind) {
+      case model::MarkKind::Paragraph:
+        if (!row.empty() || !cell.empty()) {
+          cell += Body(doc, s, e) + "\\n";
+        } else {
+          lines.push_back(ParaPrefix(doc, pf) + Body(doc, s, e));
+        }
+        break;
+      case model::MarkKind::CellEnd:
+        row += "| " + cell + Body(doc, s, e) + " ";
+        cell.clear();
+        break;
+      case model::MarkKind::RowEnd:
+        lines.push_back(row + "|");
+        row.clear();
+        break;
+    }
+  }
+  return lines;
+}
+
+std::string Dump(const model::Doc& doc) {
+  std::string out;
+  for (const auto& l : DumpLines(doc)) out += l + "\n";
+  return out;
+}
+
+std::string PlainText(const model::Doc& doc) {
+  std::u16string t = doc.story.GetText(0, doc.story.Length());
+  for (auto& c : t)
+    if (c == u'\r') c = u'\n';
+  return host::Utf8(t);
+}
+
+Bench::Bench(const std::string& text) : doc(FromText(text)) {
+  app.Open(doc);
+  hostDoc = app.ActiveDocument();
+}
+
+std::string Bench::Messages() const {
+  std::string out;
+  for (const auto& b : services.boxes) out += b.prompt + "\n";
+  return out;
+}
+
+}  // namespace fixture
