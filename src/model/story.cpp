@@ -86,8 +86,9 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
   // The paragraph the new text lands in ends at the first mark after the span.
   Mark splitFrom = marks_.size() > k0 ? marks_[k0].mark : Mark{};
   splitFrom.before = 0;
+  // A paragraph split off inside a table cell stays in that cell.
+  if (splitFrom.kind == MarkKind::RowEnd) splitFrom.aux = 0;
   splitFrom.kind = MarkKind::Paragraph;
-  splitFrom.aux = 0;
 
   size_t s = static_cast<size_t>(start);
   text_.Replace(s, static_cast<size_t>(end - start),

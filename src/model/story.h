@@ -22,7 +22,9 @@ enum class MarkKind : uint8_t {
 // What a mark carries. Every mark is stored in the text as CR (13).
 struct Mark {
   uint32_t para = 0;    // paragraph format id (cell ends too: they end a paragraph)
-  uint32_t aux = 0;     // cell id for CellEnd, row id for RowEnd
+  // Cell id for CellEnd, row id for RowEnd; for a Paragraph mark, the cell id when the
+  // paragraph is one of a cell's paragraphs other than its last (0 outside tables).
+  uint32_t aux = 0;
   uint32_t before = 0;  // blob id of block content kept before this paragraph (0 = none)
   MarkKind kind = MarkKind::Paragraph;
 };
