@@ -139,7 +139,8 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
     const auto& pf = doc.paraFormats.Get(m.para);
     switch (m.kind) {
       case model::MarkKind::Paragraph:
-        if (!row.empty() || !cell.empty()) {
+        // A paragraph of a cell other than its last names its cell (aux).
+        if (!row.empty() || !cell.empty() || m.aux != 0) {
           cell += Body(doc, s, e) + "\\n";
         } else {
           lines.push_back(ParaPrefix(doc, pf) + Body(doc, s, e));
