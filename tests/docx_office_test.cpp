@@ -17,7 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+// A shell argument, with the space before it.
+std::string Arg(const std::string& s) {
+  std::string r = " '";
+  r += s;
+  r += "'";
+  return r;
+}
 
 void SkipUnless(std::initializer_list<const char*> tools) {
   if (pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
@@ -71,8 +77,8 @@ std::vector<RoundTrip> RoundTrips(const std::string& dir) {
 TEST(Schemas, DocumentsTheModelMakesAreValid) {
   SkipUnless({"xmllint", "xsltproc", "unzip"});
   std::string dir = pkg::ScratchDir("office-made");
-  std::string cmd = Quote(pkg::SharedDir() + "/ooxml-schemas/validate-docx.sh") + " -v";
-  for (const auto& p : MadeDocuments(dir)) cmd += " " + Quote(p);
+  std::string cmd = pkg::SharedDir() + "/ooxml-schemas/validate-docx.sh -v";
+  for (const auto& p : MadeDocuments(dir)) cmd += Arg(p);
   std::string out;
   int status = pkg::Run(cmd, &out);
   EXPECT_EQ(status, 0) << out;
@@ -121,14 +127,15 @@ TEST(Schemas, RoundTripAddsNoInvalidPart) {
   for (const auto& k : wml) names += k.path + "\n";
   pkg::WriteFile(list, names);
   std::string out;
-  ASSERT_EQ(pkg::Run("xargs -P 8 -I{} sh -c 'xsltproc --nonet " +
-                         Quote(schemas + "/strip-mce.xsl") + " \"{}\" > \"{}.s\"' < " + Quote(list),
-                     &out),
-            0)
-      << out;
+  std::string strip = "xargs -P 8 -I{} xsltproc --nonet -o {}.s";
+  strip += Arg(schemas + "/strip-mce.xsl");
+  strip += " {} <";
+  strip += Arg(list);
+  ASSERT_EQ(pkg::Run(strip, &out), 0) << out;
   auto validate = [&](std::vector<Checked>& files, const std::string& xsd, const std::string& suffix) {
-    std::string cmd = "xmllint --noout --nonet --schema " + Quote(xsd);
-    for (const auto& k : files) cmd += " " + Quote(k.path + suffix);
+    std::string cmd = "xmllint --noout --nonet --schema";
+    cmd += Arg(xsd);
+    for (const auto& k : files) cmd += Arg(k.path + suffix);
     std::string result;
     pkg::Run(cmd, &result);
     for (const auto& k : files) {
@@ -159,9 +166,12 @@ TEST(LibreOffice, OpensEveryDocumentWritten) {
   std::vector<std::string> files = MadeDocuments(dir);
   for (const auto& r : RoundTrips(dir))
     if (r.corpus.opensInOffice) files.push_back(r.path);
-  std::string cmd = "cd " + Quote(dir) + " && soffice -env:UserInstallation=file://" + dir +
-                    "/profile --headless --norestore --convert-to pdf --outdir " + Quote(pdf);
-  for (const auto& f : files) cmd += " " + Quote(f);
+  std::string cmd = "cd";
+  cmd += Arg(dir);
+  cmd += " && soffice -env:UserInstallation=file://" + dir +
+         "/profile --headless --norestore --convert-to pdf --outdir";
+  cmd += Arg(pdf);
+  for (const auto& f : files) cmd += Arg(f);
   std::string out;
   pkg::Run(cmd, &out);
   for (const auto& f : files) {

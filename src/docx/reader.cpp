@@ -40,10 +40,17 @@ class BodyReader {
   BodyReader(model::Doc& doc, DocxSource& src, const Names& names)
       : doc_(doc), src_(src), names_(names) {}
 
-  void Body(const pugi::xml_node& body) {
+  void Body(pugi::xml_node body) {
     bool pushed = names_.Enter(body);
     bool lastWasTable = false;
-    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = body.first_child(), next; c; c = next) {
+      next = c.next_sibling();
+      // Each block is dropped from the parsed part once read, so that the parsed part
+      // shrinks while the story grows and the two never take their full room at once.
+      struct Drop {
+        pugi::xml_node parent, child;
+        ~Drop() { parent.remove_child(child); }
+      } drop{body, c};
       if (names_.IsW(c, "p")) {
         Paragraph(c, model::MarkKind::Paragraph, 0);
         lastWasTable = false;
@@ -404,8 +411,10 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     throw LoadError(notWord + " (its main part is " + type + ")");
 
   std::string mainBytes = ReadPart(*src, *mainPart);
+  // Pictures the model adds need drawing ids no other part uses.
+  src->maxDocPrId = MaxDocPrId(mainBytes);
   pugi::xml_document docXml;
-  ParseXml(docXml, mainBytes, file, src->mainPart);
+  ParseXmlInPlace(docXml, mainBytes, file, src->mainPart);
   pugi::xml_node root = docXml.document_element();
   Names names(root);
   if (!names.IsW(root, "document"))
@@ -458,8 +467,6 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   }
   if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
 
-  // Pictures the model adds need drawing ids no other part uses.
-  src->maxDocPrId = MaxDocPrId(mainBytes);
   std::string folder = src->mainPart.substr(0, src->mainPart.rfind('/') + 1);
   for (const auto& p : src->parts) {
     if (src->IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;

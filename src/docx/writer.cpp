@@ -623,7 +623,7 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   std::vector<OutPart> out;
   for (const auto& p : src.parts) {
     if (SameName(p.name, src.mainPart))
-      out.push_back({p.name, documentXml, -1});
+      out.push_back({p.name, std::move(documentXml), -1});
     else if (SameName(p.name, relsPart))
       out.push_back({p.name, relsXml, -1});
     else if (!src.stylesPart.empty() && SameName(p.name, src.stylesPart))
