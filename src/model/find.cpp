@@ -1,5 +1,5 @@
-// The Find object of a range: search settings (kept with the document), Execute that moves
-// the range onto the match, and replace-all.
+// The Find object of a range: its search settings (each Find its own, starting from the
+// document's last-used ones), Execute that moves the range onto the match, and replace-all.
 #include <algorithm>
 
 #include "model/host_impl.h"
@@ -9,17 +9,32 @@ namespace model {
 
 namespace {
 
+// The settings of one Find object. Each Find keeps its own, so that two searches can be
+// driven side by side (a backward scan and a short forward look inside each hit); a new
+// Find starts from the settings the document last saw, as the host's searches do, and
+// every change is remembered by the document for the next new Find.
+struct OwnSettings {
+  explicit OwnSettings(std::shared_ptr<Doc> d) : doc(std::move(d)), s(doc->find) {}
+  template <typename F>
+  void Change(F&& f) {
+    f(s);
+    doc->find = s;
+  }
+  std::shared_ptr<Doc> doc;
+  FindSettings s;
+};
+
 class ReplacementImpl : public host::Replacement {
  public:
-  explicit ReplacementImpl(std::shared_ptr<Doc> d) : doc_(std::move(d)) {}
+  explicit ReplacementImpl(std::shared_ptr<OwnSettings> o) : own_(std::move(o)) {}
   void ClearFormatting() override {}
   void SetText(const host::Text& v) override {
     if (v.size() > 255) throw host::Error("字符串参数过长。");
-    doc_->find.replacement = v;
+    own_->Change([&](FindSettings& s) { s.replacement = v; });
   }
 
  private:
-  std::shared_ptr<Doc> doc_;
+  std::shared_ptr<OwnSettings> own_;
 };
 
 // A whole-word-free upper-casing of the replacement when the found text is in capitals, as
@@ -38,24 +53,25 @@ std::u16string AdaptCase(const std::u16string& found, std::u16string repl) {
 
 class FindImpl : public host::Find {
  public:
-  FindImpl(std::shared_ptr<Doc> d, std::weak_ptr<RangeImpl> r) : doc_(std::move(d)), r_(std::move(r)) {}
-  FindSettings& S() { return doc_->find; }
+  FindImpl(std::shared_ptr<Doc> d, std::weak_ptr<RangeImpl> r)
+      : doc_(d), r_(std::move(r)), own_(std::make_shared<OwnSettings>(d)) {}
+  const FindSettings& S() { return own_->s; }
   void ClearFormatting() override {}
   void SetText(const host::Text& v) override {
     if (v.size() > 255) throw host::Error("字符串参数过长。");
-    S().text = v;
+    Put(&FindSettings::text, v);
   }
-  void SetMatchWildcards(bool v) override { S().matchWildcards = v; }
-  void SetForward(bool v) override { S().forward = v; }
-  void SetWrap(int v) override { S().wrap = v; }
-  void SetFormat(bool v) override { S().format = v; }
-  void SetMatchCase(bool v) override { S().matchCase = v; }
-  void SetMatchWholeWord(bool v) override { S().matchWholeWord = v; }
-  void SetMatchByte(bool v) override { S().matchByte = v; }
-  void SetMatchSoundsLike(bool v) override { S().matchSoundsLike = v; }
-  void SetMatchAllWordForms(bool v) override { S().matchAllWordForms = v; }
+  void SetMatchWildcards(bool v) override { Put(&FindSettings::matchWildcards, v); }
+  void SetForward(bool v) override { Put(&FindSettings::forward, v); }
+  void SetWrap(int v) override { Put(&FindSettings::wrap, v); }
+  void SetFormat(bool v) override { Put(&FindSettings::format, v); }
+  void SetMatchCase(bool v) override { Put(&FindSettings::matchCase, v); }
+  void SetMatchWholeWord(bool v) override { Put(&FindSettings::matchWholeWord, v); }
+  void SetMatchByte(bool v) override { Put(&FindSettings::matchByte, v); }
+  void SetMatchSoundsLike(bool v) override { Put(&FindSettings::matchSoundsLike, v); }
+  void SetMatchAllWordForms(bool v) override { Put(&FindSettings::matchAllWordForms, v); }
   std::shared_ptr<host::Replacement> Replacement() override {
-    return std::make_shared<ReplacementImpl>(doc_);
+    return std::make_shared<ReplacementImpl>(own_);
   }
   bool Found() override { return found_; }
 
@@ -63,6 +79,7 @@ class FindImpl : public host::Find {
     auto r = r_.lock();
     if (!r) throw host::Error("对象已被删除。");
     found_ = false;
+    doc_->find = S();  // the settings last used are what a new Find starts from
     if (S().text.empty()) return false;
     Searcher searcher(*doc_, S());
     if (replace == host::wdReplaceAll) return found_ = ReplaceAll(*r, searcher);
@@ -81,6 +98,11 @@ class FindImpl : public host::Find {
   }
 
  private:
+  template <typename T>
+  void Put(T FindSettings::*field, const T& v) {
+    own_->Change([&](FindSettings& s) { s.*field = v; });
+  }
+
   std::optional<WildcardMatch> SearchForward(RangeImpl& r, Searcher& searcher) {
     long len = doc_->story.Length();
     long s = r.Start(), e = r.End();
@@ -131,6 +153,7 @@ class FindImpl : public host::Find {
 
   std::shared_ptr<Doc> doc_;
   std::weak_ptr<RangeImpl> r_;
+  std::shared_ptr<OwnSettings> own_;
   bool found_ = false;
 };
 
