@@ -1,5 +1,7 @@
 // The run's step table: which routine each step calls, which option box gates it, and the
 // progress texts around it. The order is fixed: later steps see what earlier ones made.
+#include "convert/block/codeblocks.h"
+#include "convert/block/footnotes.h"
 #include "convert/inline/emphasis.h"
 #include "dialog/frmaddin.h"
 
@@ -43,8 +45,8 @@ const std::vector<Step>& StepTable() {
       {11, 6, "ApplyNumberedListToEntireDocument", nullptr, "正在查找转换有序列表....", "有序列表查找转换结束"},
       {12, 15, "ConvertMarkdownTaskListWithSymbols", nullptr, "正在查找转换任务列表....", "任务列表查找转换结束"},
       {13, 8, "Convertbrnewpara", nullptr, "正在查找转换段落....", "段落查找转换结束"},
-      {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", nullptr, "正在查找转换代码块....", "代码块查找转换结束"},
-      {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", nullptr, "正在转换脚注....", "脚注查找转换结束"},
+      {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", ConvertMarkdownCodeBlocksToWordFormat, "正在查找转换代码块....", "代码块查找转换结束"},
+      {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", ConvertMarkdownFootnotesToWordFootnotes, "正在转换脚注....", "脚注查找转换结束"},
       {16, 15, "MarkBarParagraphs", nullptr, "正在转换引用....", "引用查找转换结束"},
       {17, 11, "ConvertMarkdownLinkedImages", nullptr, "正在查找转换图片链接....", "图片链接查找转换结束"},
       {18, 10, "ConvertMarkdownImages", nullptr, "正在查找转换插图....", "插图查找转换结束"},
