@@ -1,5 +1,5 @@
 // Plain backward search as the code-block and footnote steps drive it, and the search
-// settings each Find object keeps for itself.
+// settings each range keeps for itself.
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
@@ -101,7 +101,7 @@ TEST(BackwardFind, CollapsedAtTheStartWrapsToTheEnd) {
   EXPECT_FALSE(r0->Find()->Execute());
 }
 
-TEST(FindSettings, TwoFindsKeepTheirOwnSettings) {
+TEST(FindSettings, TwoRangesKeepTheirOwnSettings) {
   // A backward scan for "[^" with a forward look for "]" inside each hit's paragraph.
   fixture::Bench b("x [^1] y\nz");
   auto r = b.hostDoc->Content();
@@ -120,9 +120,9 @@ TEST(FindSettings, TwoFindsKeepTheirOwnSettings) {
   f2->SetWrap(host::wdFindStop);
   ASSERT_TRUE(f2->Execute());
   EXPECT_EQ(r2->Start(), 5);
-  // The first Find still searches backward for "[^" and wraps.
+  // The first range still searches backward for "[^" and wraps, through a new Find too.
   r->Collapse(host::wdCollapseStart);
-  ASSERT_TRUE(f->Execute());
+  ASSERT_TRUE(r->Find()->Execute());
   EXPECT_EQ(r->GetText(), u"[^");
   // A Find made now starts from the settings last used: the backward "[^" scan.
   auto r3 = b.hostDoc->Range(9, 9);
