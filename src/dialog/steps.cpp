@@ -3,6 +3,7 @@
 #include "convert/block/codeblocks.h"
 #include "convert/block/footnotes.h"
 #include "convert/block/headings.h"
+#include "convert/block/lists.h"
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
 #include "dialog/frmaddin.h"
@@ -43,9 +44,9 @@ const std::vector<Step>& StepTable() {
       {7, 5, "ConvertEqualLinesToHeading", ConvertEqualLinesToHeading, "正在查找转换形式一标题....", "形式一标题查找转换结束"},
       {8, 5, "ConvertMarkdownHeadings_Corrected", ConvertMarkdownHeadings_Corrected, "正在查找转换形式二标题....", "形式二标题查找转换结束"},
       {9, 13, "FindStandaloneDashes", FindStandaloneDashes, "正在查找转换分割线...", "分割线查找转换结束"},
-      {10, 7, "ConvertnoNumberedList", nullptr, "正在查找转换无序列表....", "无序列表查找转换结束"},
-      {11, 6, "ApplyNumberedListToEntireDocument", nullptr, "正在查找转换有序列表....", "有序列表查找转换结束"},
-      {12, 15, "ConvertMarkdownTaskListWithSymbols", nullptr, "正在查找转换任务列表....", "任务列表查找转换结束"},
+      {10, 7, "ConvertnoNumberedList", ConvertnoNumberedList, "正在查找转换无序列表....", "无序列表查找转换结束"},
+      {11, 6, "ApplyNumberedListToEntireDocument", ApplyNumberedListToEntireDocument, "正在查找转换有序列表....", "有序列表查找转换结束"},
+      {12, 15, "ConvertMarkdownTaskListWithSymbols", ConvertMarkdownTaskListWithSymbols, "正在查找转换任务列表....", "任务列表查找转换结束"},
       {13, 8, "Convertbrnewpara", Convertbrnewpara, "正在查找转换段落....", "段落查找转换结束"},
       {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", ConvertMarkdownCodeBlocksToWordFormat, "正在查找转换代码块....", "代码块查找转换结束"},
       {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", ConvertMarkdownFootnotesToWordFootnotes, "正在转换脚注....", "脚注查找转换结束"},
