@@ -38,7 +38,7 @@ std::u16string AdaptCase(const std::u16string& found, std::u16string repl) {
 
 class FindImpl : public host::Find {
  public:
-  FindImpl(std::shared_ptr<Doc> d, std::weak_ptr<RangeImpl> r) : doc_(std::move(d)), r_(std::move(r)) {}
+  FindImpl(std::shared_ptr<Doc> d, std::shared_ptr<RangeImpl> r) : doc_(std::move(d)), r_(std::move(r)) {}
   FindSettings& S() { return doc_->find; }
   void ClearFormatting() override {}
   void SetText(const host::Text& v) override {
@@ -57,15 +57,14 @@ class FindImpl : public host::Find {
   std::shared_ptr<host::Replacement> Replacement() override {
     return std::make_shared<ReplacementImpl>(doc_);
   }
-  bool Found() override { return found_; }
+  bool Found() override { return r_->found; }
 
   bool Execute(int replace) override {
-    auto r = r_.lock();
-    if (!r) throw host::Error("对象已被删除。");
-    found_ = false;
+    auto& r = r_;
+    r->found = false;
     if (S().text.empty()) return false;
     Searcher searcher(*doc_, S());
-    if (replace == host::wdReplaceAll) return found_ = ReplaceAll(*r, searcher);
+    if (replace == host::wdReplaceAll) return r->found = ReplaceAll(*r, searcher);
     auto m = S().forward ? SearchForward(*r, searcher) : SearchBackward(*r, searcher);
     if (!m) return false;
     long s = static_cast<long>(m->start), e = static_cast<long>(m->end);
@@ -76,7 +75,7 @@ class FindImpl : public host::Find {
     }
     r->Set(s, e);
     r->isHit = true;
-    found_ = true;
+    r->found = true;
     return true;
   }
 
@@ -130,15 +129,13 @@ class FindImpl : public host::Find {
   }
 
   std::shared_ptr<Doc> doc_;
-  std::weak_ptr<RangeImpl> r_;
-  bool found_ = false;
+  std::shared_ptr<RangeImpl> r_;  // the range the search moves; kept alive as the host does
 };
 
 }  // namespace
 
 std::shared_ptr<host::Find> RangeImpl::Find() {
-  if (!find_) find_ = std::make_shared<FindImpl>(doc_, weak_from_this());
-  return find_;
+  return std::make_shared<FindImpl>(doc_, shared_from_this());
 }
 
 }  // namespace model
