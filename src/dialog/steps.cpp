@@ -6,6 +6,7 @@
 #include "convert/block/lists.h"
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
+#include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
 
 namespace dialog {
@@ -35,7 +36,7 @@ const std::array<BoxInfo, kBoxCount>& Boxes() {
 const std::vector<Step>& StepTable() {
   using namespace convert;
   static const std::vector<Step> kSteps = {
-      {1, 0, "ConvertMarkdownTablesToWordTables", nullptr, "正在查找转换表格....", "表格查找转换结束"},
+      {1, 0, "ConvertMarkdownTablesToWordTables", ConvertMarkdownTablesToWordTables, "正在查找转换表格....", "表格查找转换结束"},
       {2, 1, "ConvertBoldAndItalic", ConvertBoldAndItalic, "正在查找转换粗斜体....", "粗斜体查找转换结束"},
       {3, 2, "ConvertBold", ConvertBold, "正在查找转换粗体....", nullptr},
       {4, 3, "ConvertStrikeThrough", ConvertStrikeThrough, "正在查找转换删除线....", "删除线查找转换结束"},
