@@ -39,6 +39,7 @@ Other:
   -j, --jobs N          convert N documents at once (default: the number of cores)
       --addin-folder DIR  the folder pictures are downloaded under (DIR/images/);
                         default: the program's folder
+      --profile         print the time of the load, of each step and of the save
   -q, --quiet           no progress
       --json            one JSON record per document on standard output
                         (input, output, steps, messages, seconds, exit)
@@ -110,6 +111,10 @@ int Convert(const cli::Options& o) {
         std::fprintf(stderr, "vantrel: %s\n", r.error.c_str());
       else if (!o.quiet)
         std::fprintf(stderr, "%s -> %s (%.2fs)\n", input.c_str(), r.output.c_str(), r.seconds);
+      if (o.profile && !o.json) {
+        for (const auto& [what, t] : r.profile)
+          std::fprintf(stderr, "%s%8.4fs  %s\n", who.c_str(), t, what.c_str());
+      }
       if (o.json) {
         std::printf("%s\n", cli::ResultJson(r).c_str());
         std::fflush(stdout);

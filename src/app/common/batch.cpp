@@ -98,6 +98,8 @@ Options ParseConvert(const std::vector<std::string>& args) {
       none = true;
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
+    } else if (a == "--profile") {
+      o.profile = true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "-j" || a == "--jobs") {
@@ -156,8 +158,20 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
   Result r;
   r.input = input;
   r.output = OutputPath(o, input);
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  std::string current;
+  auto lap = [&](const std::string& next) {
+    auto now = Clock::now();
+    if (o.profile && !current.empty())
+      r.profile.emplace_back(current, std::chrono::duration<double>(now - mark).count());
+    current = next;
+    mark = now;
+  };
   try {
+    lap("load");
     auto doc = docx::LoadAny(input);
+    lap("run");
     model::Application app;
     app.Open(doc);
     BatchServices services(o.addinFolder.empty() ? platform::ProgramFolder() : o.addinFolder, r,
@@ -172,12 +186,15 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
       if (progress.onLabel) progress.onLabel(t);
     };
     form.onStep = [&](const dialog::Step& s) {
+      lap(std::to_string(s.number) + " " + s.routineName);
       r.steps.push_back(s.number);
       if (progress.onStep) progress.onStep(s.number, ++k, stepCount);
     };
     form.OKButton_Click();
+    lap("save");
     if (!o.outputDir.empty()) fs::create_directories(o.outputDir);
     docx::Save(*doc, r.output);
+    lap("");
   } catch (const std::exception& e) {
     r.exit = kFileError;
     r.error = e.what();
@@ -219,6 +236,14 @@ std::string ResultJson(const Result& r) {
   std::snprintf(secs, sizeof secs, "%.3f", r.seconds);
   s += "],\"seconds\":" + std::string(secs) + ",\"exit\":" + std::to_string(r.exit);
   if (!r.error.empty()) s += ",\"error\":" + JsonString(r.error);
+  if (!r.profile.empty()) {
+    s += ",\"profile\":{";
+    for (size_t i = 0; i < r.profile.size(); ++i) {
+      std::snprintf(secs, sizeof secs, "%.4f", r.profile[i].second);
+      s += (i ? "," : "") + JsonString(r.profile[i].first) + ":" + secs;
+    }
+    s += "}";
+  }
   return s + "}";
 }
 

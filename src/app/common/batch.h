@@ -21,6 +21,7 @@ struct Options {
   bool quiet = false;
   bool json = false;
   int jobs = 0;             // 0: the number of cores
+  bool profile = false;     // time each step, the load and the save
   std::string addinFolder;  // empty: the program's folder
 };
 
@@ -42,6 +43,8 @@ struct Result {
   std::vector<int> steps;
   std::vector<std::string> messages;
   double seconds = 0;
+  // With Options::profile: (what, seconds) for the load, each step that ran, and the save.
+  std::vector<std::pair<std::string, double>> profile;
   int exit = kOk;
   std::string error;  // why the file could not be read or written
 };
