@@ -1,6 +1,9 @@
 #include "app/common/batch.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "docx/docx.h"
@@ -44,6 +47,18 @@ class BatchServices : public platform::Services {
   Result& result_;
   const Progress& progress_;
 };
+
+// The add-in keeps downloaded pictures beside its library. An installed program's folder is
+// not the user's to write, so then the user's cache folder stands in for it.
+std::string DefaultAddinFolder() {
+  std::string folder = platform::ProgramFolder();
+  if (access(folder.c_str(), W_OK) == 0) return folder;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (cache && *cache) return std::string(cache) + "/vantrel";
+  if (home && *home) return std::string(home) + "/.cache/vantrel";
+  return folder;
+}
 
 }  // namespace
 
@@ -174,7 +189,7 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     lap("run");
     model::Application app;
     app.Open(doc);
-    BatchServices services(o.addinFolder.empty() ? platform::ProgramFolder() : o.addinFolder, r,
+    BatchServices services(o.addinFolder.empty() ? DefaultAddinFolder() : o.addinFolder, r,
                            progress);
     dialog::Frmaddin form(app, services);
     form.Chk_Type = o.boxes;
