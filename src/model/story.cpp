@@ -116,6 +116,12 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
     marks_.Insert(at, 1, Entry{start + static_cast<long>(i), m});
     ++at;
   }
+  // A paragraph split without losing a mark: its start now begins the first half, so block
+  // content kept before it belongs before the first new mark, not between the halves.
+  if (removed.empty() && at > k0 && marks_.size() > at && marks_[at].mark.before != 0) {
+    marks_[k0].mark.before = marks_[at].mark.before;
+    marks_[at].mark.before = 0;
+  }
   // Block content kept before a removed paragraph must not vanish: hand it to the next one.
   for (; used < removed.size(); ++used) {
     if (removed[used].before != 0 && marks_.size() > at && marks_[at].mark.before == 0)
