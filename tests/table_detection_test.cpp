@@ -100,14 +100,15 @@ TEST(TableDetection, LaterStepsWorkInsideCells) {
   EXPECT_EQ(b.Messages(), "");
 }
 
-TEST(TableDetection, TheRunConvertsTablesFirst) {
-  auto doc = fixture::FromText("intro\n| **x** | 2 |\n|---|---|\n| y | 3 |\nend");
+TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
+  auto doc = fixture::FromText("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\nend");
   model::Application app;
   app.Open(doc);
   platform::RecordingServices services;
   dialog::Frmaddin form{app, services};
   form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc), "intro\n| {b}x{/b} | 2 |\n| y | 3 |\nend\n");
+  EXPECT_EQ(fixture::Dump(*doc),
+            "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
   EXPECT_EQ(app.DefaultTableSeparator(), u"|");
   EXPECT_TRUE(services.boxes.empty());
 }
