@@ -16,7 +16,8 @@ std::string Generate(int tables) {
     text += "第 " + n + " 张表 with some text before it.\n";
     text += "| 名称 | value | 数量 |\n| --- | :-: | ---: |\n";
     for (int r = 0; r < 6; ++r)
-      text += "| 项目 " + std::to_string(r) + " | **v" + n + "** | " + std::to_string(r * 7) + " |\n";
+      text +=
+          "| 项目 " + std::to_string(r) + " | **v" + n + "** | " + std::to_string(r * 7) + " |\n";
     text += "\n";
   }
   return text;
@@ -37,6 +38,11 @@ void BM_TableStep(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_TableStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TableStep)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
