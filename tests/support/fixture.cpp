@@ -167,7 +167,8 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
     long shown = pf.numId && m.kind != model::MarkKind::RowEnd ? counter.Next(pf.numId, pf.ilvl) : 0;
     switch (m.kind) {
       case model::MarkKind::Paragraph:
-        if (!row.empty() || !cell.empty()) {
+        // A cell's paragraphs before its last carry the cell's id (the first cell's too).
+        if (m.aux != 0 || !row.empty() || !cell.empty()) {
           cell += Body(doc, s, e) + "\\n";
         } else {
           lines.push_back(ParaPrefix(doc, pf, shown) + Body(doc, s, e));
@@ -178,6 +179,10 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
         cell.clear();
         break;
       case model::MarkKind::RowEnd:
+        // Text between a row's last cell and its row end (the model keeps it) shows as one
+        // more piece of the row.
+        if (!cell.empty() || e > s) row += "| " + cell + Body(doc, s, e) + " ";
+        cell.clear();
         lines.push_back(row + "|");
         row.clear();
         break;
