@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/host.h"
@@ -50,6 +51,8 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   bool isHit = false;
   // The last search through this range found something.
   bool found = false;
+  // This range's search settings: from its first search on, its own (see find.cpp).
+  std::optional<FindSettings> findSettings;
   // The range's text was just written through it.
   bool justWritten = false;
   // After collapsing to the end of a hit or of written text: where that span began, so that
