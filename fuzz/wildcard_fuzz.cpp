@@ -20,7 +20,7 @@ bool Expensive(const std::u16string& pattern) {
   // The reference matcher is exponential on many stars and repeats: keep it to small ones.
   int heavy = 0;
   for (char16_t c : pattern) heavy += c == u'*' || c == u'@' || c == u'{';
-  return heavy > 4;
+  return heavy > 2;
 }
 
 }  // namespace

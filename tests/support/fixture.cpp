@@ -78,13 +78,19 @@ std::string TagName(const std::string& tag) {
 // "bullet" / "num #3" for a list read from a file. A numId without a list: "7:0".
 std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long shown) {
   const model::ListInstance* inst = doc.numbering.FindInstance(p.numId);
-  if (!inst) return std::to_string(p.numId) + ":" + std::to_string(p.ilvl);
+  if (!inst) {
+    std::string plain = std::to_string(p.numId);
+    plain += ":";
+    plain += std::to_string(p.ilvl);
+    return plain;
+  }
   std::string kind;
   bool bullet = false;
   if (inst->templateKey) {
     static const char* kGallery[] = {"bullet", "num", "outline"};
     int g = inst->templateKey / 10;
-    kind = (g >= 1 && g <= 3 ? kGallery[g - 1] : "list") + std::to_string(inst->templateKey % 10);
+    kind = g >= 1 && g <= 3 ? kGallery[g - 1] : "list";
+    kind += std::to_string(inst->templateKey % 10);
     bullet = g == 1;
   } else {
     const auto& defs = doc.numbering.defs;
@@ -94,8 +100,8 @@ std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long show
              defs[d].levels[l].numberStyle == model::kNumberStyleBullet;
     kind = bullet ? "bullet" : "num";
   }
-  if (p.ilvl) kind += ":" + std::to_string(p.ilvl);
-  if (!bullet) kind += " #" + std::to_string(shown);
+  if (p.ilvl) kind.append(":").append(std::to_string(p.ilvl));
+  if (!bullet) kind.append(" #").append(std::to_string(shown));
   return kind;
 }
 
