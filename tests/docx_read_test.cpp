@@ -227,3 +227,27 @@ TEST(DocxRead, ChineseStyleIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Markup nested far deeper than any producer writes neither exhausts the stack nor is lost.
+TEST(DocxRead, DeepNesting) {
+  const int depth = 100000;
+  std::string links, blocks;
+  for (int i = 0; i < depth; ++i) links += "<w:hyperlink w:anchor=\"a\">";
+  links += "<w:r><w:t>x</w:t></w:r>";
+  for (int i = 0; i < depth; ++i) links += "</w:hyperlink>";
+  for (int i = 0; i < depth; ++i) blocks += "<w:customXml w:element=\"e\">";
+  for (int i = 0; i < depth; ++i) blocks += "</w:customXml>";
+  std::string dir = pkg::ScratchDir("read-deep");
+  pkg::WriteZip(dir + "/in.docx", pkg::MinimalPackage("<w:p>" + links + "</w:p>" + blocks));
+  auto doc = docx::Load(dir + "/in.docx");
+  docx::Save(*doc, dir + "/out.docx");
+  std::string xml = pkg::Entry(dir + "/out.docx", "word/document.xml");
+  EXPECT_NE(xml.find("<w:t>x</w:t>"), std::string::npos);
+  size_t n = 0;
+  for (size_t p = xml.find("<w:customXml "); p != std::string::npos; p = xml.find("<w:customXml ", p + 1)) ++n;
+  EXPECT_EQ(n, static_cast<size_t>(depth));
+}
+
+}  // namespace

@@ -197,7 +197,7 @@ class BodyReader {
     }
     if (names_.IsW(c, "r")) {
       Run(c, link);
-    } else if (names_.IsW(c, "hyperlink")) {
+    } else if (names_.IsW(c, "hyperlink") && linkDepth_ < kMaxLinkDepth) {
       bool pushed = names_.Enter(c);
       std::string relId;
       doc_.hyperlinks.push_back(ReadHyperlink(c, names_, src_.docRels, &relId));
@@ -205,7 +205,9 @@ class BodyReader {
       src_.hyperlinkRels.resize(doc_.hyperlinks.size());
       src_.hyperlinkRels[id] = relId;
       size_t before = text_.size();
+      ++linkDepth_;
       for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) Inline(k, id);
+      --linkDepth_;
       if (pushed) names_.Leave();
       // A link with nothing inside has no character to carry it: keep it whole.
       if (text_.size() == before) Object(c, 0, link, false);
@@ -372,6 +374,10 @@ class BodyReader {
   model::Doc& doc_;
   DocxSource& src_;
   Names names_;
+  // Links inside links are read as links only so deep; deeper ones are kept whole, so that a
+  // hostile nesting cannot exhaust the stack.
+  static constexpr int kMaxLinkDepth = 8;
+  int linkDepth_ = 0;
   std::string pending_;
   std::u16string text_;
   std::vector<uint32_t> fmts_;
