@@ -104,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>c</w:t></w:r></w:p><w:sectPr/>",
                  "ab\nc\n", [](model::Doc& d) { SplitFirstParagraphAfter(d, 1); },
                  {"<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:sectPr><w:pgSz"}},
+        // When the paragraph that ends a section is merged with the next, the section ends
+        // after the merged paragraph rather than vanishing.
+        ReadCase{"section_break_merge",
+                 "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>"
+                 "<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/>",
+                 "a\nb\n", [](model::Doc& d) { d.ReplaceText(1, 2, u""); },
+                 {"<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>"
+                  "<w:r><w:t>ab</w:t></w:r></w:p><w:sectPr/>"}},
         // Paragraph identities are not repeated when a paragraph is split.
         ReadCase{"paragraph_ids_split",
                  "<w:p xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "

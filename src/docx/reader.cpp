@@ -168,7 +168,6 @@ class BodyReader {
       }
     }
     uint32_t markFmt = markRPr ? RunFormat(markRPr, "") : 0;
-    if (sectPr) AppendKept(pending_, 'S', Serialize(sectPr));
     text_.clear();
     fmts_.clear();
     for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling())
@@ -179,6 +178,7 @@ class BodyReader {
     m.aux = aux;
     m.kind = kind;
     m.before = TakePending();
+    if (sectPr) m.own = doc_.blobs.Add(Serialize(sectPr));
     doc_.story.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
   }
@@ -455,8 +455,8 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     src->numberingPart = p->name;
     pugi::xml_document d;
     ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc->numbering,
-                  src->numbering);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles,
+                  doc->numbering, src->numbering);
   }
 
   BodyReader reader(*doc, *src, names);
