@@ -259,3 +259,24 @@ TEST(DocxRead, DeepNesting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main part left without its content type is read, and written back with it.
+TEST(DocxRead, MainPartWithoutItsContentType) {
+  auto entries = pkg::MinimalPackage("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+  entries[0].data =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  std::string dir = pkg::ScratchDir("read-no-main-type");
+  pkg::WriteZip(dir + "/in.docx", entries);
+  auto doc = docx::Load(dir + "/in.docx");
+  EXPECT_EQ(fixture::Dump(*doc), "x\n");
+  docx::Save(*doc, dir + "/out.docx");
+  EXPECT_NE(pkg::Entry(dir + "/out.docx", "[Content_Types].xml")
+                .find("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -610,6 +610,10 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
     }
   }
 
+  // A main part read without its content type gets it, or no word processor opens the file.
+  if (!IsWordMainType(st.types.TypeOf(src.mainPart)))
+    st.types.SetOverride(src.mainPart, kDocumentMainType);
+
   std::string relsPart = RelsPartOf(src.mainPart);
   std::string relsXml = WriteRels(st.rels);
   bool relsExisted = false;
