@@ -44,94 +44,29 @@ RankMap MakeRanks(std::initializer_list<std::string_view> names) {
 const RankMap& Ranks(Container c) {
   // Schema order of each container; the paragraph mark's run properties add the four
   // revision marks in front.
-  static const RankMap kRun = MakeRanks({"ins",
-                                         "del",
-                                         "moveFrom",
-                                         "moveTo",
-                                         "rStyle",
-                                         "rFonts",
-                                         "b",
-                                         "bCs",
-                                         "i",
-                                         "iCs",
-                                         "caps",
-                                         "smallCaps",
-                                         "strike",
-                                         "dstrike",
-                                         "outline",
-                                         "shadow",
-                                         "emboss",
-                                         "imprint",
-                                         "noProof",
-                                         "snapToGrid",
-                                         "vanish",
-                                         "webHidden",
-                                         "color",
-                                         "spacing",
-                                         "w",
-                                         "kern",
-                                         "position",
-                                         "sz",
-                                         "szCs",
-                                         "highlight",
-                                         "u",
-                                         "effect",
-                                         "bdr",
-                                         "shd",
-                                         "fitText",
-                                         "vertAlign",
-                                         "rtl",
-                                         "cs",
-                                         "em",
-                                         "lang",
-                                         "eastAsianLayout",
-                                         "specVanish",
-                                         "oMath",
-                                         "rPrChange"});
-  static const RankMap kPara = MakeRanks({"pStyle",
-                                          "keepNext",
-                                          "keepLines",
-                                          "pageBreakBefore",
-                                          "framePr",
-                                          "widowControl",
-                                          "numPr",
-                                          "suppressLineNumbers",
-                                          "pBdr",
-                                          "shd",
-                                          "tabs",
-                                          "suppressAutoHyphens",
-                                          "kinsoku",
-                                          "wordWrap",
-                                          "overflowPunct",
-                                          "topLinePunct",
-                                          "autoSpaceDE",
-                                          "autoSpaceDN",
-                                          "bidi",
-                                          "adjustRightInd",
-                                          "snapToGrid",
-                                          "spacing",
-                                          "ind",
-                                          "contextualSpacing",
-                                          "mirrorIndents",
-                                          "suppressOverlap",
-                                          "jc",
-                                          "textDirection",
-                                          "textAlignment",
-                                          "textboxTightWrap",
-                                          "outlineLvl",
-                                          "divId",
-                                          "cnfStyle",
-                                          "rPr",
-                                          "sectPr",
-                                          "pPrChange"});
-  static const RankMap kTable = MakeRanks(
-      {"tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
-       "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd",
-       "tblLayout", "tblCellMar", "tblLook", "tblCaption", "tblDescription", "tblPrChange"});
-  static const RankMap kCell =
-      MakeRanks({"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
-                 "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns",
-                 "cellDel", "cellMerge", "tcPrChange"});
+  // clang-format off
+  static const RankMap kRun = MakeRanks({
+      "ins", "del", "moveFrom", "moveTo", "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps",
+      "smallCaps", "strike", "dstrike", "outline", "shadow", "emboss", "imprint", "noProof",
+      "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern", "position", "sz",
+      "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs",
+      "em", "lang", "eastAsianLayout", "specVanish", "oMath", "rPrChange"});
+  static const RankMap kPara = MakeRanks({
+      "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl", "numPr",
+      "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku",
+      "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi",
+      "adjustRightInd", "snapToGrid", "spacing", "ind", "contextualSpacing", "mirrorIndents",
+      "suppressOverlap", "jc", "textDirection", "textAlignment", "textboxTightWrap",
+      "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange"});
+  static const RankMap kTable = MakeRanks({
+      "tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
+      "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd",
+      "tblLayout", "tblCellMar", "tblLook", "tblCaption", "tblDescription", "tblPrChange"});
+  static const RankMap kCell = MakeRanks({
+      "cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar",
+      "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns", "cellDel",
+      "cellMerge", "tcPrChange"});
+  // clang-format on
   switch (c) {
     case Container::Run:
       return kRun;
