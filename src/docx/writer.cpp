@@ -35,19 +35,21 @@ struct PackageState {
   long nextRel = 1;
   unsigned nextDocPr = 1;
   std::unordered_map<std::string, std::string> linkRels;  // target -> id of a new link
+  std::unordered_set<std::string> relIds;
 
   explicit PackageState(const DocxSource& s) : src(s), rels(s.docRels), types(s.types) {
     for (const auto& p : s.parts) names.insert(Lower(p.name));
-    for (const auto& r : rels)
+    for (const auto& r : rels) {
+      relIds.insert(r.id);
       if (r.id.rfind("rId", 0) == 0) nextRel = std::max(nextRel, std::atol(r.id.c_str() + 3) + 1);
+    }
     nextDocPr = s.maxDocPrId + 1;
   }
   std::string AddRel(std::string_view kind, const std::string& target, bool external) {
     std::string id;
     do {
       id = "rId" + std::to_string(nextRel++);
-    } while (
-        std::any_of(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == id; }));
+    } while (!relIds.insert(id).second);
     rels.push_back({id, RelType(kind, src.strict), target, external, ""});
     return id;
   }
