@@ -305,3 +305,58 @@ TEST(DocxRead, MainPartWithoutItsContentType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists as read: the levels the model can use, instances with their start overrides; the
+// markup itself goes back unchanged.
+TEST(DocxRead, Numbering) {
+  std::string abstractNum =
+      "<w:abstractNum w:abstractNumId=\"4\"><w:nsid w:val=\"12345678\"/><w:lvl w:ilvl=\"0\">"
+      "<w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\uF0B7\"/>"
+      "<w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>"
+      "<w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr></w:lvl><w:lvl "
+      "w:ilvl=\"1\"><w:start w:val=\"3\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlRestart "
+      "w:val=\"0\"/><w:suff w:val=\"space\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>";
+  std::string num =
+      "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"4\"/><w:lvlOverride w:ilvl=\"0\">"
+      "<w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>";
+  std::string numbering =
+      "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+      abstractNum + num + "</w:numbering>";
+  std::string rels =
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+      "relationships/numbering\" Target=\"numbering.xml\"/>";
+  std::string dir = pkg::ScratchDir("read-numbering");
+  pkg::WriteZip(dir + "/in.docx",
+                pkg::MinimalPackage("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/><w:numId "
+                                    "w:val=\"7\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
+                                    {{"word/numbering.xml", numbering, {}}}, rels));
+  auto doc = docx::Load(dir + "/in.docx");
+  const model::Numbering& n = doc->numbering;
+  ASSERT_EQ(n.defs.size(), 1u);
+  ASSERT_EQ(n.instances.size(), 1u);
+  const model::ListLevelDef& l0 = n.defs[0].levels[0];
+  EXPECT_EQ(l0.numberStyle, 23);
+  EXPECT_EQ(l0.numberFormat, u"\uF0B7");
+  EXPECT_EQ(l0.font, u"Symbol");
+  EXPECT_FLOAT_EQ(l0.textPosition, 36);
+  EXPECT_FLOAT_EQ(l0.numberPosition, 18);
+  const model::ListLevelDef& l1 = n.defs[0].levels[1];
+  EXPECT_EQ(l1.numberStyle, 4);
+  EXPECT_EQ(l1.startAt, 3);
+  EXPECT_EQ(l1.trailingCharacter, 1);
+  EXPECT_EQ(l1.resetOnHigher, 0);
+  EXPECT_EQ(l1.numberFormat, u"%2)");
+  EXPECT_EQ(n.instances[0].numId, 7);
+  EXPECT_EQ(n.instances[0].def, 0);
+  EXPECT_EQ(n.instances[0].startOverride, 5);
+  EXPECT_EQ(doc->paraFormats.Get(doc->story.MarkAt(0).para).numId, 7);
+  EXPECT_EQ(doc->paraFormats.Get(doc->story.MarkAt(0).para).ilvl, 1);
+
+  docx::Save(*doc, dir + "/out.docx");
+  std::string out = pkg::Entry(dir + "/out.docx", "word/numbering.xml");
+  EXPECT_NE(out.find(abstractNum + num), std::string::npos) << out;
+}
+
+}  // namespace
