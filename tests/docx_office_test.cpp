@@ -25,10 +25,12 @@ std::string Arg(const std::string& s) {
   return r;
 }
 
-void SkipUnless(std::initializer_list<const char*> tools) {
-  if (pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
+// Why this check cannot run here, or "".
+std::string Unavailable(std::initializer_list<const char*> tools) {
+  if (pkg::SlowTestsOff()) return "slow tests are off (VANTREL_SLOW_TESTS=0)";
   for (const char* t : tools)
-    if (!pkg::HaveTool(t)) GTEST_SKIP() << t << " is not installed; this check needs it";
+    if (!pkg::HaveTool(t)) return std::string(t) + " is not installed; this check needs it";
+  return "";
 }
 
 // Documents the model makes: from text, from nothing, and one with every kind of formatting
@@ -75,7 +77,7 @@ std::vector<RoundTrip> RoundTrips(const std::string& dir) {
 }
 
 TEST(Schemas, DocumentsTheModelMakesAreValid) {
-  SkipUnless({"xmllint", "xsltproc", "unzip"});
+  if (auto why = Unavailable({"xmllint", "xsltproc", "unzip"}); !why.empty()) GTEST_SKIP() << why;
   std::string dir = pkg::ScratchDir("office-made");
   std::string cmd = pkg::SharedDir() + "/ooxml-schemas/validate-docx.sh -v";
   for (const auto& p : MadeDocuments(dir)) cmd += Arg(p);
@@ -89,7 +91,7 @@ TEST(Schemas, DocumentsTheModelMakesAreValid) {
 // is copied byte for byte, so its validity cannot change. The owned parts of each output are
 // checked against the failures the corpus manifest records for its input.
 TEST(Schemas, RoundTripAddsNoInvalidPart) {
-  SkipUnless({"xmllint", "xsltproc"});
+  if (auto why = Unavailable({"xmllint", "xsltproc"}); !why.empty()) GTEST_SKIP() << why;
   std::string dir = pkg::ScratchDir("office-schema");
   std::string schemas = pkg::SharedDir() + "/ooxml-schemas";
   struct Checked {
