@@ -1,6 +1,8 @@
 // The run's step table: which routine each step calls, which option box gates it, and the
 // progress texts around it. The order is fixed: later steps see what earlier ones made.
 #include "convert/inline/emphasis.h"
+#include "convert/media/links.h"
+#include "convert/media/pictures.h"
 #include "dialog/frmaddin.h"
 
 namespace dialog {
@@ -46,9 +48,9 @@ const std::vector<Step>& StepTable() {
       {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", nullptr, "正在查找转换代码块....", "代码块查找转换结束"},
       {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", nullptr, "正在转换脚注....", "脚注查找转换结束"},
       {16, 15, "MarkBarParagraphs", nullptr, "正在转换引用....", "引用查找转换结束"},
-      {17, 11, "ConvertMarkdownLinkedImages", nullptr, "正在查找转换图片链接....", "图片链接查找转换结束"},
-      {18, 10, "ConvertMarkdownImages", nullptr, "正在查找转换插图....", "插图查找转换结束"},
-      {19, 9, "ConvertMarkdownLinks", nullptr, "正在转换链接....", "链接查找转换结束"},
+      {17, 11, "ConvertMarkdownLinkedImages", ConvertMarkdownLinkedImages, "正在查找转换图片链接....", "图片链接查找转换结束"},
+      {18, 10, "ConvertMarkdownImages", ConvertMarkdownImages, "正在查找转换插图....", "插图查找转换结束"},
+      {19, 9, "ConvertMarkdownLinks", ConvertMarkdownLinks, "正在转换链接....", "链接查找转换结束"},
   };
   return kSteps;
 }
