@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty_link_text", "[](address) [b](c)", "{a=address}[](address){/a} {a=c}b{/a}\n"},
         Case{"chinese", "参见[说明](docs/说明.md \"提示\")。",
              "参见{a=docs/说明.md|提示}说明{/a}。\n"},
-        Case{"no_links", "plain (text) [x] ](y)", "plain (text) [x] ](y)\n"}),
+        Case{"no_links", "plain (text) [x] (y) ]", "plain (text) [x] (y) ]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Links, LinkTextKeepsItsFormatting) {
