@@ -73,7 +73,7 @@ std::u16string DownloadFileName(std::u16string_view address) {
   name.erase(0, lead == std::u16string::npos ? name.size() : lead);
   if (name.empty()) return GeneratedName(address);
 
-  if (DeviceName(name)) name.insert(0, u"_");
+  if (DeviceName(name)) name = std::u16string(1, u'_') + name;
   if (name.size() > kMaxNameLength) {
     size_t dot = name.rfind(u'.');
     std::u16string ext =
