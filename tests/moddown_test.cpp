@@ -203,6 +203,20 @@ TEST_F(RealHttp, RequestHeaders) {
   EXPECT_EQ(seen[0].headers["user-agent"], "Microsoft Internet Explorer 6.0");
   EXPECT_EQ(seen[0].headers["cache-control"], "no-cache");
   EXPECT_EQ(seen[0].headers["pragma"], "no-cache");
+  // An address cannot smuggle headers in.
+  EXPECT_TRUE(Get("/a.png\r\nX-Injected: 1").empty());
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(RealHttp, AddressesWithBlanksAndChineseAreEscaped) {
+  server.Route("/my%20picture.png", fixture::LocalHttpServer::Fixed(200, "blank"));
+  server.Route("/%E5%9B%BE.png", fixture::LocalHttpServer::Fixed(200, "chinese"));
+  EXPECT_EQ(AsText(Get("/my picture.png")), "blank");
+  // Percent escapes are passed on as written.
+  EXPECT_EQ(AsText(Get("/%E5%9B%BE.png")), "chinese");
+  EXPECT_EQ(server.Requests().back().target, "/%E5%9B%BE.png");
+  Get("/图.png");
+  EXPECT_EQ(server.Requests().back().target, "/%e5%9b%be.png");
 }
 
 TEST_F(RealHttp, UnreachableAddressGivesNothing) {

@@ -176,8 +176,18 @@ CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) { GlobalInit
 
 std::unique_ptr<HttpResponse> CurlHttpClient::Get(const HttpRequest& request) {
   if (!IsHttpAddress(request.url)) return nullptr;
+  // libcurl refuses a blank in an address, which the Windows client sends escaped; escape it
+  // the same way (other bytes outside ASCII libcurl escapes itself).
+  HttpRequest escaped = request;
+  escaped.url.clear();
+  for (char c : request.url) {
+    if (c == ' ')
+      escaped.url += "%20";
+    else
+      escaped.url += c;
+  }
   auto r = std::make_unique<CurlResponse>(limits_);
-  if (!r->Start(request)) return nullptr;
+  if (!r->Start(escaped)) return nullptr;
   return r;
 }
 
