@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"italic", {convert::ConvertItalic}, "*x* _y_", "{i}x{/i} {i}y{/i}\n"},
         Case{"inline_code", {convert::ConvertInlineCode}, "run `ls` now", "run {w150}ls{/w150} now\n"},
         Case{"nested", kAll, "**bold *inner* bold**",
-             "{b}bold {/b}{b}{i}inner{/i}{/b}{b} bold{/b}\n"},
+             "{b}bold {i}inner{/i} bold{/b}\n"},
         Case{"inside_words", kAll, "file_name_here 2*3*4", "file{i}name{/i}here 2{i}3{/i}4\n"},
         Case{"empty_span", {convert::ConvertBold}, "a****b", "ab\n"},
         Case{"unpaired_stays_in_paragraph", kAll, "a *b\nc* d", "a *b\nc* d\n"},

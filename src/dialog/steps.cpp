@@ -1,6 +1,12 @@
 // The run's step table: which routine each step calls, which option box gates it, and the
 // progress texts around it. The order is fixed: later steps see what earlier ones made.
+#include "convert/block/codeblocks.h"
+#include "convert/block/footnotes.h"
+#include "convert/block/headings.h"
+#include "convert/block/lists.h"
+#include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
+#include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
 
 namespace dialog {
@@ -30,22 +36,22 @@ const std::array<BoxInfo, kBoxCount>& Boxes() {
 const std::vector<Step>& StepTable() {
   using namespace convert;
   static const std::vector<Step> kSteps = {
-      {1, 0, "ConvertMarkdownTablesToWordTables", nullptr, "正在查找转换表格....", "表格查找转换结束"},
+      {1, 0, "ConvertMarkdownTablesToWordTables", ConvertMarkdownTablesToWordTables, "正在查找转换表格....", "表格查找转换结束"},
       {2, 1, "ConvertBoldAndItalic", ConvertBoldAndItalic, "正在查找转换粗斜体....", "粗斜体查找转换结束"},
       {3, 2, "ConvertBold", ConvertBold, "正在查找转换粗体....", nullptr},
       {4, 3, "ConvertStrikeThrough", ConvertStrikeThrough, "正在查找转换删除线....", "删除线查找转换结束"},
       {5, 4, "ConvertItalic", ConvertItalic, "正在查找转换斜体....", "斜线查找转换结束"},
       {6, 4, "ConvertInlineCode", ConvertInlineCode, "正在查找转换字符缩放....", "字符缩放查找转换结束"},
-      {7, 5, "ConvertEqualLinesToHeading", nullptr, "正在查找转换形式一标题....", "形式一标题查找转换结束"},
-      {8, 5, "ConvertMarkdownHeadings_Corrected", nullptr, "正在查找转换形式二标题....", "形式二标题查找转换结束"},
-      {9, 13, "FindStandaloneDashes", nullptr, "正在查找转换分割线...", "分割线查找转换结束"},
-      {10, 7, "ConvertnoNumberedList", nullptr, "正在查找转换无序列表....", "无序列表查找转换结束"},
-      {11, 6, "ApplyNumberedListToEntireDocument", nullptr, "正在查找转换有序列表....", "有序列表查找转换结束"},
-      {12, 15, "ConvertMarkdownTaskListWithSymbols", nullptr, "正在查找转换任务列表....", "任务列表查找转换结束"},
-      {13, 8, "Convertbrnewpara", nullptr, "正在查找转换段落....", "段落查找转换结束"},
-      {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", nullptr, "正在查找转换代码块....", "代码块查找转换结束"},
-      {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", nullptr, "正在转换脚注....", "脚注查找转换结束"},
-      {16, 15, "MarkBarParagraphs", nullptr, "正在转换引用....", "引用查找转换结束"},
+      {7, 5, "ConvertEqualLinesToHeading", ConvertEqualLinesToHeading, "正在查找转换形式一标题....", "形式一标题查找转换结束"},
+      {8, 5, "ConvertMarkdownHeadings_Corrected", ConvertMarkdownHeadings_Corrected, "正在查找转换形式二标题....", "形式二标题查找转换结束"},
+      {9, 13, "FindStandaloneDashes", FindStandaloneDashes, "正在查找转换分割线...", "分割线查找转换结束"},
+      {10, 7, "ConvertnoNumberedList", ConvertnoNumberedList, "正在查找转换无序列表....", "无序列表查找转换结束"},
+      {11, 6, "ApplyNumberedListToEntireDocument", ApplyNumberedListToEntireDocument, "正在查找转换有序列表....", "有序列表查找转换结束"},
+      {12, 15, "ConvertMarkdownTaskListWithSymbols", ConvertMarkdownTaskListWithSymbols, "正在查找转换任务列表....", "任务列表查找转换结束"},
+      {13, 8, "Convertbrnewpara", Convertbrnewpara, "正在查找转换段落....", "段落查找转换结束"},
+      {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", ConvertMarkdownCodeBlocksToWordFormat, "正在查找转换代码块....", "代码块查找转换结束"},
+      {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", ConvertMarkdownFootnotesToWordFootnotes, "正在转换脚注....", "脚注查找转换结束"},
+      {16, 15, "MarkBarParagraphs", MarkBarParagraphs, "正在转换引用....", "引用查找转换结束"},
       {17, 11, "ConvertMarkdownLinkedImages", nullptr, "正在查找转换图片链接....", "图片链接查找转换结束"},
       {18, 10, "ConvertMarkdownImages", nullptr, "正在查找转换插图....", "插图查找转换结束"},
       {19, 9, "ConvertMarkdownLinks", nullptr, "正在转换链接....", "链接查找转换结束"},

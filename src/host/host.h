@@ -321,7 +321,9 @@ class Range {
   virtual std::shared_ptr<host::Style> Style() = 0;  // the paragraph style of the first paragraph
   virtual void SetStyle(const Text& name) = 0;
   virtual void SetStyle(const std::shared_ptr<host::Style>& style) = 0;
-  virtual std::shared_ptr<host::Find> Find() = 0;  // one search object per range
+  // The range's search. Its settings start from the document's last used ones, as the host
+  // keeps them; from then on the range keeps its own, so two ranges can search side by side.
+  virtual std::shared_ptr<host::Find> Find() = 0;
   virtual std::shared_ptr<host::Paragraphs> Paragraphs() = 0;
   virtual std::shared_ptr<host::ListFormat> ListFormat() = 0;
   virtual std::shared_ptr<host::Tables> Tables() = 0;

@@ -37,6 +37,7 @@ struct ObjectInfo {
   std::string mediaExt;   // "png", "jpeg", "gif", "bmp"
   long widthPx = 0, heightPx = 0;
   std::string relId;      // relationship id of a read picture's media, if known
+  bool inRun = false;     // kept markup that sits inside a run (w:fldChar ...), not beside runs
 };
 
 struct TableInfo {

@@ -1,5 +1,5 @@
-// The Find object of a range: search settings (kept with the document), Execute that moves
-// the range onto the match, and replace-all.
+// The Find object of a range: the range's search settings, Execute that moves the range
+// onto the match, and replace-all.
 #include <algorithm>
 
 #include "model/host_impl.h"
@@ -9,17 +9,33 @@ namespace model {
 
 namespace {
 
+// A range's search settings. Each range keeps its own, so that two searches can be driven
+// side by side (a backward scan and a short forward look inside each of its hits); a range's
+// first search starts from the settings the document last saw, as the host's searches do,
+// and every change or search is remembered by the document for the next range.
+FindSettings& SettingsOf(RangeImpl& r) {
+  if (!r.findSettings) r.findSettings = r.doc().find;
+  return *r.findSettings;
+}
+
+template <typename T>
+void Change(RangeImpl& r, T FindSettings::*field, const T& v) {
+  FindSettings& s = SettingsOf(r);
+  s.*field = v;
+  r.doc().find = s;
+}
+
 class ReplacementImpl : public host::Replacement {
  public:
-  explicit ReplacementImpl(std::shared_ptr<Doc> d) : doc_(std::move(d)) {}
+  explicit ReplacementImpl(std::shared_ptr<RangeImpl> r) : r_(std::move(r)) {}
   void ClearFormatting() override {}
   void SetText(const host::Text& v) override {
     if (v.size() > 255) throw host::Error("字符串参数过长。");
-    doc_->find.replacement = v;
+    Change(*r_, &FindSettings::replacement, v);
   }
 
  private:
-  std::shared_ptr<Doc> doc_;
+  std::shared_ptr<RangeImpl> r_;
 };
 
 // A whole-word-free upper-casing of the replacement when the found text is in capitals, as
@@ -38,34 +54,35 @@ std::u16string AdaptCase(const std::u16string& found, std::u16string repl) {
 
 class FindImpl : public host::Find {
  public:
-  FindImpl(std::shared_ptr<Doc> d, std::weak_ptr<RangeImpl> r) : doc_(std::move(d)), r_(std::move(r)) {}
-  FindSettings& S() { return doc_->find; }
+  FindImpl(std::shared_ptr<Doc> d, std::shared_ptr<RangeImpl> r)
+      : doc_(std::move(d)), r_(std::move(r)) {}
+  const FindSettings& S() { return SettingsOf(*r_); }
   void ClearFormatting() override {}
   void SetText(const host::Text& v) override {
     if (v.size() > 255) throw host::Error("字符串参数过长。");
-    S().text = v;
+    Change(*r_, &FindSettings::text, v);
   }
-  void SetMatchWildcards(bool v) override { S().matchWildcards = v; }
-  void SetForward(bool v) override { S().forward = v; }
-  void SetWrap(int v) override { S().wrap = v; }
-  void SetFormat(bool v) override { S().format = v; }
-  void SetMatchCase(bool v) override { S().matchCase = v; }
-  void SetMatchWholeWord(bool v) override { S().matchWholeWord = v; }
-  void SetMatchByte(bool v) override { S().matchByte = v; }
-  void SetMatchSoundsLike(bool v) override { S().matchSoundsLike = v; }
-  void SetMatchAllWordForms(bool v) override { S().matchAllWordForms = v; }
+  void SetMatchWildcards(bool v) override { Change(*r_, &FindSettings::matchWildcards, v); }
+  void SetForward(bool v) override { Change(*r_, &FindSettings::forward, v); }
+  void SetWrap(int v) override { Change(*r_, &FindSettings::wrap, v); }
+  void SetFormat(bool v) override { Change(*r_, &FindSettings::format, v); }
+  void SetMatchCase(bool v) override { Change(*r_, &FindSettings::matchCase, v); }
+  void SetMatchWholeWord(bool v) override { Change(*r_, &FindSettings::matchWholeWord, v); }
+  void SetMatchByte(bool v) override { Change(*r_, &FindSettings::matchByte, v); }
+  void SetMatchSoundsLike(bool v) override { Change(*r_, &FindSettings::matchSoundsLike, v); }
+  void SetMatchAllWordForms(bool v) override { Change(*r_, &FindSettings::matchAllWordForms, v); }
   std::shared_ptr<host::Replacement> Replacement() override {
-    return std::make_shared<ReplacementImpl>(doc_);
+    return std::make_shared<ReplacementImpl>(r_);
   }
-  bool Found() override { return found_; }
+  bool Found() override { return r_->found; }
 
   bool Execute(int replace) override {
-    auto r = r_.lock();
-    if (!r) throw host::Error("对象已被删除。");
-    found_ = false;
+    auto& r = r_;
+    r->found = false;
+    doc_->find = S();  // the settings last used are where the next range's search starts
     if (S().text.empty()) return false;
     Searcher searcher(*doc_, S());
-    if (replace == host::wdReplaceAll) return found_ = ReplaceAll(*r, searcher);
+    if (replace == host::wdReplaceAll) return r->found = ReplaceAll(*r, searcher);
     auto m = S().forward ? SearchForward(*r, searcher) : SearchBackward(*r, searcher);
     if (!m) return false;
     long s = static_cast<long>(m->start), e = static_cast<long>(m->end);
@@ -76,7 +93,7 @@ class FindImpl : public host::Find {
     }
     r->Set(s, e);
     r->isHit = true;
-    found_ = true;
+    r->found = true;
     return true;
   }
 
@@ -130,15 +147,13 @@ class FindImpl : public host::Find {
   }
 
   std::shared_ptr<Doc> doc_;
-  std::weak_ptr<RangeImpl> r_;
-  bool found_ = false;
+  std::shared_ptr<RangeImpl> r_;  // the range the search moves; kept alive as the host does
 };
 
 }  // namespace
 
 std::shared_ptr<host::Find> RangeImpl::Find() {
-  if (!find_) find_ = std::make_shared<FindImpl>(doc_, weak_from_this());
-  return find_;
+  return std::make_shared<FindImpl>(doc_, shared_from_this());
 }
 
 }  // namespace model

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/host.h"
@@ -49,6 +50,10 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   void Set(long start, long end);
   // The range was left on a search hit and has not moved since.
   bool isHit = false;
+  // The last search through this range found something.
+  bool found = false;
+  // This range's search settings: from its first search on, its own (see find.cpp).
+  std::optional<FindSettings> findSettings;
   // The range's text was just written through it.
   bool justWritten = false;
   // After collapsing to the end of a hit or of written text: where that span began, so that
@@ -58,7 +63,6 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
  private:
   std::shared_ptr<Doc> doc_;
   Anchor anchor_;
-  std::shared_ptr<host::Find> find_;
 };
 
 std::shared_ptr<RangeImpl> MakeRange(const std::shared_ptr<Doc>& doc, long start, long end);

@@ -134,11 +134,13 @@ Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
                               (wild_ && s.text.find(u"^13") != std::u16string::npos);
   }
   memo_ = slot.get();
-  // Edits since the memo was last used spoil what it knew from their paragraph on.
+  // Edits since the memo was last used spoil what it knew from their paragraph on. That holds
+  // for an edit at or after `clean` too: a match may start before the edit and run into it
+  // (a "#" run before a rewritten hit can become a new hit that starts earlier).
   if (memo_->lowWater != LONG_MAX) {
     if (memo_->crossesParagraphs) {
       memo_->clean = 0;
-    } else if (memo_->lowWater < memo_->clean) {
+    } else {
       long k = doc.story.MarkIndexAtOrAfter(memo_->lowWater);
       long paraStart = k >= doc.story.MarkCount() ? doc.story.Length() : doc.story.ParagraphStart(k);
       if (k > 0 && doc.story.MarkPosition(k - 1) + 1 > memo_->lowWater) paraStart = memo_->lowWater;

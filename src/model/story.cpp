@@ -86,8 +86,21 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
   // The paragraph the new text lands in ends at the first mark after the span.
   Mark splitFrom = marks_.size() > k0 ? marks_[k0].mark : Mark{};
   splitFrom.before = 0;
+  // A paragraph split inside a table cell stays in that cell. One made between a row's last
+  // cell and its row end takes that last cell's id, so the row still reads as one piece.
+  uint32_t cell = 0;
+  if (marks_.size() > k0) {
+    const Mark& next = marks_[k0].mark;
+    if (next.kind != MarkKind::RowEnd) {
+      cell = next.aux;
+    } else if (k0 > 0) {
+      const Mark& prev = marks_[k0 - 1].mark;
+      if (prev.kind == MarkKind::CellEnd || (prev.kind == MarkKind::Paragraph && prev.aux != 0))
+        cell = prev.aux;
+    }
+  }
   splitFrom.kind = MarkKind::Paragraph;
-  splitFrom.aux = 0;
+  splitFrom.aux = cell;
 
   size_t s = static_cast<size_t>(start);
   text_.Replace(s, static_cast<size_t>(end - start),
@@ -102,6 +115,12 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
     Mark m = used < removed.size() ? removed[used++] : splitFrom;
     marks_.Insert(at, 1, Entry{start + static_cast<long>(i), m});
     ++at;
+  }
+  // A paragraph split without losing a mark: its start now begins the first half, so block
+  // content kept before it belongs before the first new mark, not between the halves.
+  if (removed.empty() && at > k0 && marks_.size() > at && marks_[at].mark.before != 0) {
+    marks_[k0].mark.before = marks_[at].mark.before;
+    marks_[at].mark.before = 0;
   }
   // Block content kept before a removed paragraph must not vanish: hand it to the next one.
   for (; used < removed.size(); ++used) {
@@ -176,6 +195,15 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
     segEnd = m > 0 ? markPos : start;
   }
   return inserted - (marksInSpan.empty() ? 0 : 0);
+}
+
+void Story::Erase(long start, long end) {
+  start = std::clamp(start, 0L, Length());
+  end = std::clamp(end, start, Length());
+  if (end == start) return;
+  ++edits_;
+  RawReplace(start, end, u"", 0);
+  AdjustAnchors(start, end - start, 0);
 }
 
 void Story::AdjustAnchors(long pos, long removed, long inserted) {

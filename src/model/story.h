@@ -20,9 +20,13 @@ enum class MarkKind : uint8_t {
 };
 
 // What a mark carries. Every mark is stored in the text as CR (13).
+// A paragraph mark inside a table cell that is not the cell's last carries the cell's id in
+// `aux` too, so that a table's first cell can be told from the paragraphs before the table
+// without scanning; outside tables `aux` of a paragraph mark is 0. On a table's first mark,
+// `before` is content kept before the table.
 struct Mark {
   uint32_t para = 0;    // paragraph format id (cell ends too: they end a paragraph)
-  uint32_t aux = 0;     // cell id for CellEnd, row id for RowEnd
+  uint32_t aux = 0;     // cell id for CellEnd and in-cell paragraphs, row id for RowEnd
   uint32_t before = 0;  // blob id of block content kept before this paragraph (0 = none)
   MarkKind kind = MarkKind::Paragraph;
 };
@@ -60,6 +64,9 @@ class Story {
   // marks and is laid between them piece by piece; otherwise host::Error is raised.
   // Returns the length of the inserted text (after line-end normalisation).
   long Replace(long start, long end, std::u16string_view text, uint32_t fmt);
+  // Removes [start, end) with every mark in it, table marks included. Only table structure
+  // edits (deleting a row) use it; text edits go through Replace.
+  void Erase(long start, long end);
   // Appends one paragraph's worth of content while loading: text without its mark, then
   // the mark. `fmts` holds one format id per character of `text`.
   void AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmts);

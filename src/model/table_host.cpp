@@ -1,13 +1,500 @@
-// Tables: converting text to a table, rows, columns and cells.
+// Tables: converting text to a table, the table's rows, columns and cells, and the tables
+// and cells a range touches.
+//
+// How the model lays a table out (its choices where the word processor leaves room):
+// - A table is a run of rows; a row is its cells' paragraphs, each cell ending in a CellEnd
+//   mark, then one RowEnd mark. All of them read as CR in the text, so a row's text carries
+//   one CR per cell plus one for the row end: an empty one-cell row reads as two characters,
+//   and a row holding any text, or more than one cell, reads as more.
+// - A cell's range is its content without its end mark, so "12" in a cell reads as "12".
+// - ConvertToTable converts the paragraphs the range touches, as the word processor does.
+//   Rows end at each line break (11) and at each paragraph mark; a paragraph mark that ends
+//   the converted text closes the last row, so text that ends in a line break gives one more,
+//   empty, row. The document's last paragraph mark is never taken: it stays as the paragraph
+//   after the table. Cells end at each separator. The grid is as wide as its widest row and
+//   short rows are padded with empty cells; NumColumns and NumRows neither drop nor add
+//   cells, so no text is ever lost. The characters keep their formatting.
+// - A table object finds its table again from a live anchor at the table's first
+//   character, so each call costs the table's size, not the document's.
+#include <algorithm>
+
+#include "host/text.h"
 #include "model/host_impl.h"
+#include "model/table_layout.h"
 
 namespace model {
 
-std::shared_ptr<host::Tables> RangeImpl::Tables() { throw host::Error("尚未实现: Tables"); }
-std::shared_ptr<host::Cells> RangeImpl::Cells() { throw host::Error("尚未实现: Cells"); }
-std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTableArgs&) {
-  throw host::Error("尚未实现: ConvertToTable");
+namespace {
+
+host::Error NoSuchMember() { return host::Error("请求的集合成员不存在。"); }
+host::Error Deleted() { return host::Error("对象已被删除。"); }
+host::Error OutOfRange() { return host::Error("值超出范围。"); }
+
+class TableImpl : public host::Table, public std::enable_shared_from_this<TableImpl> {
+ public:
+  TableImpl(std::shared_ptr<Doc> doc, TableLayout layout)
+      : doc_(std::move(doc)), id_(layout.table), layout_(std::move(layout)) {
+    Story& st = doc_->story;
+    stamp_ = st.EditCount();
+    hint_ = {layout_.Start(st), layout_.End(st)};
+    st.Register(&hint_);
+  }
+  ~TableImpl() override { doc_->story.Unregister(&hint_); }
+
+  // The table's layout now; raises when the table is gone.
+  const TableLayout& Layout() {
+    Story& st = doc_->story;
+    if (stamp_ == st.EditCount()) return layout_;
+    std::optional<TableLayout> t;
+    if (hint_.start < st.Length()) t = LayoutOf(*doc_, id_, st.MarkIndexAtOrAfter(hint_.start));
+    if (!t) {
+      // The anchor lost the table (text around it was rewritten): look for any of its rows.
+      for (long k = 0; k < st.MarkCount() && !t; ++k) {
+        const Mark& m = st.MarkAt(k);
+        if (m.kind == MarkKind::RowEnd && m.aux < doc_->rows.size() &&
+            doc_->rows[m.aux].table == id_)
+          t = LayoutAround(*doc_, k);
+      }
+    }
+    if (!t) throw Deleted();
+    layout_ = std::move(*t);
+    stamp_ = st.EditCount();
+    hint_ = {layout_.Start(st), layout_.End(st)};
+    return layout_;
+  }
+  Doc& doc() { return *doc_; }
+  const std::shared_ptr<Doc>& docPtr() { return doc_; }
+  TableInfo& Info() { return doc_->tables.at(id_); }
+  uint32_t CellId(const TableLayout& t, size_t row, size_t col) {
+    return doc_->story.MarkAt(t.rows[row].cellEnds[col]).aux;
+  }
+
+  std::shared_ptr<host::Rows> Rows() override;
+  std::shared_ptr<host::Columns> Columns() override;
+  std::shared_ptr<host::Cell> Cell(long row, long column) override;
+  std::shared_ptr<host::Range> Range() override {
+    const TableLayout& t = Layout();
+    return MakeRange(doc_, t.Start(doc_->story), t.End(doc_->story));
+  }
+  void SetStyle(const host::Text& name) override {
+    const TableLayout& t = Layout();
+    auto idx = doc_->styles.Resolve(host::Utf8(name));
+    if (!idx) throw NoSuchMember();
+    switch (doc_->styles.At(*idx).type) {
+      case StyleType::Table:
+        Info().style = *idx;
+        break;
+      case StyleType::Paragraph: {
+        uint32_t s = *idx;
+        doc_->EditParas(t.Start(doc_->story), t.End(doc_->story), [&](ParaFormat& f) { f.style = s; });
+        break;
+      }
+      default:
+        throw OutOfRange();
+    }
+  }
+  bool AllowAutoFit() override {
+    Layout();
+    return Info().allowAutoFit;
+  }
+  void SetAllowAutoFit(bool v) override {
+    Layout();
+    Info().allowAutoFit = v;
+  }
+  void AutoFitBehavior(int behavior) override {
+    Layout();
+    TableInfo& info = Info();
+    switch (behavior) {
+      case 0:  // fixed column widths
+        info.allowAutoFit = false;
+        info.autoFitContent = false;
+        break;
+      case host::wdAutoFitContent:
+        info.allowAutoFit = true;
+        info.autoFitContent = true;
+        break;
+      case 2:  // fit the window
+        info.allowAutoFit = true;
+        info.autoFitContent = false;
+        break;
+      default:
+        throw OutOfRange();
+    }
+  }
+
+ private:
+  std::shared_ptr<Doc> doc_;
+  uint32_t id_;
+  Anchor hint_;
+  TableLayout layout_;
+  uint64_t stamp_ = 0;
+};
+
+class CellImpl : public host::Cell {
+ public:
+  CellImpl(std::shared_ptr<TableImpl> t, uint32_t id) : t_(std::move(t)), id_(id) {}
+  std::shared_ptr<host::Range> Range() override {
+    const TableLayout& t = t_->Layout();
+    auto at = t.cellAt.find(id_);
+    if (at == t.cellAt.end()) throw Deleted();
+    auto [s, e] = t.CellSpan(t_->doc().story, at->second.first, at->second.second);
+    return MakeRange(t_->docPtr(), s, e);
+  }
+  int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
+  void SetVerticalAlignment(int v) override {
+    if (v < 0 || v > 3 || v == 2) throw OutOfRange();
+    Info().verticalAlignment = v;
+  }
+
+ private:
+  CellInfo& Info() {
+    const TableLayout& t = t_->Layout();
+    if (!t.cellAt.count(id_)) throw Deleted();
+    return t_->doc().cells.at(id_);
+  }
+  std::shared_ptr<TableImpl> t_;
+  uint32_t id_;
+};
+
+struct CellRef {
+  std::shared_ptr<TableImpl> table;
+  uint32_t id;
+};
+
+class CellsImpl : public host::Cells {
+ public:
+  explicit CellsImpl(std::vector<CellRef> cells) : cells_(std::move(cells)) {}
+  long Count() override { return static_cast<long>(cells_.size()); }
+  std::shared_ptr<host::Cell> Item(long index) override {
+    if (index < 1 || index > Count()) throw NoSuchMember();
+    const CellRef& c = cells_[static_cast<size_t>(index - 1)];
+    return std::make_shared<CellImpl>(c.table, c.id);
+  }
+  void SetVerticalAlignment(int v) override {
+    for (const CellRef& c : cells_) CellImpl(c.table, c.id).SetVerticalAlignment(v);
+  }
+
+ private:
+  std::vector<CellRef> cells_;
+};
+
+class RowImpl : public host::Row {
+ public:
+  RowImpl(std::shared_ptr<TableImpl> t, uint32_t id, size_t index)
+      : t_(std::move(t)), id_(id), index_(index) {}
+  std::shared_ptr<host::Range> Range() override {
+    auto [s, e] = Span();
+    return MakeRange(t_->docPtr(), s, e);
+  }
+  // Removes the row's text and marks; deleting a table's only row removes the table.
+  void Delete() override {
+    auto [s, e] = Span();
+    t_->doc().story.Erase(s, e);
+  }
+
+ private:
+  std::pair<long, long> Span() {
+    const TableLayout& t = t_->Layout();
+    if (index_ >= t.rows.size() || t.rows[index_].id != id_) {
+      auto it = std::find_if(t.rows.begin(), t.rows.end(),
+                             [&](const TableLayout::Row& r) { return r.id == id_; });
+      if (it == t.rows.end()) throw Deleted();
+      index_ = static_cast<size_t>(it - t.rows.begin());
+    }
+    return t.RowSpan(t_->doc().story, index_);
+  }
+  std::shared_ptr<TableImpl> t_;
+  uint32_t id_;
+  size_t index_;
+};
+
+class RowsImpl : public host::Rows {
+ public:
+  explicit RowsImpl(std::shared_ptr<TableImpl> t) : t_(std::move(t)) {}
+  long Count() override { return static_cast<long>(t_->Layout().rows.size()); }
+  std::shared_ptr<host::Row> Item(long index) override {
+    const TableLayout& t = t_->Layout();
+    if (index < 1 || index > static_cast<long>(t.rows.size())) throw NoSuchMember();
+    size_t i = static_cast<size_t>(index - 1);
+    return std::make_shared<RowImpl>(t_, t.rows[i].id, i);
+  }
+  int Alignment() override {
+    t_->Layout();
+    return t_->Info().rowAlignment.value_or(0);
+  }
+  void SetAlignment(int v) override {
+    t_->Layout();
+    if (v < 0 || v > 2) throw OutOfRange();
+    t_->Info().rowAlignment = v;
+  }
+
+ private:
+  std::shared_ptr<TableImpl> t_;
+};
+
+class ColumnImpl : public host::Column {
+ public:
+  ColumnImpl(std::shared_ptr<TableImpl> t, size_t index) : t_(std::move(t)), index_(index) {}
+  std::shared_ptr<host::Cells> Cells() override {
+    std::vector<CellRef> refs;
+    for (uint32_t id : CellIds()) refs.push_back({t_, id});
+    return std::make_shared<CellsImpl>(std::move(refs));
+  }
+  float PreferredWidth() override {
+    for (uint32_t id : CellIds()) {
+      const auto& w = t_->doc().cells.at(id).preferredWidth;
+      if (w) return *w;
+    }
+    return 0;
+  }
+  void SetPreferredWidth(float points) override {
+    if (!(points >= 0) || points > 1584) throw OutOfRange();  // at most 22 inches
+    for (uint32_t id : CellIds()) t_->doc().cells.at(id).preferredWidth = points;
+  }
+
+ private:
+  // The column's cells, top to bottom; rows too short to reach the column have none.
+  std::vector<uint32_t> CellIds() {
+    const TableLayout& t = t_->Layout();
+    if (static_cast<long>(index_) >= t.width) throw Deleted();
+    std::vector<uint32_t> ids;
+    for (size_t r = 0; r < t.rows.size(); ++r)
+      if (index_ < t.rows[r].cellEnds.size()) ids.push_back(t_->CellId(t, r, index_));
+    return ids;
+  }
+  std::shared_ptr<TableImpl> t_;
+  size_t index_;
+};
+
+class ColumnsImpl : public host::Columns {
+ public:
+  explicit ColumnsImpl(std::shared_ptr<TableImpl> t) : t_(std::move(t)) {}
+  long Count() override { return t_->Layout().width; }
+  std::shared_ptr<host::Column> Item(long index) override {
+    if (index < 1 || index > Count()) throw NoSuchMember();
+    return std::make_shared<ColumnImpl>(t_, static_cast<size_t>(index - 1));
+  }
+
+ private:
+  std::shared_ptr<TableImpl> t_;
+};
+
+std::shared_ptr<host::Rows> TableImpl::Rows() {
+  Layout();
+  return std::make_shared<RowsImpl>(shared_from_this());
 }
-std::shared_ptr<host::Tables> DocumentHost::Tables() { throw host::Error("尚未实现: Tables"); }
+std::shared_ptr<host::Columns> TableImpl::Columns() {
+  Layout();
+  return std::make_shared<ColumnsImpl>(shared_from_this());
+}
+std::shared_ptr<host::Cell> TableImpl::Cell(long row, long column) {
+  const TableLayout& t = Layout();
+  if (row < 1 || row > static_cast<long>(t.rows.size())) throw NoSuchMember();
+  const auto& ends = t.rows[static_cast<size_t>(row - 1)].cellEnds;
+  if (column < 1 || column > static_cast<long>(ends.size())) throw NoSuchMember();
+  size_t r = static_cast<size_t>(row - 1), c = static_cast<size_t>(column - 1);
+  return std::make_shared<CellImpl>(shared_from_this(), CellId(t, r, c));
+}
+
+// The tables that the paragraphs of a range (or the whole document) touch, found afresh
+// whenever the document has been edited since the last look.
+class TablesImpl : public host::Tables {
+ public:
+  TablesImpl(std::shared_ptr<Doc> d, std::shared_ptr<RangeImpl> within)
+      : doc_(std::move(d)), within_(std::move(within)) {}
+  long Count() override { return static_cast<long>(List().size()); }
+  std::shared_ptr<host::Table> Item(long index) override {
+    const auto& list = List();
+    if (index < 1 || index > static_cast<long>(list.size())) throw NoSuchMember();
+    return std::make_shared<TableImpl>(doc_, list[static_cast<size_t>(index - 1)]);
+  }
+
+ private:
+  const std::vector<TableLayout>& List() {
+    long s = within_ ? within_->Start() : -1, e = within_ ? within_->End() : -1;
+    uint64_t stamp = doc_->story.EditCount();
+    if (cached_ && stamp == stamp_ && s == start_ && e == end_) return list_;
+    auto [first, last] = within_ ? doc_->ParagraphSpan(s, e)
+                                 : std::pair<long, long>{0, doc_->story.MarkCount() - 1};
+    list_ = LayoutsBetween(*doc_, first, last);
+    cached_ = true;
+    stamp_ = stamp;
+    start_ = s;
+    end_ = e;
+    return list_;
+  }
+  std::shared_ptr<Doc> doc_;
+  std::shared_ptr<RangeImpl> within_;
+  std::vector<TableLayout> list_;
+  bool cached_ = false;
+  uint64_t stamp_ = 0;
+  long start_ = 0, end_ = 0;
+};
+
+// The separator character that ConvertToTable's Separator argument, or the application's
+// default, names.
+char16_t SeparatorFor(const host::ConvertToTableArgs& args, Application* app) {
+  if (args.Separator) {
+    int v = *args.Separator;
+    switch (v) {
+      case 0:
+        throw host::Error("不支持按段落分隔转换表格。");
+      case 1:
+        return u'\t';
+      case 2:
+      case 3:
+        return u',';
+      default:
+        break;
+    }
+    if (v < 0 || v > 0xFFFF || v == host::kLineBreak || v == host::kParagraphMark ||
+        (v >= 0xD800 && v <= 0xDFFF))
+      throw OutOfRange();
+    return static_cast<char16_t>(v);
+  }
+  host::Text def = app ? app->DefaultTableSeparator() : host::Text();
+  if (def.empty() || def[0] == host::kLineBreak || def[0] == host::kParagraphMark) return u'\t';
+  return def[0];
+}
+
+}  // namespace
+
+std::shared_ptr<host::Tables> RangeImpl::Tables() {
+  return std::make_shared<TablesImpl>(doc_, shared_from_this());
+}
+
+std::shared_ptr<host::Tables> DocumentHost::Tables() {
+  return std::make_shared<TablesImpl>(doc_, nullptr);
+}
+
+std::shared_ptr<host::Cells> RangeImpl::Cells() {
+  auto [first, last] = doc_->ParagraphSpan(anchor_.start, anchor_.end);
+  std::vector<CellRef> refs;
+  for (auto& layout : LayoutsBetween(*doc_, first, last)) {
+    auto table = std::make_shared<TableImpl>(doc_, layout);
+    const TableLayout& t = table->Layout();
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      for (size_t c = 0; c < t.rows[r].cellEnds.size(); ++c) {
+        auto [a, b] = t.CellMarks(r, c);
+        if (b >= first && a <= last) refs.push_back({table, table->CellId(t, r, c)});
+      }
+    }
+  }
+  return std::make_shared<CellsImpl>(std::move(refs));
+}
+
+std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTableArgs& args) {
+  Doc& d = *doc_;
+  Story& st = d.story;
+  char16_t sep = SeparatorFor(args, d.app);
+  auto [first, last] = d.ParagraphSpan(anchor_.start, anchor_.end);
+  if (first > last) throw host::Error("此区域没有可转换为表格的段落。");
+  for (long k = first; k <= last; ++k)
+    if (IsTableMark(st.MarkAt(k))) throw host::Error("表格中的文本不能再转换为表格。");
+
+  // The document's last paragraph mark stays, as the paragraph after the table.
+  bool keepLastMark = last == st.MarkCount() - 1;
+  long ps = st.ParagraphStart(first);
+  long pe = st.MarkPosition(last);
+
+  enum class End { None, Break, Mark };
+  struct Line {
+    long start = 0, end = 0;  // [start, end): the row's text; end is where its ending stands
+    End ending = End::None;
+    std::vector<long> seps;
+    uint32_t para = 0;  // the paragraph format its cells take
+  };
+  std::vector<Line> lines;
+  std::u16string text = st.GetText(ps, pe);
+  long mark = first;
+  Line cur;
+  cur.start = ps;
+  for (long i = ps; i < pe; ++i) {
+    char16_t c = text[static_cast<size_t>(i - ps)];
+    if (c == sep) {
+      cur.seps.push_back(i);
+    } else if (c == host::kLineBreak || c == host::kParagraphMark) {
+      cur.end = i;
+      cur.ending = c == host::kLineBreak ? End::Break : End::Mark;
+      cur.para = st.MarkAt(mark).para;
+      lines.push_back(std::move(cur));
+      if (c == host::kParagraphMark) ++mark;
+      cur = Line{};
+      cur.start = i + 1;
+    }
+  }
+  cur.end = pe;
+  cur.ending = keepLastMark ? End::None : End::Mark;
+  cur.para = st.MarkAt(mark).para;
+  lines.push_back(std::move(cur));
+
+  long width = 0;
+  for (const Line& l : lines) width = std::max(width, static_cast<long>(l.seps.size()) + 1);
+
+  // Content kept before the converted paragraphs goes before the table.
+  std::vector<uint32_t> before;
+  for (long k = first; k <= last; ++k) {
+    Mark& m = st.MarkAt(k);
+    if (m.before) before.push_back(m.before);
+    m.before = 0;
+  }
+
+  // Turn separators and line ends into marks in place, from the end back so that the
+  // positions still to come stay valid; the characters between keep their formatting.
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    long pad = width - (static_cast<long>(l->seps.size()) + 1);
+    long at = l->end;
+    uint32_t fmt = st.FormatAt(at);
+    switch (l->ending) {
+      case End::None:
+        st.Replace(at, at, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
+        break;
+      case End::Break:
+        st.Replace(at, at + 1, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
+        break;
+      case End::Mark:  // the paragraph mark itself ends the last cell
+        st.Replace(at + 1, at + 1, std::u16string(static_cast<size_t>(pad + 1), u'\r'), fmt);
+        break;
+    }
+    for (auto s = l->seps.rbegin(); s != l->seps.rend(); ++s)
+      st.Replace(*s, *s + 1, u"\r", st.FormatAt(*s));
+  }
+
+  uint32_t tableId = static_cast<uint32_t>(d.tables.size());
+  d.tables.emplace_back();
+  if (args.AutoFitBehavior && *args.AutoFitBehavior == host::wdAutoFitContent)
+    d.tables.back().autoFitContent = true;
+  long k = first;
+  for (const Line& l : lines) {
+    for (long c = 0; c <= width; ++c) {
+      Mark& m = st.MarkAt(k++);
+      m.para = l.para;
+      m.before = 0;
+      if (c < width) {
+        m.kind = MarkKind::CellEnd;
+        m.aux = static_cast<uint32_t>(d.cells.size());
+        d.cells.emplace_back();
+      } else {
+        m.kind = MarkKind::RowEnd;
+        m.aux = static_cast<uint32_t>(d.rows.size());
+        d.rows.push_back(RowInfo{tableId, {}, {}});
+      }
+    }
+  }
+  if (!before.empty()) {
+    uint32_t id = before.front();
+    if (before.size() > 1) {
+      std::string all;
+      for (uint32_t b : before) all += d.blobs.Get(b);
+      id = d.blobs.Add(std::move(all));
+    }
+    st.MarkAt(first).before = id;
+  }
+
+  auto layout = LayoutAround(d, first);
+  if (!layout) throw host::Error("无法转换为表格。");
+  Set(layout->Start(st), layout->End(st));
+  return std::make_shared<TableImpl>(doc_, std::move(*layout));
+}
 
 }  // namespace model

@@ -73,7 +73,33 @@ std::string TagName(const std::string& tag) {
   return eq == std::string::npos ? tag : tag.substr(0, eq);
 }
 
-std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p) {
+// A list paragraph's kind and, for numbered kinds, the number it shows: "bullet1" (bullet
+// template 1), "num1 #3" (number template 1, showing 3), "outline2:1 #2" (level 2), and
+// "bullet" / "num #3" for a list read from a file. A numId without a list: "7:0".
+std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long shown) {
+  const model::ListInstance* inst = doc.numbering.FindInstance(p.numId);
+  if (!inst) return std::to_string(p.numId) + ":" + std::to_string(p.ilvl);
+  std::string kind;
+  bool bullet = false;
+  if (inst->templateKey) {
+    static const char* kGallery[] = {"bullet", "num", "outline"};
+    int g = inst->templateKey / 10;
+    kind = (g >= 1 && g <= 3 ? kGallery[g - 1] : "list") + std::to_string(inst->templateKey % 10);
+    bullet = g == 1;
+  } else {
+    const auto& defs = doc.numbering.defs;
+    size_t d = static_cast<size_t>(inst->def);
+    size_t l = static_cast<size_t>(p.ilvl);
+    bullet = d < defs.size() && l < defs[d].levels.size() &&
+             defs[d].levels[l].numberStyle == model::kNumberStyleBullet;
+    kind = bullet ? "bullet" : "num";
+  }
+  if (p.ilvl) kind += ":" + std::to_string(p.ilvl);
+  if (!bullet) kind += " #" + std::to_string(shown);
+  return kind;
+}
+
+std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p, long shown) {
   std::string out;
   if (p.style != 0) out += "[" + doc.styles.LocalName(p.style) + "] ";
   std::vector<std::string> attrs;
@@ -83,7 +109,7 @@ std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p) {
   if (p.spaceAfter) attrs.push_back("after=" + Num(*p.spaceAfter));
   if (p.lineSpacingRule) attrs.push_back("line=" + std::to_string(*p.lineSpacingRule));
   if (p.shading) attrs.push_back("shd=" + Hex(*p.shading));
-  if (p.numId) attrs.push_back("list=" + std::to_string(p.numId) + ":" + std::to_string(p.ilvl));
+  if (p.numId) attrs.push_back("list=" + ListTag(doc, p, shown));
   if (!attrs.empty()) {
     out += "<";
     for (size_t i = 0; i < attrs.size(); ++i) out += (i ? " " : "") + attrs[i];
@@ -133,16 +159,18 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
   const model::Story& st = doc.story;
   std::string row;
   std::string cell;
+  model::ListCounter counter(doc.numbering);
   for (long k = 0; k < st.MarkCount(); ++k) {
     const model::Mark& m = st.MarkAt(k);
     long s = st.ParagraphStart(k), e = st.MarkPosition(k);
     const auto& pf = doc.paraFormats.Get(m.para);
+    long shown = pf.numId && m.kind != model::MarkKind::RowEnd ? counter.Next(pf.numId, pf.ilvl) : 0;
     switch (m.kind) {
       case model::MarkKind::Paragraph:
         if (!row.empty() || !cell.empty()) {
           cell += Body(doc, s, e) + "\\n";
         } else {
-          lines.push_back(ParaPrefix(doc, pf) + Body(doc, s, e));
+          lines.push_back(ParaPrefix(doc, pf, shown) + Body(doc, s, e));
         }
         break;
       case model::MarkKind::CellEnd:

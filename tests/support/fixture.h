@@ -4,7 +4,9 @@
 //
 // Dump, one line per paragraph:
 //   [标题 1] Title            paragraph style, when not 正文
-//   <ind=36 after=6 list=1:0>  paragraph formatting, when set
+//   <ind=36 after=6 list=bullet1>  paragraph formatting, when set; a list paragraph shows
+//                    its kind and gallery template, and a numbered one the number it shows:
+//                    list=num1 #3 (see ListTag in fixture.cpp)
 //   {b}x{/b} {i} {s} {w150}    bold, italic, strike, character width
 //   {f=Courier New} {sz=10} {hl=16} {bdr} {shd=F0F0F0} {a=address|tip}
 //   \t tab, \v line break, {obj} an inline object

@@ -1,0 +1,167 @@
+// vantrel: converts the Markdown written in documents into their own formatting.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "app/common/batch.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.0.0.21";
+
+constexpr const char* kHelp = R"(usage: vantrel convert INPUT... [options]
+       vantrel options
+       vantrel --help | --version
+
+Converts the Markdown that stands as plain text in each INPUT (.docx, .md, .txt) into the
+document's own formatting and saves a .docx. The input is never changed, except with
+--in-place.
+
+Output:
+  -o, --output OUT      the output file (one input only)
+  -d, --dir DIR         put outputs in DIR
+      --in-place        rewrite each .docx input (atomically)
+  default: NAME.docx beside a .md/.txt input, NAME.converted.docx beside a .docx input
+
+What to convert (names or indexes from 'vantrel options'; LIST is comma-separated):
+      --only LIST       only these
+      --skip LIST       the defaults but these
+      --all             everything
+      --none            nothing: load and save only
+  default: everything but ordered lists
+
+Other:
+  -j, --jobs N          convert N documents at once (default: the number of cores)
+      --addin-folder DIR  the folder pictures are downloaded under (DIR/images/);
+                        default: the program's folder
+      --profile         print the time of the load, of each step and of the save
+  -q, --quiet           no progress
+      --json            one JSON record per document on standard output
+                        (input, output, steps, messages, seconds, exit)
+
+Exit status:
+  0  every document converted
+  1  usage error
+  2  a file could not be read or written
+  3  converted, but a step reported an error
+)";
+
+void PrintOptions() {
+  std::printf("%-5s %-14s %-18s %s\n", "index", "name", "caption", "default");
+  for (int i = 0; i < dialog::kBoxCount; ++i) {
+    const auto& b = dialog::Boxes()[static_cast<size_t>(i)];
+    std::printf("%-5d %-14s %-18s %s\n", i, b.name, b.caption, b.defaultValue ? "on" : "off");
+  }
+}
+
+int Convert(const cli::Options& o) {
+  const size_t total = o.inputs.size();
+  const bool tty = isatty(2) != 0;
+  const bool many = total > 1;
+  std::mutex out;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> done{0};
+  int worst = cli::kOk;
+  auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+
+  auto worker = [&] {
+    for (size_t i; (i = next++) < total;) {
+      const std::string& input = o.inputs[i];
+      std::string who = many ? input + ": " : "";
+      cli::Progress p;
+      int step = 0, steps = 0;
+      std::string label;
+      auto show = [&] {
+        if (o.quiet) return;
+        std::lock_guard lock(out);
+        if (tty) {
+          std::fprintf(stderr, "\r\033[K[%zu/%zu] %s step %d/%d %s %.1fs", done.load() + 1, total,
+                       input.c_str(), step, steps, label.c_str(), elapsed());
+        } else {
+          std::fprintf(stderr, "%s%s\n", who.c_str(), label.c_str());
+        }
+        std::fflush(stderr);
+      };
+      p.onLabel = [&](const std::string& t) {
+        label = t;
+        show();
+      };
+      p.onStep = [&](int, int k, int n) {
+        step = k;
+        steps = n;
+      };
+      p.onMessage = [&](const std::string& m) {
+        std::lock_guard lock(out);
+        if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
+        std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str());
+      };
+      cli::Result r = cli::ConvertFile(o, input, p);
+      ++done;
+      std::lock_guard lock(out);
+      if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
+      if (r.exit == cli::kFileError)
+        std::fprintf(stderr, "vantrel: %s\n", r.error.c_str());
+      else if (!o.quiet)
+        std::fprintf(stderr, "%s -> %s (%.2fs)\n", input.c_str(), r.output.c_str(), r.seconds);
+      if (o.profile && !o.json) {
+        for (const auto& [what, t] : r.profile)
+          std::fprintf(stderr, "%s%8.4fs  %s\n", who.c_str(), t, what.c_str());
+      }
+      if (o.json) {
+        std::printf("%s\n", cli::ResultJson(r).c_str());
+        std::fflush(stdout);
+      }
+      worst = std::max(worst, r.exit);
+    }
+  };
+  size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs)
+                           : std::max<size_t>(1, std::thread::hardware_concurrency());
+  jobs = std::min(jobs, total);
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < jobs; ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  return worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kHelp, stderr);
+    return cli::kUsage;
+  }
+  const std::string& cmd = args[0];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    std::fputs(kHelp, stdout);
+    return cli::kOk;
+  }
+  if (cmd == "--version") {
+    std::printf("vantrel %s\n", kVersion);
+    return cli::kOk;
+  }
+  if (cmd == "options") {
+    PrintOptions();
+    return cli::kOk;
+  }
+  if (cmd != "convert") {
+    std::fprintf(stderr, "vantrel: unknown command '%s' (try 'vantrel --help')\n", cmd.c_str());
+    return cli::kUsage;
+  }
+  try {
+    cli::Options o = cli::ParseConvert({args.begin() + 1, args.end()});
+    return Convert(o);
+  } catch (const cli::UsageError& e) {
+    std::fprintf(stderr, "vantrel: %s (try 'vantrel --help')\n", e.message.c_str());
+    return cli::kUsage;
+  }
+}

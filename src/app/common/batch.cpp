@@ -1,0 +1,265 @@
+#include "app/common/batch.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "docx/docx.h"
+#include "model/host_impl.h"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasExt(const std::string& path, const char* ext) {
+  std::string e = fs::path(path).extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == ext;
+}
+
+int ParseInt(const std::string& s, const std::string& what) {
+  if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError{what + " needs a number, not '" + s + "'"};
+  return std::stoi(s);
+}
+
+// Message boxes become lines; the run needs no answers from a batch.
+class BatchServices : public platform::Services {
+ public:
+  BatchServices(std::string folder, Result& result, const Progress& progress)
+      : folder_(std::move(folder)), result_(result), progress_(progress) {}
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
+    std::string line = title + ": " + prompt;
+    result_.messages.push_back(line);
+    if (buttons & platform::vbCritical) result_.exit = kStepError;
+    if (progress_.onMessage) progress_.onMessage(line);
+    return 1;
+  }
+  void DoEvents() override {}
+  std::string LibraryFolder() override { return folder_; }
+
+ private:
+  std::string folder_;
+  Result& result_;
+  const Progress& progress_;
+};
+
+// The add-in keeps downloaded pictures beside its library. An installed program's folder is
+// not the user's to write, so then the user's cache folder stands in for it.
+std::string DefaultAddinFolder() {
+  std::string folder = platform::ProgramFolder();
+  if (access(folder.c_str(), W_OK) == 0) return folder;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  if (cache && *cache) return std::string(cache) + "/vantrel";
+  if (home && *home) return std::string(home) + "/.cache/vantrel";
+  return folder;
+}
+
+}  // namespace
+
+std::vector<int> ParseOptionList(const std::string& list) {
+  std::vector<int> out;
+  size_t from = 0;
+  while (from <= list.size()) {
+    size_t comma = list.find(',', from);
+    std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    from = comma == std::string::npos ? list.size() + 1 : comma + 1;
+    if (item.empty()) continue;
+    int found = -1;
+    for (int i = 0; i < dialog::kBoxCount; ++i)
+      if (item == dialog::Boxes()[static_cast<size_t>(i)].name) found = i;
+    if (found < 0 && item.find_first_not_of("0123456789") == std::string::npos && item.size() < 3) {
+      found = std::stoi(item);
+      if (found >= dialog::kBoxCount) found = -1;
+    }
+    if (found < 0) throw UsageError{"unknown option '" + item + "' (see 'vantrel options')"};
+    out.push_back(found);
+  }
+  if (out.empty()) throw UsageError{"an empty option list"};
+  return out;
+}
+
+Options ParseConvert(const std::vector<std::string>& args) {
+  Options o;
+  for (int i = 0; i < dialog::kBoxCount; ++i) o.boxes[static_cast<size_t>(i)] = dialog::Boxes()[static_cast<size_t>(i)].defaultValue;
+  bool all = false, none = false;
+  std::optional<std::vector<int>> only;
+  std::vector<int> skip;
+  auto value = [&](size_t& i, const std::string& flag) -> std::string {
+    if (i + 1 >= args.size()) throw UsageError{flag + " needs a value"};
+    return args[++i];
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      o.output = value(i, a);
+    } else if (a == "-d" || a == "--dir") {
+      o.outputDir = value(i, a);
+    } else if (a == "--in-place") {
+      o.inPlace = true;
+    } else if (a == "--only") {
+      only = ParseOptionList(value(i, a));
+    } else if (a == "--skip") {
+      auto s = ParseOptionList(value(i, a));
+      skip.insert(skip.end(), s.begin(), s.end());
+    } else if (a == "--all") {
+      all = true;
+    } else if (a == "--none") {
+      none = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--profile") {
+      o.profile = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "-j" || a == "--jobs") {
+      o.jobs = ParseInt(value(i, a), a);
+      if (o.jobs < 1) throw UsageError{"-j needs at least 1"};
+    } else if (a.rfind("-j", 0) == 0 && a.size() > 2) {
+      o.jobs = ParseInt(a.substr(2), "-j");
+      if (o.jobs < 1) throw UsageError{"-j needs at least 1"};
+    } else if (a == "--addin-folder") {
+      o.addinFolder = value(i, a);
+    } else if (a == "--") {
+      for (++i; i < args.size(); ++i) o.inputs.push_back(args[i]);
+    } else if (!a.empty() && a[0] == '-') {
+      throw UsageError{"unknown flag '" + a + "'"};
+    } else {
+      o.inputs.push_back(a);
+    }
+  }
+  if (o.inputs.empty()) throw UsageError{"no input file"};
+  if (int(all) + int(none) + int(only.has_value()) > 1)
+    throw UsageError{"--all, --none and --only exclude each other"};
+  if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
+    throw UsageError{"-o, -d and --in-place exclude each other"};
+  if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
+  if (o.inPlace) {
+    for (const auto& in : o.inputs)
+      if (!HasExt(in, ".docx")) throw UsageError{"--in-place rewrites .docx inputs only: " + in};
+  }
+  if (all) o.boxes.fill(1);
+  if (none) o.boxes.fill(0);
+  if (only) {
+    o.boxes.fill(0);
+    for (int i : *only) o.boxes[static_cast<size_t>(i)] = 1;
+  }
+  for (int i : skip) o.boxes[static_cast<size_t>(i)] = 0;
+  for (const auto& in : o.inputs) {
+    std::string out = OutputPath(o, in);
+    std::error_code ec;
+    if (!o.inPlace && fs::exists(out, ec) && fs::equivalent(out, in, ec))
+      throw UsageError{"the output would overwrite the input " + in + " (use --in-place)"};
+  }
+  return o;
+}
+
+std::string OutputPath(const Options& o, const std::string& input) {
+  if (o.inPlace) return input;
+  if (!o.output.empty()) return o.output;
+  fs::path in(input);
+  std::string name = in.stem().string() + (HasExt(input, ".docx") ? ".converted.docx" : ".docx");
+  if (!o.outputDir.empty()) return (fs::path(o.outputDir) / name).string();
+  return (in.parent_path() / name).string();
+}
+
+Result ConvertFile(const Options& o, const std::string& input, const Progress& progress) {
+  auto t0 = std::chrono::steady_clock::now();
+  Result r;
+  r.input = input;
+  r.output = OutputPath(o, input);
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  std::string current;
+  auto lap = [&](const std::string& next) {
+    auto now = Clock::now();
+    if (o.profile && !current.empty())
+      r.profile.emplace_back(current, std::chrono::duration<double>(now - mark).count());
+    current = next;
+    mark = now;
+  };
+  try {
+    lap("load");
+    auto doc = docx::LoadAny(input);
+    lap("run");
+    model::Application app;
+    app.Open(doc);
+    BatchServices services(o.addinFolder.empty() ? DefaultAddinFolder() : o.addinFolder, r,
+                           progress);
+    dialog::Frmaddin form(app, services);
+    form.Chk_Type = o.boxes;
+    int stepCount = 0;
+    for (const auto& s : dialog::StepTable())
+      if (o.boxes[static_cast<size_t>(s.box)] == 1) ++stepCount;
+    int k = 0;
+    form.onLabtip = [&](const std::string& t) {
+      if (progress.onLabel) progress.onLabel(t);
+    };
+    form.onStep = [&](const dialog::Step& s) {
+      lap(std::to_string(s.number) + " " + s.routineName);
+      r.steps.push_back(s.number);
+      if (progress.onStep) progress.onStep(s.number, ++k, stepCount);
+    };
+    form.OKButton_Click();
+    lap("save");
+    if (!o.outputDir.empty()) fs::create_directories(o.outputDir);
+    docx::Save(*doc, r.output);
+    lap("");
+  } catch (const std::exception& e) {
+    r.exit = kFileError;
+    r.error = e.what();
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string ResultJson(const Result& r) {
+  std::string s = "{\"input\":" + JsonString(r.input) + ",\"output\":";
+  s += r.exit == kFileError ? "null" : JsonString(r.output);
+  s += ",\"steps\":[";
+  for (size_t i = 0; i < r.steps.size(); ++i) s += (i ? "," : "") + std::to_string(r.steps[i]);
+  s += "],\"messages\":[";
+  for (size_t i = 0; i < r.messages.size(); ++i) s += (i ? "," : "") + JsonString(r.messages[i]);
+  char secs[32];
+  std::snprintf(secs, sizeof secs, "%.3f", r.seconds);
+  s += "],\"seconds\":" + std::string(secs) + ",\"exit\":" + std::to_string(r.exit);
+  if (!r.error.empty()) s += ",\"error\":" + JsonString(r.error);
+  if (!r.profile.empty()) {
+    s += ",\"profile\":{";
+    for (size_t i = 0; i < r.profile.size(); ++i) {
+      std::snprintf(secs, sizeof secs, "%.4f", r.profile[i].second);
+      s += (i ? "," : "") + JsonString(r.profile[i].first) + ":" + secs;
+    }
+    s += "}";
+  }
+  return s + "}";
+}
+
+}  // namespace cli

@@ -1,0 +1,64 @@
+// The command line's work, apart from its arguments' spelling: which options a conversion
+// runs with, where each output goes, and converting one file with the run behind OK.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialog/frmaddin.h"
+
+namespace cli {
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::string output;       // -o
+  std::string outputDir;    // -d
+  bool inPlace = false;
+  std::array<int, dialog::kBoxCount> boxes{};
+  bool quiet = false;
+  bool json = false;
+  int jobs = 0;             // 0: the number of cores
+  bool profile = false;     // time each step, the load and the save
+  std::string addinFolder;  // empty: the program's folder
+};
+
+struct UsageError {
+  std::string message;
+};
+
+// Parses the arguments after "convert". Throws UsageError.
+Options ParseConvert(const std::vector<std::string>& args);
+// A list of option names or indexes ("bold,3,tables") as box indexes. Throws UsageError.
+std::vector<int> ParseOptionList(const std::string& list);
+// Where the converted document of `input` goes.
+std::string OutputPath(const Options& o, const std::string& input);
+
+enum Exit : int { kOk = 0, kUsage = 1, kFileError = 2, kStepError = 3 };
+
+struct Result {
+  std::string input, output;
+  std::vector<int> steps;
+  std::vector<std::string> messages;
+  double seconds = 0;
+  // With Options::profile: (what, seconds) for the load, each step that ran, and the save.
+  std::vector<std::pair<std::string, double>> profile;
+  int exit = kOk;
+  std::string error;  // why the file could not be read or written
+};
+
+struct Progress {
+  std::function<void(const std::string& label)> onLabel;
+  std::function<void(int step, int stepIndex, int stepCount)> onStep;
+  std::function<void(const std::string& message)> onMessage;
+};
+
+// Loads, converts and saves one document. Never throws.
+Result ConvertFile(const Options& o, const std::string& input, const Progress& progress);
+
+std::string ResultJson(const Result& r);
+std::string JsonString(const std::string& s);
+
+}  // namespace cli

@@ -1,0 +1,87 @@
+#include "convert/block/footnotes.h"
+
+#include <climits>
+#include <unordered_map>
+
+#include "host/text.h"
+
+namespace convert {
+
+namespace {
+
+// Footnote id -> footnote text. Ids compare exactly: case and width count.
+using FootnoteTable = std::unordered_map<host::Text, host::Text>;
+
+// Removes every definition paragraph («[^id]: text», leading spaces allowed), keeping the
+// text of the definition nearest the end of the document for each id.
+FootnoteTable TakeDefinitions(host::Document& doc) {
+  FootnoteTable table;
+  auto paragraphs = doc.Paragraphs();
+  // From the last paragraph up: deleting paragraph n leaves 1 to n - 1 where they are.
+  for (long n = paragraphs->Count(); n >= 1; --n) {
+    auto range = paragraphs->Item(n)->Range();
+    host::Text t = host::TrimSpaces(range->GetText());
+    if (t.rfind(u"[^", 0) != 0) continue;
+    size_t colon = t.find(u"]:");
+    if (colon == host::Text::npos) continue;
+    size_t close = t.find(u']');  // at 2 or later: t begins with "[^"
+    host::Text id = t.substr(2, close - 2);
+    // The text keeps the paragraph mark it ends with.
+    table.try_emplace(std::move(id), host::TrimSpaces(t.substr(colon + 2)));
+    range->Delete();
+  }
+  return table;
+}
+
+}  // namespace
+
+void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) {
+  TrapAs(ctx, "ConvertMarkdownFootnotesToWordFootnotes", [&] {
+    FootnoteTable table = TakeDefinitions(doc);
+    if (table.empty()) return;
+
+    // One backward scan for "[^" from the end of the document. After each hit the search
+    // range is the one character before it, so Wrap = 1 is needed for the search to run on
+    // before that range; it is set here rather than taken from whatever search ran last.
+    // With Wrap = 1 the search comes round from the end once it passes the start of the
+    // document: a hit that does not lie before the previous one ends the scan.
+    auto r = doc.Content();
+    r->Collapse(host::wdCollapseEnd);
+    auto find = r->Find();
+    find->ClearFormatting();
+    find->SetText(u"[^");
+    find->SetForward(false);
+    find->SetWrap(host::wdFindContinue);
+    find->SetMatchWildcards(false);
+    long previous = LONG_MAX;
+    while (find->Execute()) {
+      long a = r->Start();
+      if (a >= previous) break;
+      previous = a;
+      // The first "]" after the hit within its paragraph closes the reference.
+      auto r2 = doc.Range(a, r->Paragraphs()->Item(1)->Range()->End());
+      auto close = r2->Find();
+      close->ClearFormatting();
+      close->SetText(u"]");
+      close->SetForward(true);
+      close->SetWrap(host::wdFindStop);
+      if (close->Execute()) {
+        auto s = doc.Range(a, r2->End());
+        host::Text u = s->GetText();
+        if (u.size() > 3) {
+          host::Text id = u.substr(2, u.size() - 3);
+          auto it = table.find(id);
+          if (it != table.end()) {
+            s->Delete();
+            s->Collapse(host::wdCollapseStart);
+            doc.Hyperlinks()->Add(s, id, u"", it->second, u"^" + id, u"");
+          }
+        }
+      }
+      r->Collapse(host::wdCollapseStart);
+      if (r->Start() > 0) r->SetStart(r->Start() - 1);
+    }
+  });
+}
+
+}  // namespace convert

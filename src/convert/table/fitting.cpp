@@ -1,0 +1,70 @@
+// Column fitting: preferred widths that follow each column's longest text, then the host's
+// fit to contents, and the rows centred on the page.
+#include <algorithm>
+
+#include "convert/table/tables.h"
+#include "host/text.h"
+
+namespace convert {
+
+namespace {
+
+constexpr float kStartWidth = 20;
+constexpr long kStep = 5;
+constexpr long kMargin = 15;
+constexpr float kMinWidth = 20;
+constexpr float kMaxWidth = 100;
+
+}  // namespace
+
+long CellWeight(std::u16string_view cellText) {
+  std::u16string s;
+  for (char16_t c : cellText)
+    if (c != u'\r' && c != u'\n') s.push_back(c);
+  s = host::TrimSpaces(s);
+  // Double-byte characters are wider on the page than one ASCII letter but not twice as
+  // wide in the eye: each one takes half a character off.
+  long chars = static_cast<long>(s.size());
+  long bytes = platform::AnsiByteCount(s);
+  return chars + (chars - bytes) / 2;
+}
+
+float ColumnWidthForWeight(long weight) {
+  // 32-bit arithmetic: a cell of any length only caps its column at the widest width.
+  long long w = kStep * static_cast<long long>(weight) + kMargin;
+  float width = w > static_cast<long long>(kMaxWidth) ? kMaxWidth : static_cast<float>(w);
+  return std::max(width, kMinWidth);
+}
+
+void OptimizeTableColumns(host::Table& table, Context& ctx) {
+  bool sized = false;
+  TrapAs(ctx, "OptimizeTableColumns", [&] {
+    auto columns = table.Columns();
+    long count = columns->Count();
+    for (long j = 1; j <= count; ++j) columns->Item(j)->SetPreferredWidth(kStartWidth);
+    count = columns->Count();
+    for (long j = 1; j <= count; ++j) {
+      auto column = columns->Item(j);
+      long heaviest = 0;
+      auto cells = column->Cells();
+      long n = cells->Count();
+      for (long i = 1; i <= n; ++i)
+        heaviest = std::max(heaviest, CellWeight(cells->Item(i)->Range()->GetText()));
+      column->SetPreferredWidth(ColumnWidthForWeight(heaviest));
+    }
+    table.SetAllowAutoFit(true);
+    sized = true;
+  });
+  if (!sized) return;
+  // A refused fit is asked for once more, then let go: the widths set above still hold.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      table.AutoFitBehavior(host::wdAutoFitContent);
+      break;
+    } catch (const std::exception&) {
+    }
+  }
+  table.Rows()->SetAlignment(host::wdAlignRowCenter);
+}
+
+}  // namespace convert

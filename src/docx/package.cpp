@@ -1,0 +1,314 @@
+#include "docx/package.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "docx/docx.h"
+
+namespace docx {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::shared_ptr<const std::string> ReadFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    throw LoadError(path + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw LoadError(path + ": is a folder, not a file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxTotalSize)
+    throw LoadError(path + ": the file is larger than 512 MB");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw LoadError(path + ": cannot open: " + std::strerror(errno));
+  auto bytes = std::make_shared<std::string>();
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      throw LoadError(path + ": cannot read: " + std::strerror(e));
+    }
+    if (n == 0) break;
+    bytes->append(buf, static_cast<size_t>(n));
+    if (bytes->size() > kMaxTotalSize) {
+      ::close(fd);
+      throw LoadError(path + ": the file is larger than 512 MB");
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+namespace {
+
+// Why a name cannot be a part name we would ever write back or resolve, or "".
+std::string UnsafeName(const std::string& name) {
+  if (name.empty()) return "an empty entry name";
+  if (name[0] == '/' || name[0] == '\\') return "an absolute entry name";
+  if (name.find('\\') != std::string::npos) return "an entry name with a backslash";
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    return "an entry name with a drive letter";
+  size_t from = 0;
+  while (from <= name.size()) {
+    size_t to = name.find('/', from);
+    if (to == std::string::npos) to = name.size();
+    std::string_view seg(name.data() + from, to - from);
+    if (seg == ".." || seg == ".") return "an entry name with a \"" + std::string(seg) + "\" segment";
+    from = to + 1;
+  }
+  for (unsigned char c : name)
+    if (c < 0x20) return "an entry name with a control character";
+  return "";
+}
+
+std::string ZipErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string s = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return s;
+}
+
+}  // namespace
+
+ZipIn::ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file)
+    : bytes_(std::move(bytes)), file_(file) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &err);
+  if (!src) {
+    zip_error_fini(&err);
+    throw LoadError(file + ": cannot read the archive");
+  }
+  zip_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (!zip_) {
+    int code = zip_error_code_zip(&err);
+    zip_error_fini(&err);
+    zip_source_free(src);
+    if (code == ZIP_ER_NOZIP)
+      throw LoadError(file + ": not a .docx file (not a zip archive)");
+    throw LoadError(file + ": damaged zip archive: " + ZipErrorText(code));
+  }
+  zip_error_fini(&err);
+
+  zip_int64_t n = zip_get_num_entries(zip_, 0);
+  uint64_t total = 0;
+  std::unordered_map<std::string, std::string> seen;  // lower-case name -> name
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_NAME)) {
+      zip_discard(zip_);
+      throw LoadError(file + ": damaged zip archive: unreadable entry " + std::to_string(i));
+    }
+    std::string name = st.name;
+    std::string why = UnsafeName(name);
+    if (!why.empty()) {
+      zip_discard(zip_);
+      throw LoadError(file + ": unsafe archive: " + why + " (\"" + name + "\")");
+    }
+    if (name.back() == '/') continue;  // a folder entry, not a part
+    uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    total += size;
+    if (total > kMaxTotalSize) {
+      zip_discard(zip_);
+      throw LoadError(file + ": the archive would unpack to more than 512 MB (a zip bomb?)");
+    }
+    if (size >= kRatioCheckFrom && size / (comp ? comp : 1) > kMaxRatio) {
+      zip_discard(zip_);
+      throw LoadError(file + ": archive entry \"" + name +
+                      "\" is compressed more than 1000 to 1 (a zip bomb?)");
+    }
+    auto [it, fresh] = seen.emplace(Lower(name), name);
+    if (!fresh) {
+      zip_discard(zip_);
+      throw LoadError(file + ": damaged package: the part name \"" + name + "\" occurs twice");
+    }
+    parts_.push_back(InPart{name, static_cast<long>(i), {}, size});
+  }
+  // A part name may not lie inside another part's name, as "word/document.xml/image1.gif".
+  for (const auto& p : parts_) {
+    for (size_t k = p.name.find('/'); k != std::string::npos; k = p.name.find('/', k + 1)) {
+      auto it = seen.find(Lower(std::string_view(p.name).substr(0, k)));
+      if (it != seen.end()) {
+        zip_discard(zip_);
+        throw LoadError(file + ": damaged package: the part \"" + p.name +
+                        "\" lies inside the part \"" + it->second + "\"");
+      }
+    }
+  }
+}
+
+ZipIn::~ZipIn() {
+  if (zip_) zip_discard(zip_);
+}
+
+std::string ZipIn::Read(const InPart& p) const {
+  if (p.entry < 0) return p.bytes;
+  zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(p.entry), 0);
+  if (!f) {
+    std::string why = zip_strerror(zip_);
+    throw LoadError(file_ + ": cannot read part " + p.name + ": " + why);
+  }
+  std::string out;
+  out.resize(p.size);
+  zip_int64_t got = p.size ? zip_fread(f, out.data(), p.size) : 0;
+  char extra = 0;
+  zip_int64_t more = got >= 0 ? zip_fread(f, &extra, 1) : 0;
+  std::string why = (got < 0 || more < 0) ? zip_file_strerror(f) : "";
+  zip_fclose(f);
+  if (got < 0 || more < 0)
+    throw LoadError(file_ + ": damaged archive: part " + p.name + ": " + why);
+  if (static_cast<uint64_t>(got) != p.size || more > 0)
+    throw LoadError(file_ + ": damaged archive: part " + p.name +
+                    " does not have the size its entry states");
+  return out;
+}
+
+namespace {
+
+[[noreturn]] void SaveFail(const std::string& path, const std::string& why) {
+  throw SaveError("cannot save " + path + ": " + why);
+}
+
+// The archive built in memory.
+std::string BuildArchive(const std::string& path, const std::vector<OutPart>& parts,
+                         const ZipIn* source) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
+  if (!mem) SaveFail(path, "out of memory");
+  zip_source_keep(mem);
+  zip_t* za = zip_open_from_source(mem, ZIP_TRUNCATE, &err);
+  if (!za) {
+    zip_source_free(mem);
+    SaveFail(path, "cannot build the archive");
+  }
+  auto fail = [&](const std::string& why) {
+    zip_discard(za);
+    zip_source_free(mem);
+    SaveFail(path, why);
+  };
+  for (const auto& p : parts) {
+    zip_source_t* s = nullptr;
+    if (p.copyEntry >= 0 && source) {
+      // Compressed data copied as it is: a part we do not own stays byte for byte.
+      s = zip_source_zip(za, source->handle(), static_cast<zip_uint64_t>(p.copyEntry), 0, 0, -1);
+    } else {
+      s = zip_source_buffer(za, p.bytes.data(), p.bytes.size(), 0);
+    }
+    if (!s) fail("cannot add part " + p.name + ": " + zip_strerror(za));
+    zip_int64_t idx = zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(s);
+      fail("cannot add part " + p.name + ": " + zip_strerror(za));
+    }
+    if (p.copyEntry < 0) {
+      // Media is compressed already; deflating it again only costs time.
+      std::string low = Lower(p.name);
+      bool packed = low.ends_with(".png") || low.ends_with(".jpg") || low.ends_with(".jpeg") ||
+                    low.ends_with(".gif");
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
+                               packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+  }
+  if (zip_close(za) != 0) {
+    std::string why = zip_strerror(za);
+    zip_discard(za);
+    zip_source_free(mem);
+    SaveFail(path, "cannot build the archive: " + why);
+  }
+  std::string out;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(mem, &st) != 0 || zip_source_open(mem) != 0) {
+    zip_source_free(mem);
+    SaveFail(path, "cannot build the archive");
+  }
+  out.resize(st.size);
+  zip_int64_t got = st.size ? zip_source_read(mem, out.data(), st.size) : 0;
+  zip_source_close(mem);
+  zip_source_free(mem);
+  if (got < 0 || static_cast<uint64_t>(got) != st.size) SaveFail(path, "cannot build the archive");
+  return out;
+}
+
+std::string TempNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path p(path);
+  std::string base = p.filename().string();
+  std::string dir = p.parent_path().string();
+  std::string name = "." + base + ".vantrel-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter++) + ".tmp";
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+}  // namespace
+
+void WritePackage(const std::string& path, const std::vector<OutPart>& parts,
+                  const ZipIn* source) {
+  std::string bytes = BuildArchive(path, parts, source);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TempNameBeside(path);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) SaveFail(path, std::strerror(errno));
+  }
+  if (fd < 0) SaveFail(path, "cannot create a temporary file");
+  auto fail = [&](const std::string& why) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    SaveFail(path, why);
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::fchmod(fd, st.st_mode & 07777);  // keep the permissions of the file we replace
+  if (::fsync(fd) != 0) fail(std::strerror(errno));
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    SaveFail(path, std::strerror(e));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    SaveFail(path, std::strerror(e));
+  }
+}
+
+}  // namespace docx

@@ -1,0 +1,70 @@
+// The package layer: a .docx read safely from a zip archive held in memory, and a package
+// written to a temporary file and renamed into place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace docx {
+
+// Limits on what an archive may unpack to. A .docx of ordinary size stays far below them;
+// a zip bomb (a few kilobytes claiming gigabytes) does not.
+inline constexpr uint64_t kMaxTotalSize = 512ull << 20;
+inline constexpr uint64_t kMaxRatio = 1000;             // uncompressed / compressed, per part
+inline constexpr uint64_t kRatioCheckFrom = 16ull << 20;  // parts smaller than this may be dense
+
+// One part of a package as read: from the archive (entry >= 0) or from memory.
+struct InPart {
+  std::string name;  // without a leading "/"
+  long entry = -1;   // index in the archive
+  std::string bytes; // the content, for parts not in an archive
+  uint64_t size = 0;
+};
+
+// A zip archive opened over bytes in memory, checked for what would make reading it unsafe:
+// path-like names, part names nested in other parts, duplicates, and sizes past the limits.
+class ZipIn {
+ public:
+  // Throws LoadError naming `file` and the cause.
+  ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file);
+  ~ZipIn();
+  ZipIn(const ZipIn&) = delete;
+  ZipIn& operator=(const ZipIn&) = delete;
+
+  const std::vector<InPart>& parts() const { return parts_; }
+  // The content of a part; throws LoadError when the archive is damaged there.
+  std::string Read(const InPart& p) const;
+  struct zip* handle() const { return zip_; }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+  std::string file_;
+  struct zip* zip_ = nullptr;
+  std::vector<InPart> parts_;
+};
+
+// Reads a whole file; throws LoadError.
+std::shared_ptr<const std::string> ReadFile(const std::string& path);
+
+// What to write for one part: bytes, or the compressed data of an entry of `source` copied
+// unchanged.
+struct OutPart {
+  std::string name;
+  std::string bytes;
+  long copyEntry = -1;
+};
+
+// Builds the archive and replaces `path` with it; throws SaveError. `source` may be null
+// when no part is copied.
+void WritePackage(const std::string& path, const std::vector<OutPart>& parts, const ZipIn* source);
+
+// Case-insensitive comparison of part names, as OPC compares them.
+bool SameName(std::string_view a, std::string_view b);
+std::string Lower(std::string_view s);
+
+}  // namespace docx

@@ -1,0 +1,476 @@
+#include "docx/reader.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "docx/docx.h"
+#include "docx/hyperlink_map.h"
+#include "docx/numbering_map.h"
+#include "docx/para_props.h"
+#include "docx/picture_map.h"
+#include "docx/run_props.h"
+#include "docx/styles_map.h"
+#include "docx/table_map.h"
+#include "host/host.h"
+#include "host/text.h"
+
+namespace docx {
+
+namespace {
+
+// Content types of a WordprocessingML main part: document, template, and their
+// macro-enabled forms.
+bool IsWordMainType(std::string_view t) {
+  return t == "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml" ||
+         t == "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml" ||
+         t == "application/vnd.ms-word.document.macroEnabled.main+xml" ||
+         t == "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+}
+
+bool IsBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+// Walks the body and fills the story: one paragraph per w:p, table marks for modelled
+// tables, and everything else kept where it stood.
+class BodyReader {
+ public:
+  BodyReader(model::Doc& doc, DocxSource& src, const Names& names)
+      : doc_(doc), src_(src), names_(names) {}
+
+  void Body(const pugi::xml_node& body) {
+    bool pushed = names_.Enter(body);
+    bool lastWasTable = false;
+    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+      if (names_.IsW(c, "p")) {
+        Paragraph(c, model::MarkKind::Paragraph, 0);
+        lastWasTable = false;
+      } else if (names_.IsW(c, "tbl") && Modelled(c)) {
+        Table(c);
+        lastWasTable = true;
+      } else {
+        Keep('0', c);
+      }
+    }
+    // The host always has a paragraph after a table, and a document has at least one.
+    if (lastWasTable || doc_.story.MarkCount() == 0) doc_.story.AppendMark(model::Mark{}, 0);
+    src_.bodyTail = JoinKept();
+    if (pushed) names_.Leave();
+  }
+
+ private:
+  // Markup kept for the next paragraph.
+  void Keep(char where, const pugi::xml_node& n) {
+    if (n.type() == pugi::node_pcdata && IsBlank(n.value())) return;
+    if (n.type() == pugi::node_null) return;
+    AppendKept(pending_, where, Serialize(n));
+  }
+  uint32_t TakePending() {
+    uint32_t id = doc_.blobs.Add(pending_);
+    pending_.clear();
+    return id;
+  }
+  std::string JoinKept() {
+    std::string s;
+    for (const Kept& k : UnpackKept(pending_)) s.append(k.xml);
+    pending_.clear();
+    return s;
+  }
+  uint32_t BlobOf(const std::string& s) {
+    if (s.empty()) return 0;
+    auto it = blobIds_.find(s);
+    if (it != blobIds_.end()) return it->second;
+    uint32_t id = doc_.blobs.Add(s);
+    blobIds_.emplace(s, id);
+    return id;
+  }
+
+  // A table the model can hold: rows of cells. Others are kept whole.
+  bool Modelled(const pugi::xml_node& tbl) {
+    for (pugi::xml_node r = tbl.first_child(); r; r = r.next_sibling())
+      if (names_.IsW(r, "tr") && RowHasCells(r)) return true;
+    return false;
+  }
+  bool RowHasCells(const pugi::xml_node& tr) { return static_cast<bool>(names_.Child(tr, "tc")); }
+
+  // The format id of a run's properties (the run's attributes included).
+  uint32_t RunFormat(const pugi::xml_node& rPr, const std::string& attrs) {
+    std::string children;
+    if (rPr)
+      for (pugi::xml_node c = rPr.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) children += Serialize(c);
+    if (attrs.empty() && children.empty()) return 0;
+    std::string key = PackExtra(attrs, children);
+    auto it = runFormats_.find(key);
+    if (it != runFormats_.end()) return it->second;
+    model::CharFormat f;
+    if (rPr) {
+      Originals o(names_);
+      o.FromNode(rPr);
+      ReadRunProps(o, f);
+    }
+    f.extra = BlobOf(key);
+    uint32_t id = doc_.charFormats.Intern(f);
+    runFormats_.emplace(std::move(key), id);
+    return id;
+  }
+
+  uint32_t WithLinkAndObject(uint32_t base, uint32_t link, uint32_t object) {
+    if (link == 0 && object == 0) return base;
+    model::CharFormat f = doc_.charFormats.Get(base);
+    f.hyperlink = link;
+    f.object = object;
+    return doc_.charFormats.Intern(f);
+  }
+
+  void Paragraph(const pugi::xml_node& p, model::MarkKind kind, uint32_t aux) {
+    bool pushed = names_.Enter(p);
+    pugi::xml_node pPr = names_.Child(p, "pPr");
+    std::string attrs = SerializeAttrs(p);
+    std::string children;
+    pugi::xml_node markRPr, sectPr;
+    if (pPr) {
+      for (pugi::xml_node c = pPr.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (names_.IsW(c, "rPr"))
+          markRPr = c;
+        else if (names_.IsW(c, "sectPr"))
+          sectPr = c;
+        else
+          children += Serialize(c);
+      }
+    }
+    uint32_t para = 0;
+    if (!attrs.empty() || !children.empty()) {
+      std::string key = PackExtra(attrs, children);
+      auto it = paraFormats_.find(key);
+      if (it != paraFormats_.end()) {
+        para = it->second;
+      } else {
+        model::ParaFormat f;
+        if (pPr) {
+          Originals o(names_);
+          o.FromNode(pPr, {"rPr", "sectPr"});
+          ReadParaProps(o, doc_.styles, f);
+        }
+        f.extra = BlobOf(key);
+        para = doc_.paraFormats.Intern(f);
+        paraFormats_.emplace(std::move(key), para);
+      }
+    }
+    uint32_t markFmt = markRPr ? RunFormat(markRPr, "") : 0;
+    if (sectPr) AppendKept(pending_, 'S', Serialize(sectPr));
+    text_.clear();
+    fmts_.clear();
+    for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling())
+      if (c != pPr) Inline(c, 0);
+    doc_.story.AppendRaw(text_, fmts_);
+    model::Mark m;
+    m.para = para;
+    m.aux = aux;
+    m.kind = kind;
+    m.before = TakePending();
+    doc_.story.AppendMark(m, markFmt);
+    if (pushed) names_.Leave();
+  }
+
+  void Inline(const pugi::xml_node& c, uint32_t link) {
+    switch (c.type()) {
+      case pugi::node_element:
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        if (IsBlank(c.value())) return;
+        [[fallthrough]];
+      default:
+        Object(c, 0, link, false);
+        return;
+    }
+    if (names_.IsW(c, "r")) {
+      Run(c, link);
+    } else if (names_.IsW(c, "hyperlink")) {
+      bool pushed = names_.Enter(c);
+      std::string relId;
+      doc_.hyperlinks.push_back(ReadHyperlink(c, names_, src_.docRels, &relId));
+      uint32_t id = static_cast<uint32_t>(doc_.hyperlinks.size() - 1);
+      src_.hyperlinkRels.resize(doc_.hyperlinks.size());
+      src_.hyperlinkRels[id] = relId;
+      size_t before = text_.size();
+      for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) Inline(k, id);
+      if (pushed) names_.Leave();
+      // A link with nothing inside has no character to carry it: keep it whole.
+      if (text_.size() == before) Object(c, 0, link, false);
+    } else {
+      Object(c, 0, link, false);
+    }
+  }
+
+  void Run(const pugi::xml_node& r, uint32_t link) {
+    bool pushed = names_.Enter(r);
+    pugi::xml_node rPr = names_.Child(r, "rPr");
+    uint32_t base = RunFormat(rPr, SerializeAttrs(r));
+    uint32_t fmt = WithLinkAndObject(base, link, 0);
+    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+      if (c == rPr) continue;
+      if (c.type() != pugi::node_element) {
+        if (c.type() == pugi::node_pcdata && IsBlank(c.value())) continue;
+        Object(c, base, link, true);
+        continue;
+      }
+      if (names_.IsW(c, "t")) {
+        std::u16string t = host::Utf16(c.text().get());
+        for (char16_t ch : t) {
+          // A line end inside w:t is white space to the host, never a paragraph end.
+          text_.push_back(ch == u'\n' || ch == u'\r' ? u' ' : ch);
+          fmts_.push_back(fmt);
+        }
+      } else if (names_.IsW(c, "tab") && !c.first_attribute()) {
+        text_.push_back(host::kTab);
+        fmts_.push_back(fmt);
+      } else if ((names_.IsW(c, "br") && PlainBreak(c)) ||
+                 (names_.IsW(c, "cr") && !c.first_attribute())) {
+        text_.push_back(host::kLineBreak);
+        fmts_.push_back(fmt);
+      } else {
+        Object(c, base, link, true);
+      }
+    }
+    if (pushed) names_.Leave();
+  }
+
+  // A line break (w:br without a type, or of type textWrapping, and nothing else).
+  bool PlainBreak(const pugi::xml_node& br) {
+    for (pugi::xml_attribute a = br.first_attribute(); a; a = a.next_attribute()) {
+      if (a != names_.Attr(br, "type")) return false;
+      if (std::string_view(a.value()) != "textWrapping") return false;
+    }
+    return true;
+  }
+
+  void Object(const pugi::xml_node& n, uint32_t base, uint32_t link, bool inRun) {
+    model::ObjectInfo o;
+    if (inRun && names_.IsW(n, "drawing")) {
+      o = ReadDrawing(n, names_);
+    } else {
+      o.xml = Serialize(n);
+    }
+    o.inRun = inRun;
+    doc_.objects.push_back(std::move(o));
+    uint32_t id = static_cast<uint32_t>(doc_.objects.size() - 1);
+    text_.push_back(host::kObjectChar);
+    fmts_.push_back(WithLinkAndObject(base, link, id));
+  }
+
+  void Table(const pugi::xml_node& tbl) {
+    bool pushed = names_.Enter(tbl);
+    model::TableInfo t;
+    uint32_t index = static_cast<uint32_t>(doc_.tables.size());
+    std::string head;
+    pugi::xml_node tblPr = names_.Child(tbl, "tblPr");
+    pugi::xml_node grid = names_.Child(tbl, "tblGrid");
+    if (tblPr) {
+      Originals o(names_);
+      o.FromNode(tblPr);
+      ReadTableProps(o, doc_.styles, t);
+      for (const auto& n : o.all()) t.extraTblPr += Serialize(n);
+    }
+    if (grid) t.gridXml = Serialize(grid);
+    doc_.tables.push_back(t);
+    Grow(src_.tableAttrs, index)[index] = SerializeAttrs(tbl);
+    bool seenProps = false;
+    for (pugi::xml_node c = tbl.first_child(); c; c = c.next_sibling()) {
+      if (c == tblPr || c == grid) {
+        seenProps = true;
+        continue;
+      }
+      if (!seenProps) {  // range markers before the table properties
+        if (!(c.type() == pugi::node_pcdata && IsBlank(c.value()))) head += Serialize(c);
+        continue;
+      }
+      if (names_.IsW(c, "tr") && RowHasCells(c))
+        Row(c, index);
+      else
+        Keep('1', c);
+    }
+    Grow(src_.tableHead, index)[index] = head;
+    Grow(src_.tableTail, index)[index] = JoinKept();
+    if (pushed) names_.Leave();
+  }
+
+  void Row(const pugi::xml_node& tr, uint32_t table) {
+    bool pushed = names_.Enter(tr);
+    model::RowInfo r;
+    r.table = table;
+    r.extraAttrs = SerializeAttrs(tr);
+    for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling())
+      if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) r.trPr += Serialize(c);
+    doc_.rows.push_back(r);
+    uint32_t index = static_cast<uint32_t>(doc_.rows.size() - 1);
+    for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling()) {
+      if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) continue;
+      if (names_.IsW(c, "tc"))
+        Cell(c);
+      else
+        Keep('2', c);
+    }
+    Grow(src_.rowTail, index)[index] = JoinKept();
+    model::Mark m;
+    m.kind = model::MarkKind::RowEnd;
+    m.aux = index;
+    doc_.story.AppendMark(m, 0);
+    if (pushed) names_.Leave();
+  }
+
+  void Cell(const pugi::xml_node& tc) {
+    bool pushed = names_.Enter(tc);
+    model::CellInfo ci;
+    uint32_t index = static_cast<uint32_t>(doc_.cells.size());
+    pugi::xml_node tcPr = names_.Child(tc, "tcPr");
+    if (tcPr) {
+      Originals o(names_);
+      o.FromNode(tcPr);
+      ReadCellProps(o, ci);
+      for (const auto& n : o.all()) ci.extraTcPr += Serialize(n);
+    }
+    doc_.cells.push_back(ci);
+    Grow(src_.cellAttrs, index)[index] = SerializeAttrs(tc);
+    pugi::xml_node lastP;
+    for (pugi::xml_node c = tc.first_child(); c; c = c.next_sibling())
+      if (names_.IsW(c, "p")) lastP = c;
+    for (pugi::xml_node c = tc.first_child(); c; c = c.next_sibling()) {
+      if (c == tcPr) continue;
+      if (names_.IsW(c, "p"))
+        Paragraph(c, c == lastP ? model::MarkKind::CellEnd : model::MarkKind::Paragraph, index);
+      else
+        Keep('3', c);
+    }
+    if (!lastP) {  // a cell must end with a paragraph; this one had none
+      model::Mark m;
+      m.kind = model::MarkKind::CellEnd;
+      m.aux = index;
+      m.before = TakePending();
+      doc_.story.AppendMark(m, 0);
+    }
+    Grow(src_.cellTail, index)[index] = JoinKept();
+    if (pushed) names_.Leave();
+  }
+
+  static std::vector<std::string>& Grow(std::vector<std::string>& v, size_t index) {
+    if (v.size() <= index) v.resize(index + 1);
+    return v;
+  }
+
+  model::Doc& doc_;
+  DocxSource& src_;
+  Names names_;
+  std::string pending_;
+  std::u16string text_;
+  std::vector<uint32_t> fmts_;
+  std::unordered_map<std::string, uint32_t> runFormats_, paraFormats_, blobIds_;
+};
+
+const InPart* FindPart(const DocxSource& src, std::string_view name) {
+  for (const auto& p : src.parts)
+    if (SameName(p.name, name)) return &p;
+  return nullptr;
+}
+
+std::string ReadPart(const DocxSource& src, const InPart& p) {
+  return src.zip ? src.zip->Read(p) : p.bytes;
+}
+
+}  // namespace
+
+std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
+                                        const std::string& file) {
+  const std::string notWord = file + ": not a word-processing document";
+  const InPart* typesPart = FindPart(*src, "[Content_Types].xml");
+  if (!typesPart) throw LoadError(notWord + " (the package has no [Content_Types].xml)");
+  src->types = ParseContentTypes(ReadPart(*src, *typesPart), file);
+  const InPart* pkgRels = FindPart(*src, "_rels/.rels");
+  if (!pkgRels) throw LoadError(notWord + " (the package has no _rels/.rels)");
+  std::string main;
+  for (const auto& r : ParseRels(ReadPart(*src, *pkgRels), file, "_rels/.rels"))
+    if (RelKind(r.type) == "officeDocument" && !r.external && main.empty())
+      main = ResolveTarget("", r.target);
+  if (main.empty()) throw LoadError(notWord + " (the package names no main document)");
+  const InPart* mainPart = FindPart(*src, main);
+  if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
+  src->mainPart = mainPart->name;
+  std::string type = src->types.TypeOf(src->mainPart);
+  if (!type.empty() && !IsWordMainType(type))
+    throw LoadError(notWord + " (its main part is " + type + ")");
+
+  std::string mainBytes = ReadPart(*src, *mainPart);
+  pugi::xml_document docXml;
+  ParseXml(docXml, mainBytes, file, src->mainPart);
+  pugi::xml_node root = docXml.document_element();
+  Names names(root);
+  if (!names.IsW(root, "document"))
+    throw LoadError(notWord + " (its main part holds <" + std::string(root.name()) + ">)");
+  src->names = names;
+  src->strict = names.strict();
+  src->document.rootName = root.name();
+  src->document.rootAttrs = SerializeAttrs(root);
+  src->document.names = names;
+
+  if (const InPart* rels = FindPart(*src, RelsPartOf(src->mainPart)))
+    src->docRels = ParseRels(ReadPart(*src, *rels), file, rels->name);
+
+  auto doc = std::make_shared<model::Doc>();
+  doc->story = model::Story();
+  doc->name = file;
+  doc->source = src;
+
+  auto partOf = [&](std::string_view kind) -> const InPart* {
+    for (const auto& r : src->docRels)
+      if (RelKind(r.type) == kind && !r.external)
+        if (const InPart* p = FindPart(*src, ResolveTarget(src->mainPart, r.target))) return p;
+    return nullptr;
+  };
+  if (const InPart* p = partOf("styles")) {
+    src->stylesPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(*src, *p), file, p->name);
+    ReadStyles(d.document_element(), Names(d.document_element()), doc->styles, src->styles);
+  }
+  if (const InPart* p = partOf("numbering")) {
+    src->numberingPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(*src, *p), file, p->name);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc->numbering,
+                  src->numbering);
+  }
+
+  BodyReader reader(*doc, *src, names);
+  bool seenBody = false;
+  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
+    if (!seenBody && names.IsW(c, "body")) {
+      seenBody = true;
+      src->bodyAttrs = SerializeAttrs(c);
+      reader.Body(c);
+      continue;
+    }
+    if (c.type() == pugi::node_pcdata && IsBlank(c.value())) continue;
+    (seenBody ? src->document.tail : src->document.head) += Serialize(c);
+  }
+  if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
+
+  // Pictures the model adds need drawing ids no other part uses.
+  src->maxDocPrId = MaxDocPrId(mainBytes);
+  std::string folder = src->mainPart.substr(0, src->mainPart.rfind('/') + 1);
+  for (const auto& p : src->parts) {
+    if (src->IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;
+    if (p.name.rfind(folder, 0) != 0) continue;
+    try {
+      src->maxDocPrId = std::max(src->maxDocPrId, MaxDocPrId(ReadPart(*src, p)));
+    } catch (const LoadError&) {
+      // A damaged part we only copy does not stop the document from loading.
+    }
+  }
+  return doc;
+}
+
+}  // namespace docx

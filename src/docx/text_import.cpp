@@ -1,0 +1,112 @@
+// Plain text (.md, .txt) as a new document: the text decoded, one paragraph per line.
+#include <errno.h>
+#include <iconv.h>
+
+#include "docx/docx.h"
+#include "docx/package.h"
+#include "host/host.h"
+#include "host/text.h"
+
+namespace docx {
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 2) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+std::u16string FromUtf16(std::string_view s, bool bigEndian) {
+  std::u16string out;
+  out.reserve(s.size() / 2);
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    unsigned char a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+  }
+  return out;
+}
+
+// Text that is not UTF-8 is taken for GB18030, the Chinese national encoding (a superset of
+// GBK and GB2312, which is what a Chinese-language system writes).
+std::string FromGb18030(const std::string& in, const std::string& path) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw LoadError(path + ": the text is not UTF-8, and GB18030 cannot be decoded here");
+  std::string out(in.size() * 2 + 16, '\0');
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  while (srcLeft > 0) {
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      size_t used = static_cast<size_t>(dst - out.data());
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      dstLeft = out.size() - used;
+      continue;
+    }
+    iconv_close(cd);
+    throw LoadError(path + ": the text is neither UTF-8 nor GB18030 (byte " +
+                    std::to_string(in.size() - srcLeft) + ")");
+  }
+  iconv_close(cd);
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return out;
+}
+
+std::u16string Decode(const std::string& bytes, const std::string& path) {
+  std::string_view s = bytes;
+  if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF") return host::Utf16(s.substr(3));
+  if (s.size() >= 2 && s.substr(0, 2) == "\xFF\xFE") return FromUtf16(s.substr(2), false);
+  if (s.size() >= 2 && s.substr(0, 2) == "\xFE\xFF") return FromUtf16(s.substr(2), true);
+  if (ValidUtf8(s)) return host::Utf16(s);
+  return host::Utf16(FromGb18030(bytes, path));
+}
+
+}  // namespace
+
+std::shared_ptr<model::Doc> ImportText(const std::string& path) {
+  auto bytes = ReadFile(path);
+  std::u16string text = Decode(*bytes, path);
+  // CR LF, LF and CR each end a line; each line is a paragraph. A line end at the very end
+  // of the file ends the last line rather than starting an empty one.
+  std::u16string body;
+  body.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'\r') {
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      body.push_back(host::kParagraphMark);
+    } else if (c == u'\n') {
+      body.push_back(host::kParagraphMark);
+    } else if (c < 0x20 && c != host::kTab && c != host::kLineBreak && c != 12) {
+      continue;  // other control characters have no place in a document
+    } else {
+      body.push_back(c);
+    }
+  }
+  if (!body.empty() && body.back() == host::kParagraphMark) body.pop_back();
+  auto doc = NewDocument();
+  doc->ReplaceText(0, 0, body);
+  doc->name = path;
+  return doc;
+}
+
+}  // namespace docx

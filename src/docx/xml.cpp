@@ -1,0 +1,315 @@
+#include "docx/xml.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "docx/docx.h"
+
+namespace docx {
+
+void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
+              const std::string& part) {
+  unsigned opts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
+                  pugi::parse_comments | pugi::parse_pi;
+  pugi::xml_parse_result r = out.load_buffer(bytes.data(), bytes.size(), opts);
+  if (!r)
+    throw LoadError(file + ": malformed XML in " + part + " at byte " +
+                    std::to_string(r.offset) + ": " + r.description());
+  for (pugi::xml_node n = out.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype)
+      throw LoadError(file + ": " + part +
+                      " has a DOCTYPE declaration, which a .docx part must not have");
+  if (!out.document_element())
+    throw LoadError(file + ": malformed XML in " + part + ": no root element");
+}
+
+std::string_view LocalName(const pugi::xml_node& n) {
+  std::string_view s = n.name();
+  size_t c = s.find(':');
+  return c == std::string_view::npos ? s : s.substr(c + 1);
+}
+
+std::string_view Prefix(const pugi::xml_node& n) {
+  std::string_view s = n.name();
+  size_t c = s.find(':');
+  return c == std::string_view::npos ? std::string_view() : s.substr(0, c);
+}
+
+namespace {
+
+int KindOfUri(std::string_view uri, bool* strict) {
+  if (uri == kNsW) return 1;
+  if (uri == kNsWStrict) {
+    if (strict) *strict = true;
+    return 1;
+  }
+  if (uri == kNsR || uri == kNsRStrict) return 2;
+  return 0;
+}
+
+// The prefix an xmlns attribute declares ("" for the default namespace), or false.
+bool DeclaredPrefix(std::string_view name, std::string_view* prefix) {
+  if (name == "xmlns") {
+    *prefix = {};
+    return true;
+  }
+  if (name.size() > 6 && name.substr(0, 6) == "xmlns:") {
+    *prefix = name.substr(6);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Names::Names(const pugi::xml_node& root) {
+  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view p;
+    if (!DeclaredPrefix(a.name(), &p)) continue;
+    int k = KindOfUri(a.value(), &strict_);
+    if (k) bindings_.push_back({std::string(p), k});
+  }
+}
+
+int Names::KindOf(std::string_view prefix) const {
+  for (size_t i = bindings_.size(); i-- > 0;)
+    if (bindings_[i].prefix == prefix) return bindings_[i].kind;
+  return 0;
+}
+
+bool Names::IsW(const pugi::xml_node& n) const { return KindOf(Prefix(n)) == 1; }
+
+pugi::xml_attribute Names::Attr(const pugi::xml_node& n, std::string_view local) const {
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view s = a.name();
+    size_t c = s.find(':');
+    if (c == std::string_view::npos) continue;
+    if (s.substr(c + 1) == local && KindOf(s.substr(0, c)) == 1) return a;
+  }
+  return {};
+}
+
+pugi::xml_attribute Names::RelAttr(const pugi::xml_node& n, std::string_view local) const {
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view s = a.name();
+    size_t c = s.find(':');
+    if (c == std::string_view::npos) continue;
+    if (s.substr(c + 1) == local && KindOf(s.substr(0, c)) == 2) return a;
+  }
+  return {};
+}
+
+pugi::xml_node Names::Child(const pugi::xml_node& n, std::string_view local) const {
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    if (IsW(c, local)) return c;
+  return {};
+}
+
+bool Names::Enter(const pugi::xml_node& n) {
+  bool any = false;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view p;
+    if (!DeclaredPrefix(a.name(), &p)) continue;
+    int k = KindOfUri(a.value(), nullptr);
+    if (k == 0 && KindOf(p) == 0) continue;  // neither binds nor shadows one we track
+    if (!any) marks_.push_back(bindings_.size());
+    any = true;
+    bindings_.push_back({std::string(p), k});
+  }
+  return any;
+}
+
+void Names::Leave() {
+  bindings_.resize(marks_.back());
+  marks_.pop_back();
+}
+
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+  std::string* out;
+  void write(const void* data, size_t size) override {
+    out->append(static_cast<const char*>(data), size);
+  }
+};
+
+}  // namespace
+
+std::string Serialize(const pugi::xml_node& n) {
+  std::string s;
+  StringWriter w;
+  w.out = &s;
+  n.print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return s;
+}
+
+std::string SerializeAttrs(const pugi::xml_node& n) {
+  std::string s;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+    AppendAttr(s, a.name(), a.value());
+  return s;
+}
+
+std::string SerializeAttrsExcept(const pugi::xml_node& n,
+                                 const std::vector<pugi::xml_attribute>& skip) {
+  std::string s;
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    bool skipped = false;
+    for (const auto& k : skip) skipped = skipped || k == a;
+    if (!skipped) AppendAttr(s, a.name(), a.value());
+  }
+  return s;
+}
+
+namespace {
+
+// Length of the UTF-8 sequence at s[i] and its code point; 0 for a broken sequence.
+size_t Utf8At(std::string_view s, size_t i, char32_t* cp) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  char32_t v = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc >> 6) != 2) return 0;
+    v = (v << 6) | (cc & 0x3F);
+  }
+  *cp = v;
+  return n;
+}
+
+void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      char32_t cp = 0;
+      size_t n = Utf8At(s, i, &cp);
+      if (n == 0) {  // not UTF-8: drop the byte rather than write a part no reader accepts
+        ++i;
+        continue;
+      }
+      bool bad = cp == 0xFFFE || cp == 0xFFFF || (cp >= 0xD800 && cp < 0xE000);
+      if (!bad) out.append(s.substr(i, n));
+      i += n;
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (attr)
+          out += "&quot;";
+        else
+          out.push_back('"');
+        break;
+      case '\t': out += attr ? "&#9;" : "\t"; break;
+      case '\n': out += attr ? "&#10;" : "\n"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (c >= 0x20) out.push_back(static_cast<char>(c));
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view utf8) { AppendEscapedImpl(out, utf8, false); }
+
+void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
+  out.push_back(' ');
+  out.append(name);
+  out += "=\"";
+  AppendEscapedImpl(out, value, true);
+  out.push_back('"');
+}
+
+std::string Escaped(std::string_view utf8) {
+  std::string s;
+  AppendEscaped(s, utf8);
+  return s;
+}
+
+bool OnOff(const pugi::xml_attribute& val) {
+  if (!val) return true;
+  std::string_view v = val.value();
+  return !(v == "0" || v == "false" || v == "off");
+}
+
+std::optional<long> Integer(const pugi::xml_attribute& a) {
+  if (!a) return std::nullopt;
+  const char* s = a.value();
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 10);
+  if (end == s) return std::nullopt;
+  return v;
+}
+
+std::optional<double> Twips(const pugi::xml_attribute& a) {
+  if (!a) return std::nullopt;
+  const char* s = a.value();
+  char* end = nullptr;
+  double v = std::strtod(s, &end);
+  if (end == s || !std::isfinite(v)) return std::nullopt;
+  std::string_view unit(end);
+  if (unit.empty()) return v;
+  if (unit == "pt") return v * 20;
+  if (unit == "in") return v * 1440;
+  if (unit == "cm") return v * 1440 / 2.54;
+  if (unit == "mm") return v * 144 / 2.54;
+  if (unit == "pc" || unit == "pi") return v * 240;
+  return std::nullopt;
+}
+
+std::optional<long> HexColor(std::string_view s) {
+  if (s == "auto") return -16777216L;  // wdColorAutomatic
+  if (s.size() != 6) return std::nullopt;
+  long v = 0;
+  for (char c : s) {
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) return std::nullopt;
+    v = v * 16 + d;
+  }
+  long r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+  return r + g * 256 + b * 65536;
+}
+
+std::string ColorHex(long rgb) {
+  if (rgb == -16777216L || rgb < 0) return "auto";
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02lX%02lX%02lX", rgb & 0xFF, (rgb >> 8) & 0xFF,
+                (rgb >> 16) & 0xFF);
+  return buf;
+}
+
+std::string Num(double v) {
+  char buf[32];
+  if (std::fabs(v - std::round(v)) < 1e-9) {
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(std::llround(v)));
+  } else {
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+  }
+  return buf;
+}
+
+void ParseFragment(pugi::xml_document& out, std::string_view fragment) {
+  std::string wrapped = "<f>";
+  wrapped.append(fragment);
+  wrapped += "</f>";
+  out.load_buffer(wrapped.data(), wrapped.size(),
+                  pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_comments |
+                      pugi::parse_pi,
+                  pugi::encoding_utf8);
+}
+
+}  // namespace docx

@@ -1,0 +1,97 @@
+// XML helpers shared by the .docx mappings: namespaces, parsing with one-line errors,
+// serialising kept elements, escaping, and reading the scalar values OOXML uses.
+#pragma once
+
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docx {
+
+// The WordprocessingML namespaces we read: Transitional, and Strict (ISO 29500 Strict).
+inline constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char* kNsWStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+inline constexpr const char* kNsR =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr const char* kNsRStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+inline constexpr const char* kNsWp =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+inline constexpr const char* kXmlDecl =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+// Parses `bytes` (any encoding with a BOM or declaration) or throws LoadError naming the
+// file and the part. A DOCTYPE is refused: package parts must not have one, and one that
+// names external entities is an attack on readers that resolve them.
+void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
+              const std::string& part);
+
+// The element's name after its prefix.
+std::string_view LocalName(const pugi::xml_node& n);
+std::string_view Prefix(const pugi::xml_node& n);
+
+// Which prefixes stand for the WordprocessingML namespace, as declared on the root element
+// and on any element between it and the ones read. Elements are matched by namespace, not
+// by prefix: a producer may write ns0:p or an unprefixed p under a default namespace.
+class Names {
+ public:
+  Names() = default;
+  explicit Names(const pugi::xml_node& root);
+  bool IsW(const pugi::xml_node& n) const;
+  bool IsW(const pugi::xml_node& n, std::string_view local) const {
+    return n.type() == pugi::node_element && LocalName(n) == local && IsW(n);
+  }
+  // The attribute w:`local` (under any prefix bound to the WordprocessingML namespace).
+  pugi::xml_attribute Attr(const pugi::xml_node& n, std::string_view local) const;
+  // The first child element w:`local`.
+  pugi::xml_node Child(const pugi::xml_node& n, std::string_view local) const;
+  // The relationship-namespace attribute (r:id, r:embed ...).
+  pugi::xml_attribute RelAttr(const pugi::xml_node& n, std::string_view local) const;
+  // Takes account of the declarations `n` makes; returns false when it makes none.
+  bool Enter(const pugi::xml_node& n);
+  void Leave();
+  bool strict() const { return strict_; }
+
+ private:
+  struct Binding {
+    std::string prefix;
+    int kind;  // 0 other, 1 w, 2 r
+  };
+  int KindOf(std::string_view prefix) const;
+  std::vector<Binding> bindings_;  // innermost last
+  std::vector<size_t> marks_;
+  bool strict_ = false;
+};
+
+// The element's markup as written by pugixml, without indentation.
+std::string Serialize(const pugi::xml_node& n);
+// The element's attributes as ` name="value"` pairs.
+std::string SerializeAttrs(const pugi::xml_node& n);
+// The element's attributes except those `skip` names (by qualified name).
+std::string SerializeAttrsExcept(const pugi::xml_node& n, const std::vector<pugi::xml_attribute>& skip);
+
+// Appends text or an attribute value with XML escaping. Characters XML 1.0 cannot carry
+// (C0 controls other than tab, LF and CR, U+FFFE, U+FFFF) are dropped.
+void AppendEscaped(std::string& out, std::string_view utf8);
+void AppendAttr(std::string& out, std::string_view name, std::string_view value);
+std::string Escaped(std::string_view utf8);
+
+// ST_OnOff: absent value means on.
+bool OnOff(const pugi::xml_attribute& val);
+// A signed integer, or nullopt when missing or not a number.
+std::optional<long> Integer(const pugi::xml_attribute& a);
+// A twips measure: a plain number of twips, or a number with a unit (pt, in, cm, mm, pc, pi)
+// as Strict documents may write.
+std::optional<double> Twips(const pugi::xml_attribute& a);
+// A hex colour RRGGBB as the host's RGB long (r + g*256 + b*65536); "auto" as automatic.
+std::optional<long> HexColor(std::string_view s);
+std::string ColorHex(long rgb);  // "auto" for automatic
+std::string Num(double v);       // shortest form, no trailing zeros
+
+// Parses an XML fragment (a sequence of elements) under a synthetic root.
+void ParseFragment(pugi::xml_document& out, std::string_view fragment);
+
+}  // namespace docx

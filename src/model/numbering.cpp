@@ -1,0 +1,82 @@
+#include "model/numbering.h"
+
+#include <algorithm>
+
+namespace model {
+
+void Numbering::Reindex() const {
+  byNumId_.clear();
+  maxNumId_ = 0;
+  for (size_t i = 0; i < instances.size(); ++i) {
+    byNumId_.emplace(instances[i].numId, i);  // the first of duplicate ids wins
+    maxNumId_ = std::max(maxNumId_, instances[i].numId);
+  }
+  indexed_ = instances.size();
+}
+
+long Numbering::IndexOf(int numId) const {
+  if (indexed_ != instances.size()) Reindex();
+  auto it = byNumId_.find(numId);
+  if (it != byNumId_.end() && it->second < instances.size() && instances[it->second].numId == numId)
+    return static_cast<long>(it->second);
+  if (it != byNumId_.end()) {
+    // Someone renumbered an instance in place: look again with a fresh index.
+    Reindex();
+    it = byNumId_.find(numId);
+    if (it != byNumId_.end()) return static_cast<long>(it->second);
+  }
+  return -1;
+}
+
+int Numbering::AddInstance(ListInstance instance) {
+  if (indexed_ != instances.size()) Reindex();
+  // numId 0 means "no list" in the file format, so ids start at 1.
+  instance.numId = maxNumId_ + 1;
+  maxNumId_ = instance.numId;
+  instances.push_back(std::move(instance));
+  byNumId_[maxNumId_] = instances.size() - 1;
+  indexed_ = instances.size();
+  return maxNumId_;
+}
+
+int Numbering::AddDef(ListDef def) {
+  int id = -1;
+  for (const auto& d : defs) id = std::max(id, d.abstractId);
+  def.abstractId = id + 1;
+  defs.push_back(std::move(def));
+  return static_cast<int>(defs.size() - 1);
+}
+
+long ListCounter::Next(int numId, int ilvl) {
+  const ListInstance* inst = numbering_.FindInstance(numId);
+  if (!inst || inst->def < 0 || static_cast<size_t>(inst->def) >= numbering_.defs.size()) return 0;
+  const ListDef& def = numbering_.defs[static_cast<size_t>(inst->def)];
+  constexpr int kLevels = 9;
+  int level = std::clamp(ilvl, 0, kLevels - 1);
+  auto levelDef = [&](int l) {
+    return static_cast<size_t>(l) < def.levels.size() ? def.levels[static_cast<size_t>(l)]
+                                                      : ListLevelDef{};
+  };
+  long key = inst->startOverride ? numId : -(inst->def + 1L);
+  Count& c = counts_[key];
+  if (c.value.empty()) {
+    c.value.assign(kLevels, 0);
+    c.begun.assign(kLevels, false);
+  }
+  size_t at = static_cast<size_t>(level);
+  if (!c.begun[at]) {
+    c.value[at] =
+        level == 0 && inst->startOverride ? *inst->startOverride : levelDef(level).startAt;
+    c.begun[at] = true;
+  } else {
+    ++c.value[at];
+  }
+  // Deeper levels start again when a level they restart after appears.
+  for (int deeper = level + 1; deeper < kLevels; ++deeper) {
+    int restartAfter = levelDef(deeper).resetOnHigher.value_or(deeper);
+    if (restartAfter > level) c.begun[static_cast<size_t>(deeper)] = false;
+  }
+  return c.value[at];
+}
+
+}  // namespace model

@@ -1,0 +1,125 @@
+#include "model/table_layout.h"
+
+namespace model {
+
+namespace {
+
+// The table a RowEnd mark closes a row of; UINT32_MAX when the row id is not known.
+uint32_t TableOfRowEnd(const Doc& doc, const Mark& m) {
+  if (m.aux >= doc.rows.size()) return UINT32_MAX;
+  return doc.rows[m.aux].table;
+}
+
+// The RowEnd closing the row that table mark k sits in, or -1.
+long RowEndFrom(const Story& st, long k) {
+  long n = st.MarkCount();
+  for (long j = k; j < n; ++j) {
+    const Mark& m = st.MarkAt(j);
+    if (m.kind == MarkKind::RowEnd) return j;
+    if (!IsTableMark(m)) return -1;
+  }
+  return -1;
+}
+
+// The first mark of the row whose RowEnd is re: just after the previous row end or the
+// last mark outside any table.
+long RowFirstMark(const Story& st, long re) {
+  long j = re - 1;
+  while (j >= 0) {
+    const Mark& m = st.MarkAt(j);
+    if (m.kind == MarkKind::RowEnd || !IsTableMark(m)) break;
+    --j;
+  }
+  return j + 1;
+}
+
+}  // namespace
+
+std::pair<long, long> TableLayout::CellSpan(const Story& st, size_t row, size_t col) const {
+  const Row& r = rows[row];
+  long start = col == 0 ? st.ParagraphStart(r.firstMark) : st.MarkPosition(r.cellEnds[col - 1]) + 1;
+  return {start, st.MarkPosition(r.cellEnds[col])};
+}
+
+std::pair<long, long> TableLayout::CellMarks(size_t row, size_t col) const {
+  const Row& r = rows[row];
+  return {col == 0 ? r.firstMark : r.cellEnds[col - 1] + 1, r.cellEnds[col]};
+}
+
+std::pair<long, long> TableLayout::RowSpan(const Story& st, size_t row) const {
+  return {st.ParagraphStart(rows[row].firstMark), st.MarkPosition(rows[row].endMark) + 1};
+}
+
+std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
+  const Story& st = doc.story;
+  long n = st.MarkCount();
+  if (k < 0 || k >= n || !IsTableMark(st.MarkAt(k))) return std::nullopt;
+  long re = RowEndFrom(st, k);
+  if (re < 0) return std::nullopt;
+  uint32_t table = TableOfRowEnd(doc, st.MarkAt(re));
+  if (table == UINT32_MAX) return std::nullopt;
+
+  // Back to the table's first row.
+  long first = RowFirstMark(st, re);
+  while (first > 0) {
+    const Mark& prev = st.MarkAt(first - 1);
+    if (prev.kind != MarkKind::RowEnd || TableOfRowEnd(doc, prev) != table) break;
+    first = RowFirstMark(st, first - 1);
+  }
+
+  TableLayout t;
+  t.table = table;
+  for (long m = first; m < n && IsTableMark(st.MarkAt(m));) {
+    TableLayout::Row row;
+    row.firstMark = m;
+    long j = m;
+    for (; j < n; ++j) {
+      const Mark& mk = st.MarkAt(j);
+      if (mk.kind == MarkKind::RowEnd || !IsTableMark(mk)) break;
+      if (mk.kind == MarkKind::CellEnd) row.cellEnds.push_back(j);
+    }
+    if (j >= n || st.MarkAt(j).kind != MarkKind::RowEnd) break;
+    if (TableOfRowEnd(doc, st.MarkAt(j)) != table) break;
+    row.endMark = j;
+    row.id = st.MarkAt(j).aux;
+    t.rows.push_back(std::move(row));
+    m = j + 1;
+  }
+  if (t.rows.empty()) return std::nullopt;
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    const auto& ends = t.rows[r].cellEnds;
+    t.width = std::max(t.width, static_cast<long>(ends.size()));
+    for (size_t c = 0; c < ends.size(); ++c) t.cellAt[st.MarkAt(ends[c]).aux] = {r, c};
+  }
+  return t;
+}
+
+std::optional<TableLayout> LayoutOf(const Doc& doc, uint32_t table, long k) {
+  const Story& st = doc.story;
+  if (k < 0 || k >= st.MarkCount() || !IsTableMark(st.MarkAt(k))) return std::nullopt;
+  long re = RowEndFrom(st, k);
+  if (re < 0 || TableOfRowEnd(doc, st.MarkAt(re)) != table) return std::nullopt;
+  return LayoutAround(doc, re);
+}
+
+std::vector<TableLayout> LayoutsBetween(const Doc& doc, long first, long last) {
+  std::vector<TableLayout> out;
+  const Story& st = doc.story;
+  last = std::min(last, st.MarkCount() - 1);
+  for (long k = std::max(first, 0L); k <= last;) {
+    if (!IsTableMark(st.MarkAt(k))) {
+      ++k;
+      continue;
+    }
+    auto t = LayoutAround(doc, k);
+    if (!t) {
+      ++k;
+      continue;
+    }
+    k = std::max(k, t->LastMark()) + 1;
+    out.push_back(std::move(*t));
+  }
+  return out;
+}
+
+}  // namespace model

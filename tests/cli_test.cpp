@@ -1,0 +1,208 @@
+// The vantrel command: option parsing, outputs, exit codes, batches and JSON records, with
+// the built program driven as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/common/batch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+  int exit;
+  std::string out;
+};
+
+Ran Run(const std::string& args) {
+  std::string cmd = std::string(VANTREL_BINARY_DIR) + "/vantrel " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class CliFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("vantrel-cli-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  }
+  fs::path dir;
+};
+
+std::array<int, dialog::kBoxCount> Boxes(std::initializer_list<int> on) {
+  std::array<int, dialog::kBoxCount> b{};
+  for (int i : on) b[static_cast<size_t>(i)] = 1;
+  return b;
+}
+
+TEST(CliOptions, SelectsBoxesByNameAndIndex) {
+  struct Case {
+    std::vector<std::string> args;
+    std::array<int, dialog::kBoxCount> boxes;
+  };
+  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  auto noBold = defaults;
+  noBold[2] = 0;
+  noBold[9] = 0;
+  std::vector<Case> cases = {
+      {{"a.md"}, defaults},
+      {{"a.md", "--all"}, all},
+      {{"a.md", "--none"}, Boxes({})},
+      {{"a.md", "--only", "bold,6"}, Boxes({2, 6})},
+      {{"a.md", "--only", "tables", "--only", "tasks"}, Boxes({15})},
+      {{"a.md", "--skip", "bold", "--skip", "9"}, noBold},
+      {{"a.md", "--all", "--skip", "ordered-lists"}, defaults},
+  };
+  for (const auto& c : cases) {
+    cli::Options o = cli::ParseConvert(c.args);
+    EXPECT_EQ(o.boxes, c.boxes) << c.args.back();
+  }
+}
+
+TEST(CliOptions, RejectsBadUsage) {
+  std::vector<std::vector<std::string>> bad = {
+      {},
+      {"a.md", "--only", "nope"},
+      {"a.md", "--only", "16"},
+      {"a.md", "--only", ""},
+      {"a.md", "--all", "--none"},
+      {"a.md", "b.md", "-o", "x.docx"},
+      {"a.md", "-o", "x.docx", "-d", "out"},
+      {"a.md", "--in-place"},
+      {"a.md", "--frobnicate"},
+      {"a.md", "-j", "0"},
+      {"a.md", "-o"},
+  };
+  for (const auto& args : bad) EXPECT_THROW(cli::ParseConvert(args), cli::UsageError);
+}
+
+TEST(CliOptions, DefaultOutputs) {
+  cli::Options o;
+  EXPECT_EQ(cli::OutputPath(o, "dir/notes.md"), "dir/notes.docx");
+  EXPECT_EQ(cli::OutputPath(o, "dir/notes.txt"), "dir/notes.docx");
+  EXPECT_EQ(cli::OutputPath(o, "dir/report.docx"), "dir/report.converted.docx");
+  o.outputDir = "out";
+  EXPECT_EQ(cli::OutputPath(o, "dir/report.docx"), "out/report.converted.docx");
+  o = {};
+  o.inPlace = true;
+  EXPECT_EQ(cli::OutputPath(o, "dir/report.docx"), "dir/report.docx");
+}
+
+TEST(CliOptions, JsonStringsAreEscaped) {
+  EXPECT_EQ(cli::JsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
+}
+
+TEST_F(CliFiles, ConvertsMarkdownBesideItsInput) {
+  auto in = Write("notes.md", "# Title\n\n**bold** text\n");
+  Ran r = Run("convert --quiet " + in.string());
+  EXPECT_EQ(r.exit, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "notes.docx"));
+  EXPECT_EQ(Slurp(in), "# Title\n\n**bold** text\n");  // the input is untouched
+}
+
+TEST_F(CliFiles, DocxInputGetsConvertedNameAndInPlaceRewritesIt) {
+  auto md = Write("a.md", "**x**\n");
+  ASSERT_EQ(Run("convert -q --none " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
+  ASSERT_EQ(Run("convert -q " + (dir / "a.docx").string()).exit, 0);
+  EXPECT_TRUE(fs::exists(dir / "a.converted.docx"));
+  std::string before = Slurp(dir / "a.docx");
+  ASSERT_EQ(Run("convert -q --in-place " + (dir / "a.docx").string()).exit, 0);
+  EXPECT_NE(Slurp(dir / "a.docx"), before);
+  for (const auto& e : fs::directory_iterator(dir))  // no temporary left behind
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(CliFiles, ExitCodes) {
+  auto good = Write("good.md", "text\n");
+  auto broken = Write("broken.docx", "this is not a zip");
+  EXPECT_EQ(Run("convert -q " + good.string()).exit, 0);
+  EXPECT_EQ(Run("convert -q --only nope " + good.string()).exit, 1);
+  EXPECT_EQ(Run("convert -q " + broken.string()).exit, 2);
+  EXPECT_EQ(Run("convert -q " + (dir / "missing.md").string()).exit, 2);
+  // An unpaired code fence makes the code-block step report an error: converted, exit 3.
+  auto fence = Write("fence.md", "```\ncode\n");
+  Ran r = Run("convert -q --only code-blocks " + fence.string());
+  EXPECT_EQ(r.exit, 3) << r.out;
+  EXPECT_NE(r.out.find("Vantrel: 在过程 ConvertMarkdownCodeBlocksToWordFormat 中出错: "),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
+  auto a = Write("a.md", "**a**\n");
+  auto b = Write("b.docx", "PK not really");
+  auto c = Write("c.txt", "*c*\n");
+  fs::create_directories(dir / "out");
+  Ran r = Run("convert --json -q -j 2 -d " + (dir / "out").string() + " " + a.string() + " " +
+              b.string() + " " + c.string());
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(fs::exists(dir / "out" / "a.docx"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "c.docx"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "b.converted.docx"));
+  // One record per document; each a JSON object with the fields we promise.
+  int records = 0;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] != '{') continue;
+    ++records;
+    for (const char* key : {"\"input\":", "\"output\":", "\"steps\":[", "\"messages\":[",
+                            "\"seconds\":", "\"exit\":"})
+      EXPECT_NE(line.find(key), std::string::npos) << line;
+    if (line.find("b.docx") != std::string::npos) {
+      EXPECT_NE(line.find("\"exit\":2"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"output\":null"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find("\"steps\":[1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19]"),
+                std::string::npos)
+          << line;
+    }
+  }
+  EXPECT_EQ(records, 3) << r.out;
+}
+
+TEST_F(CliFiles, RefusesToOverwriteTheInputWithoutInPlace) {
+  auto md = Write("a.md", "x\n");
+  ASSERT_EQ(Run("convert -q " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
+  Ran r = Run("convert -q " + (dir / "a.docx").string() + " -o " + (dir / "a.docx").string());
+  EXPECT_EQ(r.exit, 1) << r.out;
+}
+
+TEST(Cli, HelpVersionAndOptions) {
+  Ran v = Run("--version");
+  EXPECT_EQ(v.exit, 0);
+  EXPECT_EQ(v.out, "vantrel 1.0.0.21\n");
+  Ran h = Run("--help");
+  EXPECT_NE(h.out.find("Exit status"), std::string::npos);
+  Ran o = Run("options");
+  EXPECT_NE(o.out.find("ordered-lists"), std::string::npos);
+  EXPECT_NE(o.out.find("有序列表(&6)"), std::string::npos);
+  EXPECT_EQ(Run("frob").exit, 1);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Fenced code blocks: fences paired from the end, a tab before every line, code formatting.
+#include <gtest/gtest.h>
+
+#include "convert/block/codeblocks.h"
+#include "host/text.h"
+#include "support/fixture.h"
+
+namespace {
+
+// A paragraph of the converted block, as Dump shows it: `before` and `after` stand outside
+// the block's range, `code` inside it.
+std::string Code(const std::string& code, const std::string& before = "",
+                 const std::string& after = "") {
+  return "<ind=36 before=6 after=6> " + before + "{i}{f=Courier New}{sz=10}{shd=F0F0F0}" + code +
+         "{/shd}{/sz}{/f}{/i}" + after;
+}
+
+struct Case {
+  const char* name;
+  std::string in;
+  std::vector<std::string> out;
+  std::string messages;
+};
+
+class CodeBlockCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CodeBlockCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  convert::ConvertMarkdownCodeBlocksToWordFormat(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Lines(), c.out);
+  EXPECT_EQ(b.Messages(), c.messages);
+}
+
+const std::string kLoneFence =
+    "在过程 ConvertMarkdownCodeBlocksToWordFormat 中出错: 无效的过程调用或参数\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeBlocks, CodeBlockCases,
+    ::testing::Values(
+        Case{"no_fence", "plain `text`\nmore", {"plain `text`", "more"}, ""},
+        Case{"language_line_and_closing_tab",
+             "```sql\nselect 1\n```",
+             {Code("\\tsql"), Code("\\tselect 1"), Code("\\t")},
+             ""},
+        Case{"two_blocks_each_with_its_own_lines",
+             "```a\n1\n```\nbetween\n```b\n2\n```\nafter",
+             {Code("\\ta"), Code("\\t1"), Code("\\t"), "between", Code("\\tb"), Code("\\t2"),
+              Code("\\t"), "after"},
+             ""},
+        Case{"empty_lines_and_no_language",
+             "```\nx\n\ny\n```",
+             {Code("\\t"), Code("\\tx"), Code("\\t"), Code("\\ty"), Code("\\t")},
+             ""},
+        Case{"fences_inside_one_paragraph", "a ```x``` b", {Code("\\tx", "a ", " b")}, ""},
+        // The block ends with the closing fence: the rest of its paragraph follows the last
+        // line's tab, outside the code formatting.
+        Case{"text_after_the_closing_fence",
+             "```\ncode\n``` tail",
+             {Code("\\t"), Code("\\tcode"), Code("\\t", "", " tail")},
+             ""},
+        Case{"line_breaks_stay_inside_a_line",
+             "```\na\vb\n```",
+             {Code("\\t"), Code("\\ta\\vb"), Code("\\t")},
+             ""},
+        // Pairing runs from the end: the lone fence is the first one, and stays as typed.
+        Case{"odd_fence_count",
+             "```\nlone\n```a\nb\n```",
+             {"```", "lone", Code("\\ta"), Code("\\tb"), Code("\\t")},
+             kLoneFence},
+        Case{"single_fence", "a ``` b", {"a ``` b"}, kLoneFence},
+        // Four back-ticks hold two fences; a backward search takes the later three, so the
+        // first back-tick of each run is left over: before the block and in its last line.
+        Case{
+            "four_backticks", "````\nx\n````", {Code("\\t", "`"), Code("\\tx"), Code("\\t`")}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The text of paragraph n (from 1) without its mark, and whether it is set as code.
+std::u16string ParagraphText(host::Document& doc, long n) {
+  std::u16string t = doc.Paragraphs()->Item(n)->Range()->GetText();
+  return t.substr(0, t.size() - 1);
+}
+bool IsCode(host::Document& doc, long n) {
+  auto r = doc.Paragraphs()->Item(n)->Range();
+  return r->Font()->Name() == u"Courier New" && r->ParagraphFormat()->LeftIndent() == 36;
+}
+
+TEST(CodeBlocks, BlockFarBeyondSixteenBitLineCount) {
+  const long lines = 40000;
+  std::string text = "```\n";
+  for (long i = 0; i < lines; ++i) text += "l" + std::to_string(i) + "\n";
+  text += "```";
+  fixture::Bench b(text);
+  auto& doc = *b.hostDoc;
+  convert::ConvertMarkdownCodeBlocksToWordFormat(doc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  ASSERT_EQ(doc.Paragraphs()->Count(), lines + 2);
+  EXPECT_EQ(ParagraphText(doc, 1), u"\t");
+  EXPECT_EQ(ParagraphText(doc, 2), u"\tl0");
+  EXPECT_EQ(ParagraphText(doc, lines + 1), u"\tl39999");
+  EXPECT_EQ(ParagraphText(doc, lines + 2), u"\t");
+  for (long n : {1L, lines / 2, lines + 2}) EXPECT_TRUE(IsCode(doc, n)) << n;
+}
+
+TEST(CodeBlocks, ManyBlocks) {
+  const long blocks = 5000;
+  std::string text;
+  for (long i = 0; i < blocks; ++i) text += "p" + std::to_string(i) + "\n```\nc\n```\n";
+  text += "end";
+  fixture::Bench b(text);
+  auto& doc = *b.hostDoc;
+  convert::ConvertMarkdownCodeBlocksToWordFormat(doc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  ASSERT_EQ(doc.Paragraphs()->Count(), 4 * blocks + 1);
+  for (long i : {0L, blocks - 1}) {
+    EXPECT_EQ(ParagraphText(doc, 4 * i + 1), u"p" + host::Utf16(std::to_string(i)));
+    EXPECT_FALSE(IsCode(doc, 4 * i + 1));
+    EXPECT_EQ(ParagraphText(doc, 4 * i + 3), u"\tc");
+    EXPECT_TRUE(IsCode(doc, 4 * i + 3));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Headings: the underlined form, the "#" form, both in the run's order, missing styles and
+// documents larger than a 16-bit counter.
+#include <gtest/gtest.h>
+
+#include "convert/block/headings.h"
+#include "host/text.h"
+#include "support/fixture.h"
+#include "support/missing_styles.h"
+
+namespace {
+
+using convert::Routine;
+
+struct Case {
+  const char* name;
+  std::vector<Routine> steps;
+  std::string in;
+  std::string out;
+};
+
+const std::vector<Routine> kUnderline = {convert::ConvertEqualLinesToHeading};
+const std::vector<Routine> kHash = {convert::ConvertMarkdownHeadings_Corrected};
+const std::vector<Routine> kBoth = {convert::ConvertEqualLinesToHeading,
+                                    convert::ConvertMarkdownHeadings_Corrected};
+
+class HeadingCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HeadingCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Underlined, HeadingCases,
+    ::testing::Values(
+        Case{"equals", kUnderline, "Title\n=====\nnext", "[标题 1] Title\nnext\n"},
+        Case{"three_equals_and_more_text", kUnderline, "Title\n=== x\nnext",
+             "[标题 1] Title\nnext\n"},
+        Case{"leading_spaces", kUnderline, "Title\n   =====\nnext", "[标题 1] Title\nnext\n"},
+        Case{"five_dashes", kUnderline, "Title\n-----\nnext", "[标题 2] Title\nnext\n"},
+        Case{"three_dashes_left_for_rules", kUnderline, "Title\n---\nnext", "Title\n---\nnext\n"},
+        Case{"four_dashes_left", kUnderline, "Title\n----\nnext", "Title\n----\nnext\n"},
+        Case{"space_among_equals", kUnderline, "Title\n== =\nnext", "Title\n== =\nnext\n"},
+        Case{"tab_before_equals", kUnderline, "Title\n\t===\nnext", "Title\n\\t===\nnext\n"},
+        Case{"last_paragraph_is_no_underline", kUnderline, "Title\n=====", "Title\n=====\n"},
+        Case{"empty_heading", kUnderline, "\n===\nnext", "[标题 1] \nnext\n"},
+        Case{"heading_text_untouched", kUnderline, "**T**  \n=====\nx", "[标题 1] **T**  \nx\n"},
+        Case{"several", kUnderline, "A\n===\nB\n-----\nC\n=====\nend",
+             "[标题 1] A\n[标题 2] B\n[标题 1] C\nend\n"},
+        Case{"paragraph_after_underline_is_next_candidate", kUnderline, "A\n===\n===\nx",
+             "[标题 1] A\n===\nx\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Hash, HeadingCases,
+    ::testing::Values(
+        Case{"level_1_keeps_space", kHash, "# Title", "[标题 1]  Title\n"},
+        Case{"levels_1_to_6", kHash, "# a\n## b\n### c\n#### d\n##### e\n###### f\nplain",
+             "[标题 1]  a\n[标题 2]  b\n[标题 3]  c\n[标题 4]  d\n[标题 5]  e\n[标题 6]  f\n"
+             "plain\n"},
+        Case{"no_space_no_heading", kHash, "#Title", "#Title\n"},
+        Case{"marker_inside_a_line", kHash, "Use C# here", "[标题 1] Use C here\n"},
+        Case{"text_before_marker_stays", kHash, "see ## this #1", "[标题 2] see  this 1\n"},
+        Case{"closing_hashes_go", kHash, "## C# tips ##", "[标题 2]  C tips \n"},
+        Case{"inner_marker_goes", kHash, "### A ## B", "[标题 3]  A  B\n"},
+        Case{"seven_is_level_1", kHash, "####### Title", "[标题 1]  Title\n"},
+        Case{"eight_is_level_2", kHash, "######## Title", "[标题 2]  Title\n"},
+        Case{"twelve_is_level_6", kHash, "############ Title", "[标题 6]  Title\n"},
+        Case{"marker_only", kHash, "# \nx", "[标题 1]  \nx\n"},
+        Case{"only_the_marked_paragraph", kHash, "a\n# b\nc", "a\n[标题 1]  b\nc\n"},
+        Case{"chinese", kHash, "## 第一章", "[标题 2]  第一章\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    RunOrder, HeadingCases,
+    ::testing::Values(
+        // The "#" step runs second, so its level wins.
+        Case{"hash_level_wins", kBoth, "## A\n=====\nx", "[标题 2]  A\nx\n"},
+        Case{"mixed", kBoth, "Doc\n===\n# One\nText\n## Two\nMore\n-----\nend",
+             "[标题 1] Doc\n[标题 1]  One\nText\n[标题 2]  Two\n[标题 2] More\nend\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A picture or field in a heading line keeps its identity: only the "#" characters go.
+TEST(Headings, InlineObjectInHeadingLineSurvives) {
+  fixture::Bench b("# Logo \xEF\xBF\xBC #");
+  long pos = 7;
+  ASSERT_EQ(b.doc->story.CharAt(pos), host::kObjectChar);
+  model::ObjectInfo field;
+  field.xml = "<w:fldSimple/>";
+  b.doc->objects.push_back(field);
+  uint32_t id = static_cast<uint32_t>(b.doc->objects.size() - 1);
+  b.doc->EditChars(pos, pos + 1, [&](model::CharFormat& f) { f.object = id; });
+
+  convert::ConvertMarkdownHeadings_Corrected(*b.hostDoc, b.ctx);
+
+  EXPECT_EQ(fixture::Dump(*b.doc), "[标题 1]  Logo {obj} \n");
+  size_t at = b.doc->story.GetText(0, b.doc->story.Length()).find(host::kObjectChar);
+  ASSERT_NE(at, std::u16string::npos);
+  EXPECT_EQ(b.doc->charFormats.Get(b.doc->story.FormatAt(static_cast<long>(at))).object, id);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+struct MissingCase {
+  const char* name;
+  Routine routine;
+  std::string in;
+  std::string out;
+  std::string message;
+};
+
+class MissingStyle : public ::testing::TestWithParam<MissingCase> {};
+
+// A host without "标题 1" stops each routine at its first level-1 heading with the
+// HandleError text; what was converted before stays.
+TEST_P(MissingStyle, StopsAtTheFirstHeadingAndReports) {
+  const MissingCase& c = GetParam();
+  fixture::Bench b(c.in);
+  auto doc = fixture::WithoutStyles(b.hostDoc, {u"标题 1"});
+  c.routine(*doc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  ASSERT_EQ(b.services.boxes.size(), 1u);
+  EXPECT_EQ(b.services.boxes[0].prompt, c.message);
+  EXPECT_EQ(b.services.boxes[0].buttons, platform::vbCritical);
+  EXPECT_EQ(b.services.boxes[0].title, "Vantrel");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, MissingStyle,
+    ::testing::Values(
+        // The underline stays; the later level-2 heading is not reached.
+        MissingCase{"underline", convert::ConvertEqualLinesToHeading,
+                    "A\n-----\nB\n===\nC\n-----\nx", "[标题 2] A\nB\n===\nC\n-----\nx\n",
+                    "在过程 ConvertEqualLinesToHeading 中出错: 请求的集合成员不存在。"},
+        // Levels 6 to 2 are done first; the "# " heading keeps its markers.
+        MissingCase{"hash", convert::ConvertMarkdownHeadings_Corrected, "## two\n# one #",
+                    "[标题 2]  two\n# one #\n",
+                    "在过程 ConvertMarkdownHeadings_Corrected 中出错: 请求的集合成员不存在。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Headings, MoreParagraphsThanA16BitCounterHolds) {
+  // 40,002 paragraphs before the conversion: the count no longer overflows.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "T" + std::to_string(i) + "\n=====\n";
+  text += "last\n-----\n# end";
+  fixture::Bench b(text);
+  convert::ConvertEqualLinesToHeading(*b.hostDoc, b.ctx);
+  convert::ConvertMarkdownHeadings_Corrected(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  auto lines = b.Lines();
+  ASSERT_EQ(lines.size(), 20002u);
+  EXPECT_EQ(lines[0], "[标题 1] T0");
+  EXPECT_EQ(lines[19999], "[标题 1] T19999");
+  EXPECT_EQ(lines[20000], "[标题 2] last");
+  EXPECT_EQ(lines[20001], "[标题 1]  end");
+}
+
+}  // namespace

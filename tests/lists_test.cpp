@@ -1,0 +1,462 @@
+// Lists: bullet, ordered and task items, each routine alone and in the run's order, and the
+// model's list machinery behind them (galleries, applying templates, the numbers shown).
+#include <gtest/gtest.h>
+
+#include "convert/block/lists.h"
+#include "model/galleries.h"
+#include "support/fixture.h"
+
+namespace {
+
+using convert::Routine;
+
+struct Case {
+  const char* name;
+  std::vector<Routine> steps;
+  std::string in;
+  std::string out;
+};
+
+class ListCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ListCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const std::vector<Routine> kBullets = {convert::ConvertnoNumberedList};
+const std::vector<Routine> kOrdered = {convert::ApplyNumberedListToEntireDocument};
+const std::vector<Routine> kTasks = {convert::ConvertMarkdownTaskListWithSymbols};
+// The three list steps in the run's order.
+const std::vector<Routine> kRun = {convert::ConvertnoNumberedList,
+                                   convert::ApplyNumberedListToEntireDocument,
+                                   convert::ConvertMarkdownTaskListWithSymbols};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bullets, ListCases,
+    ::testing::Values(
+        Case{"three_markers_one_run", kBullets, "- a\n* b\n+ c\ntext",
+             "<ind=18 after=6 list=bullet1> a\n"
+             "<ind=18 after=6 list=bullet1> b\n"
+             "<ind=18 after=6 list=bullet1> c\n"
+             "text\n"},
+        Case{"no_items", kBullets,
+             "-a\n - a\n    - a\n\t- a\n*emphasis* at the start\n---\n-\u3000a",
+             "-a\n - a\n    - a\n\\t- a\n*emphasis* at the start\n---\n-\u3000a\n"},
+        Case{"nested_become_separate_runs", kBullets, "- a\n  - b\n- c\ntext",
+             "<ind=18 after=6 list=bullet1> a\n"
+             "<ind=36 after=6 list=bullet2> b\n"
+             "<ind=18 after=6 list=bullet1> c\n"
+             "text\n"},
+        Case{"three_spaces_is_no_level", kBullets, "- a\n   - b",
+             "<ind=18 after=6 list=bullet1> a\n   - b\n"},
+        Case{"spaces_after_marker_go", kBullets, "-   several spaces",
+             "<ind=18 after=6 list=bullet1> several spaces\n"},
+        Case{"spaces_before_mark_stay", kBullets, "- a  \ntext",
+             "<ind=18 after=6 list=bullet1> a  \ntext\n"},
+        Case{"marker_alone_is_an_empty_item", kBullets, "- \ntext",
+             "<ind=18 after=6 list=bullet1> \ntext\n"},
+        // A run that reaches the last paragraph is closed by its own pass, with its own
+        // level's template, indent and space after.
+        Case{"level_one_run_ends_the_document", kBullets, "text\n- a\n- b",
+             "text\n<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n"},
+        Case{"level_two_run_ends_the_document", kBullets, "- a\n  - b",
+             "<ind=18 after=6 list=bullet1> a\n<ind=36 after=6 list=bullet2> b\n"},
+        Case{"level_one_run_at_end_then_level_two_items_before", kBullets, "  - x\ntext\n- a",
+             "<ind=36 after=6 list=bullet2> x\ntext\n<ind=18 after=6 list=bullet1> a\n"},
+        Case{"chinese", kBullets, "- 第一项\n* 第二项",
+             "<ind=18 after=6 list=bullet1> 第一项\n<ind=18 after=6 list=bullet1> 第二项\n"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Ordered, ListCases,
+    ::testing::Values(Case{"no_items", kOrdered, "a\nb", "a\nb\n"},
+                      Case{"one_two_three", kOrdered, "1. a\n2. b\n3. c\ntext",
+                           "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\ntext\n"},
+                      Case{"all_typed_one", kOrdered, "1. a\n1. b\n1. c",
+                           "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\n"},
+                      Case{"empty_paragraph_restarts", kOrdered, "1. a\n2. b\n\n3. c",
+                           "<list=num1 #1> a\n<list=num1 #2> b\n\n<list=num1 #1> c\n"},
+                      Case{"each_run_starts_at_one", kOrdered, "1. a\ntext\n1. b\n2. c\ntext\n7. d",
+                           "<list=num1 #1> a\ntext\n<list=num1 #1> b\n<list=num1 #2> c\ntext\n"
+                           "<list=num1 #1> d\n"},
+                      Case{"no_space_keeps_typed_text", kOrdered, "1.First\n1.5 kg of flour",
+                           "<list=num1 #1> 1.First\n<list=num1 #2> 1.5 kg of flour\n"},
+                      Case{"leading_spaces_stay", kOrdered, "   1. b", "<list=num1 #1>    b\n"},
+                      Case{"zero", kOrdered, "0. zero", "<list=num1 #1> zero\n"},
+                      Case{"not_items", kOrdered, "10. ten\n\uFF11. full width\n1\n.1 x\n\t1. tab",
+                           "10. ten\n\uFF11. full width\n1\n.1 x\n\\t1. tab\n"},
+                      // Numbers typed elsewhere are the writer's text, not item numbers.
+                      Case{"numbers_elsewhere_stay", kOrdered,
+                           "1. a\n2. b\nsee step 2. Then\n11. x",
+                           "<list=num1 #1> a\n<list=num1 #2> b\nsee step 2. Then\n11. x\n"},
+                      Case{"number_inside_an_item_stays", kOrdered, "1. Buy 2. apples",
+                           "<list=num1 #1> Buy 2. apples\n"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, ListCases,
+    ::testing::Values(Case{"done_and_open", kTasks, "- [x] done\n- [ ] open\n- [X] done",
+                           "\u25A0 done\n\u25A1 open\n\u25A0 done\n"},
+                      Case{"other_markers_stay", kTasks, "* [x] done\n-[x] done\n- [y] maybe",
+                           "* [x] done\n-[x] done\n- [y] maybe\n"},
+                      Case{"mid_paragraph", kTasks, "see - [x] here", "see \u25A0 here\n"},
+                      // In the run the bullet step comes first and takes the marker's dash.
+                      Case{"bullets_before_tasks", kRun,
+                           "- [x] done\n- [ ] open\ntext\n  - [x] nested",
+                           "<ind=18 after=6 list=bullet1> [x] done\n"
+                           "<ind=18 after=6 list=bullet1> [ ] open\n"
+                           "text\n"
+                           "<ind=36 after=6 list=bullet2> [x] nested\n"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, ListCases,
+    ::testing::Values(
+        Case{"bullets_and_numbers", kRun, "- a\n- b\n\n1. one\n2. two\n- [ ] later",
+             "<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n\n"
+             "<list=num1 #1> one\n<list=num1 #2> two\n<ind=18 after=6 list=bullet1> [ ] later\n"},
+        // A bullet item whose text begins like an ordered item becomes a numbered one.
+        Case{"bullet_then_number", kRun, "- 1. x", "<after=6 list=num1 #1> x\n"}),
+    CaseName);
+
+TEST(Bullets, ItemsKeepTheirFormattingAndObjects) {
+  fixture::Bench b("- a bold word\n- x");
+  b.hostDoc->Range(4, 8)->Font()->SetBold(true);
+  model::ObjectInfo pic;
+  pic.kind = model::ObjectKind::Picture;
+  b.doc->objects.push_back(pic);
+  model::CharFormat f;
+  f.object = static_cast<uint32_t>(b.doc->objects.size() - 1);
+  b.doc->story.Replace(16, 17, u"\uFFFC", b.doc->charFormats.Intern(f));
+  convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc),
+            "<ind=18 after=6 list=bullet1> a {b}bold{/b} word\n"
+            "<ind=18 after=6 list=bullet1> {obj}\n");
+  EXPECT_EQ(b.doc->charFormats.Get(b.doc->story.FormatAt(b.doc->story.Length() - 2)).object,
+            f.object);
+}
+
+TEST(Bullets, RunsAreSeparateListsAndKeepParagraphStyles) {
+  fixture::Bench b("- a\n- b\ntext\n- c");
+  b.hostDoc->Paragraphs()->Item(2)->Range()->SetStyle(u"标题 2");
+  convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
+  auto numId = [&](long k) { return b.doc->paraFormats.Get(b.doc->story.MarkAt(k).para).numId; };
+  EXPECT_NE(numId(0), 0);
+  EXPECT_EQ(numId(0), numId(1));
+  EXPECT_NE(numId(1), numId(3));
+  EXPECT_EQ(b.Lines()[1], "[标题 2] <ind=18 after=6 list=bullet1> b");
+}
+
+TEST(Ordered, WritesTheNumberTemplateLevel) {
+  fixture::Bench b("1. a");
+  b.app.ListGalleries(2)->ListTemplates(1)->SetName(u"old");
+  convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
+  const model::ListLevelDef& l = b.app.galleries().templates[1][0].def.levels[0];
+  EXPECT_EQ(l.numberFormat, u"%1.");
+  EXPECT_EQ(l.trailingCharacter, 0);
+  EXPECT_EQ(l.numberStyle, 0);
+  EXPECT_FLOAT_EQ(l.numberPosition, 0);
+  EXPECT_EQ(l.alignment, 0);
+  EXPECT_NEAR(l.textPosition, 20.98, 0.01);
+  EXPECT_EQ(l.resetOnHigher, 0);
+  EXPECT_EQ(l.linkedStyle, u"");
+  EXPECT_EQ(b.app.galleries().templates[1][0].name, u"");
+  ASSERT_EQ(b.doc->numbering.defs.size(), 1u);
+  EXPECT_NEAR(b.doc->numbering.defs[0].levels[0].textPosition, 20.98, 0.01);
+}
+
+TEST(Ordered, OneListPerRun) {
+  fixture::Bench b("1. a\n2. b\n3. c\nx\n1. d\n2. e");
+  convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
+  const auto& n = b.doc->numbering;
+  ASSERT_EQ(n.defs.size(), 1u);  // one definition, whatever the start values
+  ASSERT_EQ(n.instances.size(), 2u);
+  EXPECT_EQ(n.instances[0].startOverride, 1);
+  EXPECT_EQ(n.instances[1].startOverride, 1);
+}
+
+// Counters that a 16-bit host would overflow: more than 32,767 paragraphs and items.
+TEST(Lists, LargeDocumentsConvert) {
+  constexpr long kItems = 33000;
+  std::string ordered, bullets;
+  for (long i = 0; i < kItems; ++i) {
+    ordered += "1. x\n";
+    bullets += "- x\n";
+  }
+  ordered += "end";
+  bullets += "end";
+  {
+    fixture::Bench b(ordered);
+    convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
+    EXPECT_EQ(b.Messages(), "");
+    auto lines = b.Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kItems + 1));
+    EXPECT_EQ(lines[0], "<list=num1 #1> x");
+    EXPECT_EQ(lines[kItems - 1], "<list=num1 #33000> x");
+    EXPECT_EQ(b.doc->numbering.instances.size(), 1u);
+  }
+  {
+    fixture::Bench b(bullets);
+    convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
+    EXPECT_EQ(b.Messages(), "");
+    auto lines = b.Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kItems + 1));
+    EXPECT_EQ(lines[kItems - 1], "<ind=18 after=6 list=bullet1> x");
+    EXPECT_EQ(lines[kItems], "end");
+  }
+}
+
+// A document whose host calls fail where the routines need the application (after
+// `appCalls` calls that succeed) or the whole-document range.
+class FailingDocument : public host::Document {
+ public:
+  FailingDocument(host::Document& inner, int appCalls) : inner_(inner), appCalls_(appCalls) {}
+  host::Application& Application() override {
+    if (appCalls_-- > 0) return inner_.Application();
+    throw host::Error("没有应用程序");
+  }
+  std::shared_ptr<host::Range> Content() override { throw host::Error("没有内容"); }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override { return inner_.Paragraphs(); }
+  std::shared_ptr<host::Range> Range(long s, long e) override { return inner_.Range(s, e); }
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override { return inner_.Hyperlinks(); }
+  std::shared_ptr<host::Tables> Tables() override { return inner_.Tables(); }
+
+ private:
+  host::Document& inner_;
+  int appCalls_;
+};
+
+TEST(Lists, FailuresAreReportedUnderEachRoutinesName) {
+  struct Failure {
+    Routine routine;
+    std::string message;
+  };
+  const Failure failures[] = {
+      {convert::ConvertnoNumberedList, "Error in ConvertnoNumberedList: 没有应用程序\n"},
+      {convert::ApplyNumberedListToEntireDocument,
+       "在过程 ApplyNumberedListToEntireDocument 中出错: 没有应用程序\n"},
+      {convert::ConvertMarkdownTaskListWithSymbols,
+       "在过程 ConvertMarkdownTaskListWithSymbols 中出错: 没有内容\n"},
+  };
+  for (const auto& f : failures) {
+    fixture::Bench b("- a\n1. b\n- [x] c");
+    FailingDocument doc(*b.hostDoc, 0);
+    f.routine(doc, b.ctx);
+    EXPECT_EQ(b.Messages(), f.message);
+    ASSERT_EQ(b.services.boxes.size(), 1u);
+    EXPECT_EQ(b.services.boxes[0].buttons, platform::vbCritical);
+    EXPECT_EQ(b.services.boxes[0].title, "Vantrel");
+  }
+}
+
+TEST(Lists, WorkDoneBeforeAFailureStays) {
+  struct Partial {
+    Routine routine;
+    std::string in, out;
+  };
+  const Partial cases[] = {
+      // The first run is converted; the second fails after losing its markers; the level-2
+      // item is never reached.
+      {convert::ConvertnoNumberedList, "- a\ntext\n- b\n- c\n  - d",
+       "<ind=18 after=6 list=bullet1> a\ntext\nb\nc\n  - d\n"},
+      // The first item is numbered; the typed numbers are not reached.
+      {convert::ApplyNumberedListToEntireDocument, "1. a\n2. b", "<list=num1 #1> 1. a\n2. b\n"},
+  };
+  for (const auto& c : cases) {
+    fixture::Bench b(c.in);
+    FailingDocument doc(*b.hostDoc, 1);
+    c.routine(doc, b.ctx);
+    EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+    EXPECT_EQ(b.services.boxes.size(), 1u);
+  }
+}
+
+// --- The model's list machinery ---
+
+TEST(Galleries, StartInTheHostsResetState) {
+  model::Application app;
+  auto& g = app.galleries().templates;
+  const model::ListLevelDef& bullet1 = g[0][0].def.levels[0];
+  EXPECT_EQ(bullet1.numberFormat, u"\uF0B7");
+  EXPECT_EQ(bullet1.font, u"Symbol");
+  EXPECT_EQ(bullet1.numberStyle, model::kNumberStyleBullet);
+  EXPECT_FLOAT_EQ(bullet1.numberPosition, 18);
+  EXPECT_FLOAT_EQ(bullet1.textPosition, 36);
+  EXPECT_EQ(g[0][1].def.levels[0].numberFormat, u"o");
+  EXPECT_EQ(g[0][1].def.levels[0].font, u"Courier New");
+  const model::ListLevelDef& number1 = g[1][0].def.levels[0];
+  EXPECT_EQ(number1.numberFormat, u"%1.");
+  EXPECT_EQ(number1.numberStyle, model::kNumberStyleArabic);
+  EXPECT_EQ(g[1][0].def.levels[1].numberFormat, u"%2.");
+  for (const auto& gallery : g)
+    for (const auto& t : gallery) EXPECT_EQ(t.def.levels.size(), 9u);
+  EXPECT_EQ(g[0][0].key, 11);
+  EXPECT_EQ(g[1][0].key, 21);
+}
+
+TEST(Galleries, BadIndexesAndValuesRaise) {
+  model::Application app;
+  auto level = [&](int n) { return app.ListGalleries(2)->ListTemplates(1)->ListLevels(n); };
+  const std::vector<std::pair<const char*, std::function<void()>>> bad = {
+      {"gallery 0", [&] { app.ListGalleries(0); }},
+      {"gallery 4", [&] { app.ListGalleries(4); }},
+      {"template 8", [&] { app.ListGalleries(1)->ListTemplates(8); }},
+      {"level 10", [&] { level(10); }},
+      {"trailing 3", [&] { level(1)->SetTrailingCharacter(3); }},
+      {"alignment 3", [&] { level(1)->SetAlignment(3); }},
+      {"start -1", [&] { level(1)->SetStartAt(-1); }},
+      {"reset by itself", [&] { level(2)->SetResetOnHigher(2); }},
+      {"format names a deeper level", [&] { level(1)->SetNumberFormat(u"%2."); }},
+      {"position too far", [&] { level(1)->SetTextPosition(2000); }},
+  };
+  for (const auto& [name, call] : bad) EXPECT_THROW(call(), host::Error) << name;
+  level(1)->SetStartAt(40000);  // starts past 32,767 are fine
+  level(2)->SetResetOnHigher(1);
+  level(1)->SetNumberFormat(u"(%1)");
+  EXPECT_EQ(app.galleries().templates[1][0].def.levels[0].startAt, 40000);
+}
+
+struct ApplyCase {
+  const char* name;
+  std::vector<long> starts;  // StartAt for paragraphs 1, 2, 3, applied one at a time
+  std::optional<bool> continuePrevious;
+  std::string out;
+  size_t instances;
+};
+
+class ApplyCases : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ApplyCases, ShowsNumbers) {
+  const ApplyCase& c = GetParam();
+  fixture::Bench b("a\nb\nc");
+  auto tmpl = b.app.ListGalleries(2)->ListTemplates(1);
+  for (size_t i = 0; i < c.starts.size(); ++i) {
+    tmpl->ListLevels(1)->SetStartAt(c.starts[i]);
+    auto r = b.hostDoc->Paragraphs()->Item(static_cast<long>(i + 1))->Range();
+    r->ListFormat()->ApplyListTemplate(tmpl, c.continuePrevious);
+  }
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.doc->numbering.instances.size(), c.instances);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model, ApplyCases,
+    ::testing::Values(
+        ApplyCase{
+            "run", {1, 2, 3}, true, "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\n", 1},
+        ApplyCase{"start_one_begins_anew",
+                  {1, 1, 1},
+                  true,
+                  "<list=num1 #1> a\n<list=num1 #1> b\n<list=num1 #1> c\n",
+                  3},
+        ApplyCase{"restart_inside",
+                  {1, 2, 1},
+                  true,
+                  "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #1> c\n",
+                  2},
+        ApplyCase{
+            "nothing_to_continue", {4, 5}, true, "<list=num1 #4> a\n<list=num1 #5> b\nc\n", 1},
+        // Continuing follows the list before, whatever start is asked for.
+        ApplyCase{
+            "continuing_ignores_start", {1, 7}, true, "<list=num1 #1> a\n<list=num1 #2> b\nc\n", 1},
+        ApplyCase{"not_continuing",
+                  {1, 2, 3},
+                  false,
+                  "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\n",
+                  3},
+        ApplyCase{"omitted_is_not_continuing",
+                  {3, 3},
+                  std::nullopt,
+                  "<list=num1 #3> a\n<list=num1 #3> b\nc\n",
+                  2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListModel, AppliesToEveryParagraphTheRangeTouches) {
+  fixture::Bench b("aa\nbb\ncc\ndd");
+  b.hostDoc->Paragraphs()->Item(1)->Range()->ParagraphFormat()->SetLeftIndent(50);
+  b.hostDoc->Range(1, 4)->ListFormat()->ApplyListTemplate(b.app.ListGalleries(1)->ListTemplates(2));
+  b.hostDoc->Range(7, 7)->ListFormat()->ApplyListTemplate(b.app.ListGalleries(2)->ListTemplates(1));
+  EXPECT_EQ(fixture::Dump(*b.doc), "<list=bullet2> aa\n<list=bullet2> bb\n<list=num1 #1> cc\ndd\n");
+}
+
+TEST(ListModel, ChangedTemplateMakesANewDefinition) {
+  fixture::Bench b("a\nb\nc");
+  auto tmpl = b.app.ListGalleries(2)->ListTemplates(1);
+  auto para = [&](long k) { return b.hostDoc->Paragraphs()->Item(k)->Range(); };
+  para(1)->ListFormat()->ApplyListTemplate(tmpl);
+  tmpl->ListLevels(1)->SetStartAt(5);
+  para(2)->ListFormat()->ApplyListTemplate(tmpl);  // only the start differs
+  EXPECT_EQ(b.doc->numbering.defs.size(), 1u);
+  tmpl->ListLevels(1)->SetNumberFormat(u"%1)");
+  para(3)->ListFormat()->ApplyListTemplate(tmpl);
+  ASSERT_EQ(b.doc->numbering.defs.size(), 2u);
+  EXPECT_EQ(b.doc->numbering.defs[1].levels[0].numberFormat, u"%1)");
+  EXPECT_NE(b.doc->numbering.defs[0].abstractId, b.doc->numbering.defs[1].abstractId);
+  EXPECT_EQ(b.doc->numbering.defs[0].templateKey, 21);
+}
+
+TEST(ListModel, ApplyingKeepsTheLevelOfAListParagraph) {
+  fixture::Bench b("a");
+  b.hostDoc->Content()->ListFormat()->ApplyListTemplate(b.app.ListGalleries(2)->ListTemplates(1));
+  model::Mark& m = b.doc->story.MarkAt(0);
+  model::ParaFormat f = b.doc->paraFormats.Get(m.para);
+  f.ilvl = 1;
+  m.para = b.doc->paraFormats.Intern(f);
+  b.hostDoc->Content()->ListFormat()->ApplyListTemplate(b.app.ListGalleries(1)->ListTemplates(1));
+  EXPECT_EQ(fixture::Dump(*b.doc), "<list=bullet1:1> a\n");
+}
+
+TEST(ListModel, ApplyRejectsBadArguments) {
+  fixture::Bench b("a");
+  auto lf = b.hostDoc->Content()->ListFormat();
+  auto tmpl = b.app.ListGalleries(1)->ListTemplates(1);
+  EXPECT_THROW(lf->ApplyListTemplate(nullptr), host::Error);
+  EXPECT_THROW(lf->ApplyListTemplate(tmpl, true, 3), host::Error);
+  EXPECT_THROW(lf->ApplyListTemplate(tmpl, true, 0, 7), host::Error);
+  EXPECT_EQ(b.doc->numbering.instances.size(), 0u);
+}
+
+TEST(ListModel, NumberingIndexFollowsInstancesAddedFromOutside) {
+  model::Numbering n;
+  n.defs.push_back(model::ListDef{});
+  model::ListInstance read;
+  read.numId = 5;
+  n.instances.push_back(read);
+  EXPECT_EQ(n.AddInstance(model::ListInstance{}), 6);
+  read.numId = 9;
+  n.instances.push_back(read);
+  EXPECT_EQ(n.FindInstance(9), &n.instances[2]);
+  EXPECT_EQ(n.FindInstance(5), &n.instances[0]);
+  EXPECT_EQ(n.FindInstance(7), nullptr);
+  n.instances[0].numId = 4;  // renumbered in place
+  EXPECT_EQ(n.FindInstance(5), nullptr);
+  EXPECT_EQ(n.FindInstance(4), &n.instances[0]);
+  EXPECT_EQ(n.AddInstance(model::ListInstance{}), 10);
+}
+
+TEST(ListModel, CounterSharesADefinitionsCountWithoutOverrides) {
+  model::Numbering n;
+  model::ListDef d;
+  d.levels.resize(9);
+  n.AddDef(d);
+  model::ListInstance shared;
+  shared.def = 0;
+  int a = n.AddInstance(shared), b = n.AddInstance(shared);
+  model::ListInstance own = shared;
+  own.startOverride = 1;
+  int c = n.AddInstance(own);
+  model::ListCounter counter(n);
+  std::vector<long> shown;
+  for (auto [numId, ilvl] : std::vector<std::pair<int, int>>{
+           {a, 0}, {b, 0}, {c, 0}, {a, 1}, {a, 1}, {a, 0}, {a, 1}, {c, 0}, {99, 0}})
+    shown.push_back(counter.Next(numId, ilvl));
+  EXPECT_EQ(shown, (std::vector<long>{1, 2, 1, 1, 2, 3, 1, 2, 0}));
+}
+
+}  // namespace

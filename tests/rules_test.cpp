@@ -1,0 +1,164 @@
+// Horizontal rules, bar paragraphs and "<br>": each routine alone, with the steps they meet
+// in the run, their failures and documents larger than a 16-bit counter.
+#include <gtest/gtest.h>
+
+#include "convert/block/headings.h"
+#include "convert/block/rules.h"
+#include "convert/inline/emphasis.h"
+#include "dialog/frmaddin.h"
+#include "host/text.h"
+#include "support/fixture.h"
+#include "support/missing_styles.h"
+
+namespace {
+
+using convert::Routine;
+
+std::string Rule() {
+  std::string r;
+  for (int i = 0; i < 39; ++i) r += "─";
+  return r;
+}
+
+struct Case {
+  const char* name;
+  std::vector<Routine> steps;
+  std::string in;
+  std::string out;
+};
+
+const std::vector<Routine> kDashes = {convert::FindStandaloneDashes};
+const std::vector<Routine> kBars = {convert::MarkBarParagraphs};
+const std::vector<Routine> kBreaks = {convert::Convertbrnewpara};
+
+class RuleCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RuleCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleCases,
+    ::testing::Values(
+        Case{"three_dashes", kDashes, "a\n---\nb", "a\n" + Rule() + "\nb\n"},
+        Case{"leading_spaces", kDashes, "a\n   ---\nb", "a\n" + Rule() + "\nb\n"},
+        Case{"first_and_last_paragraph", kDashes, "---\nx\n---", Rule() + "\nx\n" + Rule() + "\n"},
+        Case{"four_dashes_stay", kDashes, "----", "----\n"},
+        Case{"space_after_stays", kDashes, "--- ", "--- \n"},
+        Case{"stars_stay", kDashes, "***", "***\n"},
+        Case{"underscores_stay", kDashes, "___", "___\n"},
+        Case{"tab_before_stays", kDashes, "\t---", "\\t---\n"},
+        Case{"dashes_in_text_stay", kDashes, "a --- b", "a --- b\n"},
+        // The underline step makes the "---" line a heading; the rule is body text again.
+        Case{"heading_styled_rule_becomes_body",
+             {convert::ConvertEqualLinesToHeading, convert::FindStandaloneDashes},
+             "---\n=====\nx",
+             Rule() + "\nx\n"},
+        Case{"rules_between_headings",
+             {convert::ConvertEqualLinesToHeading, convert::FindStandaloneDashes},
+             "A\n=====\n---\nB\n-----\n---",
+             "[标题 1] A\n" + Rule() + "\n[标题 2] B\n" + Rule() + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, RuleCases,
+    ::testing::Values(
+        Case{"pipe_row", kBars, "| a | b |", "{hl=16}{bdr}| a | b |{/bdr}{/hl}\n"},
+        Case{"second_run_removes_border",
+             {convert::MarkBarParagraphs, convert::MarkBarParagraphs},
+             "| a | b |",
+             "{hl=16}| a | b |{/hl}\n"},
+        Case{"third_run_boxes_again",
+             {convert::MarkBarParagraphs, convert::MarkBarParagraphs, convert::MarkBarParagraphs},
+             "| x",
+             "{hl=16}{bdr}| x{/bdr}{/hl}\n"},
+        Case{"leading_spaces", kBars, "  | x", "{hl=16}{bdr}  | x{/bdr}{/hl}\n"},
+        Case{"pipe_inside_text", kBars, "a | b", "a | b\n"},
+        Case{"only_bar_paragraphs", kBars, "x\n|y\n\nz", "x\n{hl=16}{bdr}|y{/bdr}{/hl}\n\nz\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, RuleCases,
+    ::testing::Values(Case{"br", kBreaks, "one<br>two", "one\ntwo\n"},
+                      Case{"any_case", kBreaks, "a<BR>b<Br>c<bR>d", "a\nb\nc\nd\n"},
+                      Case{"self_closing_stays", kBreaks, "a<br/>b<br />c", "a<br/>b<br />c\n"},
+                      Case{"alone", kBreaks, "<br>", "\n\n"},
+                      Case{"adjacent", kBreaks, "x<br><br>y\nz<br>", "x\n\ny\nz\n\n"},
+                      // Both halves keep the paragraph's style and the characters' formatting.
+                      Case{"halves_keep_formatting",
+                           {convert::ConvertBold, convert::ConvertEqualLinesToHeading,
+                            convert::Convertbrnewpara},
+                           "**one<br>two**\n=====\nz",
+                           "[标题 1] {b}one{/b}\n[标题 1] {b}two{/b}\nz\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bars, BorderTakesTheHostDefaults) {
+  fixture::Bench b("| a |");
+  convert::MarkBarParagraphs(*b.hostDoc, b.ctx);
+  const auto& f = b.doc->charFormats.Get(b.doc->story.FormatAt(0));
+  ASSERT_TRUE(f.border.has_value());
+  EXPECT_EQ(f.border->lineStyle, host::wdLineStyleSingle);
+  EXPECT_EQ(f.border->lineWidth, host::wdLineWidth050pt);
+  EXPECT_EQ(f.border->color, host::wdColorAutomatic);
+  EXPECT_EQ(f.highlight, host::wdGray25);
+}
+
+TEST(Rules, MissingBodyStyleReportsUnderTheRoutinesName) {
+  fixture::Bench b("---\nx");
+  auto doc = fixture::WithoutStyles(b.hostDoc, {u"正文"});
+  convert::FindStandaloneDashes(*doc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), "---\nx\n");
+  ASSERT_EQ(b.services.boxes.size(), 1u);
+  EXPECT_EQ(b.services.boxes[0].prompt,
+            "在过程 FindStandaloneDashes 中出错: 请求的集合成员不存在。");
+  EXPECT_EQ(b.services.boxes[0].buttons, platform::vbCritical);
+}
+
+TEST(Bars, FailureReportsUnderTheRuleRoutinesName) {
+  // A document outside any application has no border defaults to offer; the last bar
+  // paragraph is reached first and fails before anything is changed.
+  fixture::Bench b("| a\n| b");
+  model::DocumentHost loose(b.doc, nullptr);
+  convert::MarkBarParagraphs(loose, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), "| a\n| b\n");
+  ASSERT_EQ(b.services.boxes.size(), 1u);
+  EXPECT_EQ(b.services.boxes[0].prompt.rfind("在过程 FindStandaloneDashes 中出错: ", 0), 0u);
+}
+
+TEST(Rules, MoreParagraphsThanA16BitCounterHolds) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "---\n| x\n";
+  text += "end";
+  fixture::Bench b(text);
+  convert::FindStandaloneDashes(*b.hostDoc, b.ctx);
+  convert::MarkBarParagraphs(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  auto lines = b.Lines();
+  ASSERT_EQ(lines.size(), 40001u);
+  for (size_t i : {size_t{0}, size_t{39998}}) {
+    EXPECT_EQ(lines[i], Rule());
+    EXPECT_EQ(lines[i + 1], "{hl=16}{bdr}| x{/bdr}{/hl}");
+  }
+  EXPECT_EQ(lines[40000], "end");
+}
+
+TEST(Rules, StepsOfTheRun) {
+  // Headings, rules, line breaks and bar paragraphs through the dialog's step table.
+  auto doc = fixture::FromText("Title\n=====\n## Sub\n---\none<br>two\n| bar\nend");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form(app, services);
+  form.Chk_Type.fill(0);
+  for (int box : {5, 8, 13, 15}) form.Chk_Type[static_cast<size_t>(box)] = 1;
+  form.OKButton_Click();
+  EXPECT_EQ(fixture::Dump(*doc), "[标题 1] Title\n[标题 2]  Sub\n" + Rule() +
+                                     "\none\ntwo\n{hl=16}{bdr}| bar{/bdr}{/hl}\nend\n");
+  EXPECT_TRUE(services.boxes.empty());
+}
+
+}  // namespace
