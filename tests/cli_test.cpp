@@ -19,7 +19,7 @@ struct Ran {
   std::string out;
 };
 
-Ran Run(const std::string& args) {
+Ran Vantrel(const std::string& args) {
   std::string cmd = std::string(VANTREL_BINARY_DIR) + "/vantrel " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
@@ -120,7 +120,7 @@ TEST(CliOptions, JsonStringsAreEscaped) {
 
 TEST_F(CliFiles, ConvertsMarkdownBesideItsInput) {
   auto in = Write("notes.md", "# Title\n\n**bold** text\n");
-  Ran r = Run("convert --quiet " + in.string());
+  Ran r = Vantrel("convert --quiet " + in.string());
   EXPECT_EQ(r.exit, 0) << r.out;
   EXPECT_TRUE(fs::exists(dir / "notes.docx"));
   EXPECT_EQ(Slurp(in), "# Title\n\n**bold** text\n");  // the input is untouched
@@ -128,11 +128,11 @@ TEST_F(CliFiles, ConvertsMarkdownBesideItsInput) {
 
 TEST_F(CliFiles, DocxInputGetsConvertedNameAndInPlaceRewritesIt) {
   auto md = Write("a.md", "**x**\n");
-  ASSERT_EQ(Run("convert -q --none " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
-  ASSERT_EQ(Run("convert -q " + (dir / "a.docx").string()).exit, 0);
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
+  ASSERT_EQ(Vantrel("convert -q " + (dir / "a.docx").string()).exit, 0);
   EXPECT_TRUE(fs::exists(dir / "a.converted.docx"));
   std::string before = Slurp(dir / "a.docx");
-  ASSERT_EQ(Run("convert -q --in-place " + (dir / "a.docx").string()).exit, 0);
+  ASSERT_EQ(Vantrel("convert -q --in-place " + (dir / "a.docx").string()).exit, 0);
   EXPECT_NE(Slurp(dir / "a.docx"), before);
   for (const auto& e : fs::directory_iterator(dir))  // no temporary left behind
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
@@ -141,13 +141,13 @@ TEST_F(CliFiles, DocxInputGetsConvertedNameAndInPlaceRewritesIt) {
 TEST_F(CliFiles, ExitCodes) {
   auto good = Write("good.md", "text\n");
   auto broken = Write("broken.docx", "this is not a zip");
-  EXPECT_EQ(Run("convert -q " + good.string()).exit, 0);
-  EXPECT_EQ(Run("convert -q --only nope " + good.string()).exit, 1);
-  EXPECT_EQ(Run("convert -q " + broken.string()).exit, 2);
-  EXPECT_EQ(Run("convert -q " + (dir / "missing.md").string()).exit, 2);
+  EXPECT_EQ(Vantrel("convert -q " + good.string()).exit, 0);
+  EXPECT_EQ(Vantrel("convert -q --only nope " + good.string()).exit, 1);
+  EXPECT_EQ(Vantrel("convert -q " + broken.string()).exit, 2);
+  EXPECT_EQ(Vantrel("convert -q " + (dir / "missing.md").string()).exit, 2);
   // An unpaired code fence makes the code-block step report an error: converted, exit 3.
   auto fence = Write("fence.md", "```\ncode\n");
-  Ran r = Run("convert -q --only code-blocks " + fence.string());
+  Ran r = Vantrel("convert -q --only code-blocks " + fence.string());
   EXPECT_EQ(r.exit, 3) << r.out;
   EXPECT_NE(r.out.find("Vantrel: 在过程 ConvertMarkdownCodeBlocksToWordFormat 中出错: "),
             std::string::npos)
@@ -159,7 +159,7 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
   auto b = Write("b.docx", "PK not really");
   auto c = Write("c.txt", "*c*\n");
   fs::create_directories(dir / "out");
-  Ran r = Run("convert --json -q -j 2 -d " + (dir / "out").string() + " " + a.string() + " " +
+  Ran r = Vantrel("convert --json -q -j 2 -d " + (dir / "out").string() + " " + a.string() + " " +
               b.string() + " " + c.string());
   EXPECT_EQ(r.exit, 2);
   EXPECT_TRUE(fs::exists(dir / "out" / "a.docx"));
@@ -188,21 +188,21 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
 
 TEST_F(CliFiles, RefusesToOverwriteTheInputWithoutInPlace) {
   auto md = Write("a.md", "x\n");
-  ASSERT_EQ(Run("convert -q " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
-  Ran r = Run("convert -q " + (dir / "a.docx").string() + " -o " + (dir / "a.docx").string());
+  ASSERT_EQ(Vantrel("convert -q " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
+  Ran r = Vantrel("convert -q " + (dir / "a.docx").string() + " -o " + (dir / "a.docx").string());
   EXPECT_EQ(r.exit, 1) << r.out;
 }
 
 TEST(Cli, HelpVersionAndOptions) {
-  Ran v = Run("--version");
+  Ran v = Vantrel("--version");
   EXPECT_EQ(v.exit, 0);
   EXPECT_EQ(v.out, "vantrel 1.0.0.21\n");
-  Ran h = Run("--help");
+  Ran h = Vantrel("--help");
   EXPECT_NE(h.out.find("Exit status"), std::string::npos);
-  Ran o = Run("options");
+  Ran o = Vantrel("options");
   EXPECT_NE(o.out.find("ordered-lists"), std::string::npos);
   EXPECT_NE(o.out.find("有序列表(&6)"), std::string::npos);
-  EXPECT_EQ(Run("frob").exit, 1);
+  EXPECT_EQ(Vantrel("frob").exit, 1);
 }
 
 }  // namespace

@@ -28,10 +28,20 @@ struct WildcardMatch {
 // character literal; `^13`, `^t`, `^l`, `^nnn` character codes. Always case-sensitive.
 // Neither `?` nor `*` nor a negated set matches a paragraph mark (CR, 13): a match never
 // runs across a paragraph or a table cell end unless the pattern names `^13` itself.
+//
+// Details worth knowing when writing patterns:
+//  - `^nnn` reads up to three digits (four when the first is 0, as in `^0150`), a code from
+//    1 to 255 in the Windows-1252 code page; write `^13\1` for a paragraph mark then "1".
+//  - Word characters are letters (CJK included) and digits, not `_`; `<` and `>` look at the
+//    whole text, also past the `limit` / `before` of a search.
+//  - A match is never empty: `*` on its own matches one character.
+//  - A repeated group must consume something: `(*)@` or `(<){2}` is not a valid pattern.
+//  - Counts in `{n,m}` run from 1 to 65535.
 class WildcardPattern {
  public:
   // Raises host::Error("The Find What text contains a Pattern Match expression which is not
-  // valid") for a malformed pattern, and for one longer than 255 characters.
+  // valid") for a malformed or empty pattern, and host::Error("String parameter too long")
+  // for one longer than 255 characters.
   static WildcardPattern Compile(std::u16string_view pattern);
 
   // The match with the smallest start in [from, limit) that ends at or before `limit`.
