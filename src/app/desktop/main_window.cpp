@@ -63,7 +63,7 @@ MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
   });
   connect_ = std::make_unique<addin::Connect>(services_, *frmaddin_);
 
-  NewDocument();
+  NewBlankDocument();
   ConnectAddin();
 }
 
@@ -77,7 +77,7 @@ void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(tr("文件(&F)"));
   QAction* newDoc = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("新建(&N)"),
                                     QKeySequence::New, this, [this] {
-                                      if (MayDiscard()) NewDocument();
+                                      if (MayDiscard()) NewBlankDocument();
                                     });
   QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                   tr("打开(&O)..."), QKeySequence::Open, this, [this] { Open(); });
@@ -137,8 +137,8 @@ void MainWindow::DisconnectAddin() {
   }
 }
 
-void MainWindow::NewDocument() {
-  doc_ = std::make_shared<model::Doc>();
+void MainWindow::NewBlankDocument() {
+  doc_ = desktop::NewDocument();
   doc_->name = "文档1";
   app_.Open(doc_);
   path_.clear();
@@ -170,7 +170,7 @@ bool MainWindow::OpenFile(const QString& path) {
   modified_ = false;
   UpdateTitle();
   RefreshPreview();
-  statusBar()->showMessage(tr("已打开 %1").arg(path_), 4000);
+  statusBar()->showMessage(tr("已打开 %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 
@@ -192,7 +192,7 @@ bool MainWindow::SaveAs() {
 
 bool MainWindow::SaveTo(const QString& path) {
   try {
-    SaveDocument(doc_, LocalPath(path));
+    SaveDocument(*doc_, LocalPath(path));
   } catch (const std::exception& e) {
     Report("无法保存“" + path.toStdString() + "”: " + e.what());
     return false;
@@ -201,7 +201,7 @@ bool MainWindow::SaveTo(const QString& path) {
   doc_->name = QFileInfo(path).fileName().toStdString();
   modified_ = false;
   UpdateTitle();
-  statusBar()->showMessage(tr("已保存 %1").arg(path_), 4000);
+  statusBar()->showMessage(tr("已保存 %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 

@@ -52,7 +52,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
-  void NewDocument();
+  void NewBlankDocument();
   void Open();
   bool Save();
   bool SaveAs();

@@ -1,32 +1,37 @@
 #include "open_file.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "host/host.h"
-#include "host/text.h"
+#include "docx/docx.h"
+#include "docx/opc.h"
+#include "docx/package.h"
+#include "docx/source.h"
 
 namespace desktop {
 
-// Until the .docx layer is part of the build, text files only.
-std::shared_ptr<model::Doc> OpenDocument(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw host::Error("无法打开文件: " + path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  std::u16string text = host::Utf16(bytes);
-  if (!text.empty() && text.back() == u'\n') text.pop_back();
-  if (!text.empty() && text.back() == u'\r') text.pop_back();
-  auto doc = std::make_shared<model::Doc>();
-  doc->ReplaceText(0, 0, text);
-  doc->name = path;
-  return doc;
-}
+std::shared_ptr<model::Doc> OpenDocument(const std::string& path) { return docx::LoadAny(path); }
 
-void SaveDocument(const std::shared_ptr<model::Doc>&, const std::string&) {
-  throw host::Error("此版本不能保存 .docx 文件。");
-}
+void SaveDocument(const model::Doc& doc, const std::string& path) { docx::Save(doc, path); }
 
-bool CanSave() { return false; }
+std::shared_ptr<model::Doc> NewDocument() { return docx::NewDocument(); }
+
+std::string PictureBytes(const model::Doc& doc, const model::ObjectInfo& picture) {
+  if (!picture.mediaBytes.empty() || picture.relId.empty()) return picture.mediaBytes;
+  // The model keeps a read picture as its markup and relationship; its bytes stay in the
+  // package, which the reader keeps open beside the document.
+  auto* src = dynamic_cast<const docx::DocxSource*>(doc.source.get());
+  if (!src || !src->zip) return {};
+  for (const docx::Relationship& rel : src->docRels) {
+    if (rel.id != picture.relId || rel.external) continue;
+    std::string part = docx::ResolveTarget(src->mainPart, rel.target);
+    for (const docx::InPart& p : src->parts) {
+      if (!docx::SameName(p.name, part)) continue;
+      try {
+        return p.entry < 0 ? p.bytes : src->zip->Read(p);
+      } catch (const std::exception&) {
+        return {};  // a damaged entry: the preview shows a placeholder
+      }
+    }
+  }
+  return {};
+}
 
 }  // namespace desktop

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "host/host.h"
+#include "open_file.h"
 
 namespace desktop {
 
@@ -64,10 +65,11 @@ bool IsGridStyle(const model::Doc& doc, std::optional<uint32_t> style) {
   return local == "网格型" || doc.styles.At(*style).name == "Table Grid";
 }
 
-// The document's paragraphs and tables in order. A table's rows are told apart by the
-// table each row end names; a cell holds the paragraphs up to its end mark. Paragraphs that
-// follow a row and precede the next row's first cell end belong to that cell when the next
-// row is of the same table; a first row's first cell holds its end mark's paragraph only.
+// The document's paragraphs and tables in order, read as the .docx writer reads them. A
+// table's rows are told apart by the table each row end names; a cell holds the paragraphs
+// up to its end mark. A paragraph in a cell names its cell, as the reader leaves it; one that
+// does not (split off by an edit) belongs to the cell when it stands between marks of the
+// same table.
 struct TableData {
   uint32_t id = 0;
   std::vector<std::vector<std::vector<long>>> rows;  // rows, cells, paragraph indexes
@@ -91,8 +93,12 @@ Layout Structure(const model::Doc& doc) {
   bool inRow = false;
   int open = -1;  // the table the last row went to
   auto body = [&](long k) { out.blocks.push_back({k, -1}); };
-  auto endRow = [&](uint32_t tableId) {
-    if (!cell.empty()) {  // paragraphs after the last cell end: keep them in that cell
+  auto endRow = [&](uint32_t tableId, long rowMark) {
+    // Text typed right before the row's end has no cell: it joins the last one.
+    if (rowMark >= 0 && st.MarkPosition(rowMark) > st.ParagraphStart(rowMark))
+      cell.push_back(rowMark);
+    if (!cell.empty()) {  // paragraphs after the last cell end: they join that cell
+      if (row.empty()) row.emplace_back();
       auto& last = row.back();
       last.insert(last.end(), cell.begin(), cell.end());
       cell.clear();
@@ -115,14 +121,15 @@ Layout Structure(const model::Doc& doc) {
   for (long k = 0; k < st.MarkCount(); ++k) {
     const model::Mark& m = st.MarkAt(k);
     bool rowEndWithoutCells = m.kind == model::MarkKind::RowEnd && !inRow;
-    if (m.kind == model::MarkKind::Paragraph || rowEndWithoutCells) {
+    bool namesCell = m.kind == model::MarkKind::Paragraph && m.aux != 0 && m.aux < doc.cells.size();
+    if ((m.kind == model::MarkKind::Paragraph && !namesCell) || rowEndWithoutCells) {
       if (inRow)
         cell.push_back(k);
       else if (open >= 0)
         held.push_back(k);
       else
         body(k);
-    } else if (m.kind == model::MarkKind::CellEnd) {
+    } else if (m.kind == model::MarkKind::CellEnd || namesCell) {
       if (!inRow) {
         inRow = true;
         heldInFirstCell = held.size();
@@ -130,14 +137,16 @@ Layout Structure(const model::Doc& doc) {
         held.clear();
       }
       cell.push_back(k);
-      row.push_back(std::move(cell));
-      cell.clear();
+      if (m.kind == model::MarkKind::CellEnd) {
+        row.push_back(std::move(cell));
+        cell.clear();
+      }
     } else {
       uint32_t tableId = m.aux < doc.rows.size() ? doc.rows[m.aux].table : 0;
-      endRow(tableId);
+      endRow(tableId, k);
     }
   }
-  if (inRow) endRow(open >= 0 ? out.tables[size_t(open)].id : UINT32_MAX);
+  if (inRow) endRow(open >= 0 ? out.tables[size_t(open)].id : UINT32_MAX, -1);
   for (long k : held) body(k);
   return out;
 }
@@ -311,9 +320,9 @@ class Renderer {
     if (o.kind != model::ObjectKind::Picture) return;  // fields, bookmarks ...: nothing to see
     QTextCharFormat around = CharFormatOf(id, level, false);
     QImage img;
-    if (!o.mediaBytes.empty())
-      img.loadFromData(reinterpret_cast<const uchar*>(o.mediaBytes.data()),
-                       qsizetype(o.mediaBytes.size()));
+    std::string bytes = PictureBytes(doc_, o);
+    if (!bytes.empty())
+      img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()));
     if (img.isNull()) {
       QTextCharFormat f = around;
       f.setBackground(QColor(0xE0, 0xE0, 0xE0));
@@ -396,6 +405,8 @@ class Renderer {
     tf.setCellPadding(4);
     tf.setCellSpacing(0);
     tf.setBorderCollapse(true);
+    tf.setTopMargin(4);
+    tf.setBottomMargin(8);  // the paragraph after a table does not touch it
     tf.setBorder(1);
     if (info && IsGridStyle(doc_, info->style)) {
       tf.setBorderBrush(Qt::black);
@@ -405,21 +416,26 @@ class Renderer {
       tf.setBorderStyle(QTextFrameFormat::BorderStyle_Dotted);
     }
     if (info && info->rowAlignment == host::wdAlignRowCenter) tf.setAlignment(Qt::AlignHCenter);
-    QList<QTextLength> widths;
-    const auto& first = t.rows.front();
-    for (size_t j = 0; j < cols; ++j) {
-      const model::CellInfo* ci = j < first.size() ? CellOf(first[j].back()) : nullptr;
-      widths << (ci && ci->preferredWidth
-                     ? QTextLength(QTextLength::FixedLength, *ci->preferredWidth * kPxPerPt)
-                     : QTextLength());
+    // A table fitted to its contents sizes its columns by their text, as Qt's variable
+    // columns do; otherwise the preferred widths hold.
+    if (!info || !info->autoFitContent) {
+      QList<QTextLength> widths;
+      const auto& first = t.rows.front();
+      for (size_t j = 0; j < cols; ++j) {
+        const model::CellInfo* ci =
+            j < first.size() && !first[j].empty() ? CellOf(first[j].back()) : nullptr;
+        widths << (ci && ci->preferredWidth
+                       ? QTextLength(QTextLength::FixedLength, *ci->preferredWidth * kPxPerPt)
+                       : QTextLength());
+      }
+      tf.setColumnWidthConstraints(widths);
     }
-    tf.setColumnWidthConstraints(widths);
     QTextTable* table = c.insertTable(int(t.rows.size()), int(cols), tf);
     auto savedLists = std::move(lists_);
     for (size_t r = 0; r < t.rows.size(); ++r) {
       for (size_t j = 0; j < t.rows[r].size(); ++j) {
         QTextTableCell cell = table->cellAt(int(r), int(j));
-        const model::CellInfo* ci = CellOf(t.rows[r][j].back());
+        const model::CellInfo* ci = t.rows[r][j].empty() ? nullptr : CellOf(t.rows[r][j].back());
         if (ci && ci->verticalAlignment) {
           QTextTableCellFormat cf = cell.format().toTableCellFormat();
           cf.setVerticalAlignment(*ci->verticalAlignment == host::wdCellAlignVerticalCenter

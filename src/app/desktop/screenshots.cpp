@@ -1,10 +1,12 @@
-// vantrel-desktop-shots [DIR]: opens a sample Markdown document in the host window, converts
-// it through the add-in's button and the dialog's OK, and writes the main window and the
-// dialog as PNG pictures (desktop-main.png, desktop-dialog.png) into DIR (default: docs).
+// vantrel-desktop-shots [DIR [FILE]]: opens a sample Markdown document (or FILE) in the host
+// window, converts it through the add-in's button and the dialog's OK, and writes the main
+// window and the dialog as PNG pictures (desktop-main.png, desktop-dialog.png) into DIR
+// (default: docs).
 // Runs on the offscreen platform unless another is set; message boxes are listed, not shown.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -108,7 +110,8 @@ QImage Framed(QWidget* w, bool minMax) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("docs");
+  QString outDir =
+      QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("docs")).absolutePath();
   QDir().mkpath(outDir);
 
   QTemporaryDir tmp;
@@ -126,7 +129,10 @@ int main(int argc, char** argv) {
   desktop::MainWindow window(app, services, tmp.filePath("commandbars"));
   window.resize(920, 860);
   window.show();
-  if (!window.OpenFile(sample)) return 1;
+  QString file = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : sample;
+  // Pictures with a relative path are looked for in the current folder: the document's.
+  QDir::setCurrent(QFileInfo(file).absolutePath());
+  if (!window.OpenFile(file)) return 1;
   QCoreApplication::processEvents();
 
   // As the user does it: the toolbar button, then OK with the default choice.

@@ -388,12 +388,49 @@ class DesktopTest : public QObject {
   }
 
   void previewRendersTheModel();
+
+  // A picture read back from a saved package: the model keeps its relationship only, and
+  // the preview finds its bytes in the package. Saving goes through the .docx layer.
+  void savedPictureShowsAfterReopening() {
+    Host h;
+    QString md = h.WriteFile("pic.md", "see");
+    QVERIFY(h.window->OpenFile(md));
+    auto doc = h.app.ActiveDocument();
+    QImage img(6, 5, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    img.save(&buf, "PNG");
+    auto* d = dynamic_cast<model::DocumentHost*>(doc.get())->doc().get();
+    model::ObjectInfo pic;
+    pic.kind = model::ObjectKind::Picture;
+    pic.mediaBytes = png.toStdString();
+    pic.mediaExt = "png";
+    pic.widthPx = 6;
+    pic.heightPx = 5;
+    d->objects.push_back(pic);
+    d->ReplaceText(3, 3, u"\xFFFC");
+    d->EditChars(3, 4, [&](model::CharFormat& f) { f.object = uint32_t(d->objects.size() - 1); });
+    QString saved = h.dir.filePath("pic.docx");
+    QVERIFY(h.window->SaveTo(saved));
+    QVERIFY(h.services.boxes.empty());
+    QVERIFY(h.window->OpenFile(saved));
+    QTextDocument* out = h.window->preview()->document();
+    QTextCursor c(out);
+    c.setPosition(4);
+    QVERIFY(c.charFormat().isImageFormat());
+    QImage shown =
+        out->resource(QTextDocument::ImageResource, QUrl(c.charFormat().toImageFormat().name()))
+            .value<QImage>();
+    QCOMPARE(shown.size(), QSize(6, 5));
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(Qt::blue));
+  }
 };
 
 // A document made through the model as the .docx reader and the conversions leave it.
 void DesktopTest::previewRendersTheModel() {
   auto doc = std::make_shared<model::Doc>();
-  doc->ReplaceText(0, 0, u"Title\rbold wide link\ritem\rA\rB\r\rpic \xFFFC\rboxed");
+  doc->ReplaceText(0, 0, u"Title\rbold wide link\ritem\rA0\rA\rB\r\rpic \xFFFC\rboxed");
   model::Story& st = doc->story;
   auto para = [&](long k, auto edit) {
     model::ParaFormat f = doc->paraFormats.Get(st.MarkAt(k).para);
@@ -404,22 +441,36 @@ void DesktopTest::previewRendersTheModel() {
   para(0, [&](model::ParaFormat& f) { f.style = *doc->styles.Resolve("标题 1"); });
   chars(6, 10, [](model::CharFormat& f) { f.bold = true; });
   chars(11, 15, [](model::CharFormat& f) { f.scaling = 150; });
-  doc->hyperlinks.push_back({u"https://example.com", u"", u"the tip", u"", ""});
+  model::HyperlinkInfo link;
+  link.address = u"https://example.com";
+  link.screenTip = u"the tip";
+  doc->hyperlinks.push_back(link);
   chars(16, 20, [](model::CharFormat& f) { f.hyperlink = 1; });
-  doc->numbering.defs.push_back({std::vector<model::ListLevelDef>(9), "", 0});
-  doc->numbering.instances.push_back({7, 0, {}, "", 0});
+  model::ListDef def;
+  def.levels.resize(9);
+  doc->numbering.defs.push_back(def);
+  model::ListInstance list;
+  list.numId = 7;
+  list.def = 0;
+  doc->numbering.instances.push_back(list);
   para(2, [](model::ParaFormat& f) { f.numId = 7; });
-  // One table row of two cells: "A" and "B" end with cell marks, then the row's mark.
-  doc->tables.push_back({doc->styles.Resolve("网格型"), true, false, {}, "", ""});
-  doc->rows.push_back({1, "", ""});
+  // One table row of two cells, the first of two paragraphs: "A0" names its cell, "A" and "B"
+  // end with cell marks, then the row's mark.
+  model::TableInfo grid;
+  grid.style = doc->styles.Resolve("网格型");
+  doc->tables.push_back(grid);
+  model::RowInfo row;
+  row.table = 1;
+  doc->rows.push_back(row);
   doc->cells.push_back({});
   doc->cells.push_back({});
-  st.MarkAt(3).kind = model::MarkKind::CellEnd;
   st.MarkAt(3).aux = 1;
   st.MarkAt(4).kind = model::MarkKind::CellEnd;
-  st.MarkAt(4).aux = 2;
-  st.MarkAt(5).kind = model::MarkKind::RowEnd;
-  st.MarkAt(5).aux = 1;
+  st.MarkAt(4).aux = 1;
+  st.MarkAt(5).kind = model::MarkKind::CellEnd;
+  st.MarkAt(5).aux = 2;
+  st.MarkAt(6).kind = model::MarkKind::RowEnd;
+  st.MarkAt(6).aux = 1;
   QImage img(4, 3, QImage::Format_RGB32);
   img.fill(Qt::red);
   QByteArray png;
@@ -476,7 +527,7 @@ void DesktopTest::previewRendersTheModel() {
     cc.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
     return cc.selectedText();
   };
-  QCOMPARE(cellText(0), QString("A"));
+  QCOMPARE(cellText(0), QString("A0") + QChar(QChar::ParagraphSeparator) + "A");
   QCOMPARE(cellText(1), QString("B"));
 
   // The picture: an image of its own bytes at the object's place.
@@ -493,7 +544,7 @@ void DesktopTest::previewRendersTheModel() {
   QCOMPARE(box->frameFormat().border(), 1.0);
   QCOMPARE(out.findBlock(box->firstPosition()).text(), QString("boxed"));
   // No empty paragraphs around the table or the box; Qt keeps one block after the last frame.
-  QCOMPARE(out.blockCount(), 8);
+  QCOMPARE(out.blockCount(), 9);
 }
 
 QTEST_MAIN(DesktopTest)
