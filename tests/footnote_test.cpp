@@ -4,6 +4,7 @@
 
 #include "convert/block/codeblocks.h"
 #include "convert/block/footnotes.h"
+#include "dialog/frmaddin.h"
 #include "host/text.h"
 #include "support/fixture.h"
 
@@ -83,6 +84,25 @@ TEST(Footnotes, AfterTheCodeBlockStep) {
             "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}"
             "{a=1|t\r}{i}{f=Courier New}{sz=10}{shd=F0F0F0}^1{/shd}{/sz}{/f}{/i}{/a}");
   EXPECT_EQ(lines[3], "x{a=1|t\r}^1{/a}");
+}
+
+// The whole run with its default boxes: the inline steps come first and also see the code
+// block's text, whose markup they take away before the block is made.
+TEST(Footnotes, InTheRunAfterCodeBlocks) {
+  auto doc = fixture::FromText(
+      "Intro with `code` and a note[^1].\n```sql\nselect `x` -- **b**\n```\n[^1]: The note.");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form{app, services};
+  form.OKButton_Click();
+  EXPECT_TRUE(services.boxes.empty());
+  const std::string code = "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}";
+  const std::string end = "{/shd}{/sz}{/f}{/i}";
+  EXPECT_EQ(fixture::DumpLines(*doc),
+            (std::vector<std::string>{
+                "Intro with {w150}code{/w150} and a note{a=1|The note.\r}^1{/a}.",
+                code + "\\tsql" + end, code + "\\tselect x -- b" + end, code + "\\t" + end, ""}));
 }
 
 TEST(Footnotes, ManyReferences) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/block/lists.h"
+#include "dialog/frmaddin.h"
 #include "model/galleries.h"
 #include "support/fixture.h"
 
@@ -179,6 +180,20 @@ TEST(Ordered, OneListPerRun) {
   ASSERT_EQ(n.instances.size(), 2u);
   EXPECT_EQ(n.instances[0].startOverride, 1);
   EXPECT_EQ(n.instances[1].startOverride, 1);
+}
+
+TEST(Lists, StepsRunFromTheDialog) {
+  auto doc = fixture::FromText("- a\n1. b\nsee - [ ] here");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form(app, services);
+  form.Chk_Type.fill(0);
+  form.Chk_Type[6] = form.Chk_Type[7] = form.Chk_Type[15] = 1;  // ordered, bullets, tasks
+  form.OKButton_Click();
+  EXPECT_EQ(fixture::Dump(*doc),
+            "<ind=18 after=6 list=bullet1> a\n<list=num1 #1> b\nsee \u25A1 here\n");
+  EXPECT_TRUE(services.boxes.empty());
 }
 
 // Counters that a 16-bit host would overflow: more than 32,767 paragraphs and items.

@@ -73,39 +73,40 @@ ListDef Bullets(std::u16string first, std::u16string font) {
   return d;
 }
 
+// "%n" followed by `after`: the number of level n (from 0) in a level's format.
+std::u16string Placeholder(int level, char16_t after) {
+  std::u16string s(3, u'%');
+  s[1] = static_cast<char16_t>(u'1' + level);
+  s[2] = after;
+  return s;
+}
+
 // A number template: level 1 as given, deeper levels a., i., 1., a., i. ...
 ListDef Numbers(std::u16string format, int style, int alignment = 0) {
+  const int styles[3] = {kNumberStyleArabic, kNumberStyleLowercaseLetter,
+                         kNumberStyleLowercaseRoman};
   ListDef d;
   d.levels.push_back(Level(0, std::move(format), style, u"", alignment));
   for (int i = 1; i < kLevels; ++i) {
-    std::u16string n = u"%" + std::u16string(1, static_cast<char16_t>(u'1' + i));
-    switch (i % 3) {
-      case 1:
-        d.levels.push_back(Level(i, n + u".", kNumberStyleLowercaseLetter));
-        break;
-      case 2:
-        d.levels.push_back(Level(i, n + u".", kNumberStyleLowercaseRoman, u"", 2));
-        break;
-      default:
-        d.levels.push_back(Level(i, n + u".", kNumberStyleArabic));
-        break;
-    }
+    int st = styles[i % 3];
+    d.levels.push_back(
+        Level(i, Placeholder(i, u'.'), st, u"", st == kNumberStyleLowercaseRoman ? 2 : 0));
   }
   return d;
 }
 
+// The outline gallery's number templates: "1) a) i)" or the legal "1. 1.1. 1.1.1.".
 ListDef Outline(bool legal) {
-  ListDef d;
   const int styles[3] = {kNumberStyleArabic, kNumberStyleLowercaseLetter,
                          kNumberStyleLowercaseRoman};
+  ListDef d;
   std::u16string prefix;
   for (int i = 0; i < kLevels; ++i) {
-    std::u16string n = u"%" + std::u16string(1, static_cast<char16_t>(u'1' + i));
     if (legal) {
-      prefix += n + u".";
+      prefix.append(Placeholder(i, u'.'));
       d.levels.push_back(Level(i, prefix, kNumberStyleArabic));
     } else {
-      d.levels.push_back(Level(i, n + u")", styles[i % 3]));
+      d.levels.push_back(Level(i, Placeholder(i, u')'), styles[i % 3]));
     }
   }
   return d;

@@ -86,7 +86,8 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
         break;
       case StyleType::Paragraph: {
         uint32_t s = *idx;
-        doc_->EditParas(t.Start(doc_->story), t.End(doc_->story), [&](ParaFormat& f) { f.style = s; });
+        doc_->EditParas(t.Start(doc_->story), t.End(doc_->story),
+                        [&](ParaFormat& f) { f.style = s; });
         break;
       }
       default:
@@ -314,8 +315,8 @@ class TablesImpl : public host::Tables {
     long s = within_ ? within_->Start() : -1, e = within_ ? within_->End() : -1;
     uint64_t stamp = doc_->story.EditCount();
     if (cached_ && stamp == stamp_ && s == start_ && e == end_) return list_;
-    auto [first, last] = within_ ? doc_->ParagraphSpan(s, e)
-                                 : std::pair<long, long>{0, doc_->story.MarkCount() - 1};
+    auto [first, last] =
+        within_ ? doc_->ParagraphSpan(s, e) : std::pair<long, long>{0, doc_->story.MarkCount() - 1};
     list_ = LayoutsBetween(*doc_, first, last);
     cached_ = true;
     stamp_ = stamp;

@@ -24,7 +24,7 @@ struct TableLayout {
   };
   uint32_t table = 0;  // index into Doc::tables
   std::vector<Row> rows;
-  long width = 0;  // the most cells any row has
+  long width = 0;                                                  // the most cells any row has
   std::unordered_map<uint32_t, std::pair<size_t, size_t>> cellAt;  // cell id -> (row, column)
 
   long Start(const Story& st) const { return st.ParagraphStart(rows.front().firstMark); }

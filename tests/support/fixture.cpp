@@ -78,13 +78,19 @@ std::string TagName(const std::string& tag) {
 // "bullet" / "num #3" for a list read from a file. A numId without a list: "7:0".
 std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long shown) {
   const model::ListInstance* inst = doc.numbering.FindInstance(p.numId);
-  if (!inst) return std::to_string(p.numId) + ":" + std::to_string(p.ilvl);
+  if (!inst) {
+    std::string plain = std::to_string(p.numId);
+    plain += ":";
+    plain += std::to_string(p.ilvl);
+    return plain;
+  }
   std::string kind;
   bool bullet = false;
   if (inst->templateKey) {
     static const char* kGallery[] = {"bullet", "num", "outline"};
     int g = inst->templateKey / 10;
-    kind = (g >= 1 && g <= 3 ? kGallery[g - 1] : "list") + std::to_string(inst->templateKey % 10);
+    kind = g >= 1 && g <= 3 ? kGallery[g - 1] : "list";
+    kind += std::to_string(inst->templateKey % 10);
     bullet = g == 1;
   } else {
     const auto& defs = doc.numbering.defs;
@@ -94,8 +100,8 @@ std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long show
              defs[d].levels[l].numberStyle == model::kNumberStyleBullet;
     kind = bullet ? "bullet" : "num";
   }
-  if (p.ilvl) kind += ":" + std::to_string(p.ilvl);
-  if (!bullet) kind += " #" + std::to_string(shown);
+  if (p.ilvl) kind.append(":").append(std::to_string(p.ilvl));
+  if (!bullet) kind.append(" #").append(std::to_string(shown));
   return kind;
 }
 
@@ -167,7 +173,8 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
     long shown = pf.numId && m.kind != model::MarkKind::RowEnd ? counter.Next(pf.numId, pf.ilvl) : 0;
     switch (m.kind) {
       case model::MarkKind::Paragraph:
-        if (!row.empty() || !cell.empty()) {
+        // A cell's paragraphs before its last carry the cell's id (the first cell's too).
+        if (m.aux != 0 || !row.empty() || !cell.empty()) {
           cell += Body(doc, s, e) + "\\n";
         } else {
           lines.push_back(ParaPrefix(doc, pf, shown) + Body(doc, s, e));
@@ -178,6 +185,10 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
         cell.clear();
         break;
       case model::MarkKind::RowEnd:
+        // Text between a row's last cell and its row end (the model keeps it) shows as one
+        // more piece of the row.
+        if (!cell.empty() || e > s) row += "| " + cell + Body(doc, s, e) + " ";
+        cell.clear();
         lines.push_back(row + "|");
         row.clear();
         break;

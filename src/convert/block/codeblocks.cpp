@@ -40,11 +40,13 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
     // the next one opens it. Each search after a collapse finds the nearest fence wholly
     // before the fence or block just handled; the settings carry over to the block's range.
     auto r = doc.Content();
-    auto find = r->Find();
-    find->ClearFormatting();
-    find->SetText(kFence);
-    find->SetForward(false);
-    find->SetWrap(host::wdFindContinue);
+    {
+      auto find = r->Find();
+      find->ClearFormatting();
+      find->SetText(kFence);
+      find->SetForward(false);
+      find->SetWrap(host::wdFindContinue);
+    }
     bool closePending = false;
     long closeStart = 0;
     while (r->Find()->Execute()) {

@@ -110,11 +110,13 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     args.AutoFitBehavior = host::wdAutoFitContent;
     r->ConvertToTable(args);
   });
+  // When the conversion failed, a table the range already sits in (the block stood in a
+  // cell) is not ours to fit, style or cut.
+  if (!converted) return nullptr;
   Ignoring([&] { r->Tables()->Item(1)->AutoFitBehavior(host::wdAutoFitContent); });
   Ignoring([&] { r->Cells()->SetVerticalAlignment(host::wdCellAlignVerticalCenter); });
 
-  // When the conversion failed, a table the range sits in is not ours to style or cut.
-  if (!converted || r->Tables()->Count() == 0) return nullptr;
+  if (r->Tables()->Count() == 0) return nullptr;
   auto t = r->Tables()->Item(1);
   t->SetStyle(u"网格型");
   t->SetAllowAutoFit(true);

@@ -1,0 +1,78 @@
+// Fuzzing the whole conversion run on Markdown-ish text with random options. After each run:
+// no step raised an error it should not, the text lost only what the steps that ran may
+// remove, and the saved .docx reloads to the same text.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "dialog/frmaddin.h"
+#include "docx/docx.h"
+#include "host/text.h"
+#include "model/host_impl.h"
+
+namespace {
+
+const char* const kPieces[] = {
+    "**", "*", "***", "__", "_", "~~", "`", "```", "\n", "\n\n", "# ", "## ", "###### ", "===",
+    "-----", "---", "- ", "* ", "+ ", "  - ", "1. ", "2. ", "- [x] ", "- [ ] ", "<br>", "|", " | ",
+    "|---|---|", "[^1]", "[^1]: note", "[a](http://127.0.0.1:9/x \"t\")", "![p](missing.png)",
+    "[![p](missing.png)](http://127.0.0.1:9/)", "word", "词语", " ", "\t", "a", "x", "12", "[", "]",
+    "(", ")", "\"", "^", "\\",
+};
+
+// Emphasis steps may only remove marker characters: the output must be the input with some
+// of '*', '_', '~', '`' taken out and nothing else changed.
+bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out) {
+  size_t j = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (j < out.size() && in[i] == out[j]) {
+      ++j;
+      continue;
+    }
+    char16_t c = in[i];
+    if (c != u'*' && c != u'_' && c != u'~' && c != u'`') return false;
+  }
+  return j == out.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  uint16_t mask = static_cast<uint16_t>(data[0] | (data[1] << 8));
+  std::string md;
+  for (size_t i = 2; i < size && md.size() < 4000; ++i)
+    md += kPieces[data[i] % (sizeof kPieces / sizeof kPieces[0])];
+
+  auto doc = std::make_shared<model::Doc>();
+  doc->ReplaceText(0, 0, host::Utf16(md));
+  std::u16string before = doc->story.GetText(0, doc->story.Length());
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  services.folder = "/nonexistent-vantrel-fuzz";
+  dialog::Frmaddin form(app, services);
+  for (int i = 0; i < dialog::kBoxCount; ++i) form.Chk_Type[static_cast<size_t>(i)] = (mask >> i) & 1;
+  // Pictures and links would reach out: keep the run on the document alone.
+  form.Chk_Type[9] = form.Chk_Type[10] = form.Chk_Type[11] = 0;
+  form.OKButton_Click();
+  std::u16string after = doc->story.GetText(0, doc->story.Length());
+
+  bool onlyEmphasis = true;
+  for (int i = 0; i < dialog::kBoxCount; ++i)
+    if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4)) onlyEmphasis = false;
+  if (onlyEmphasis && !OnlyMarkersRemoved(before, after)) std::abort();
+  for (const auto& box : services.boxes) {
+    // The run itself must never fail; the code-block step's unpaired fence is the one
+    // failure a step may report for ordinary text.
+    if (box.prompt.rfind("转换出错", 0) == 0) std::abort();
+    if (box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat") == std::string::npos) std::abort();
+  }
+  static const std::string out = std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
+  docx::Save(*doc, out);
+  auto again = docx::Load(out);
+  if (again->story.GetText(0, again->story.Length()) != after) std::abort();
+  return 0;
+}
