@@ -115,22 +115,64 @@ std::string WindowText(HWND h) {
   return Narrow(buf);
 }
 
+std::wstring ReadDefault(const std::wstring& key) {
+  wchar_t buf[1024] = {};
+  DWORD size = sizeof buf;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buf, &size) !=
+      ERROR_SUCCESS)
+    return {};
+  return buf;
+}
+
+// What COM does for a per-user class when the system's class lookup does not see the user's
+// classes (Wine 8 merges no HKEY_CURRENT_USER\Software\Classes into its class root): the
+// ProgID's CLSID, that class's InprocServer32, the library's class object.
+IDTExtensibility2* CreateFromUserClasses() {
+  std::wstring clsidText = ReadDefault(L"Software\\Classes\\Vantrel.Connect\\CLSID");
+  CLSID clsid{};
+  if (clsidText.empty() || FAILED(CLSIDFromString(clsidText.c_str(), &clsid))) {
+    std::printf("FAIL no CLSID under HKCU\\Software\\Classes\\Vantrel.Connect\n");
+    return nullptr;
+  }
+  std::wstring server =
+      ReadDefault(L"Software\\Classes\\CLSID\\" + clsidText + L"\\InprocServer32");
+  HMODULE lib = server.empty() ? nullptr : LoadLibraryW(server.c_str());
+  if (!lib) {
+    std::printf("FAIL cannot load the registered server '%s'\n", Narrow(server).c_str());
+    return nullptr;
+  }
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")));
+  IClassFactory* factory = nullptr;
+  if (!get || FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    std::printf("FAIL DllGetClassObject\n");
+    return nullptr;
+  }
+  IDTExtensibility2* addin = nullptr;
+  HRESULT hr = factory->CreateInstance(nullptr, addin::win::IID_IDTExtensibility2,
+                                       reinterpret_cast<void**>(&addin));
+  factory->Release();
+  if (FAILED(hr)) std::printf("FAIL CreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
+  return addin;
+}
+
 // The add-in, created as the host creates it: by ProgID through the registry.
 IDTExtensibility2* CreateAddin() {
   CLSID clsid{};
   HRESULT hr = CLSIDFromProgID(L"Vantrel.Connect", &clsid);
-  if (FAILED(hr)) {
-    std::printf("FAIL Vantrel.Connect is not registered (0x%08lX)\n", static_cast<unsigned long>(hr));
-    return nullptr;
-  }
   IDTExtensibility2* addin = nullptr;
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, addin::win::IID_IDTExtensibility2,
-                        reinterpret_cast<void**>(&addin));
-  if (FAILED(hr) || !addin) {
-    std::printf("FAIL CoCreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
-    return nullptr;
+  if (SUCCEEDED(hr))
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, addin::win::IID_IDTExtensibility2,
+                          reinterpret_cast<void**>(&addin));
+  if (SUCCEEDED(hr) && addin) return addin;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::printf("   CoCreateInstance by ProgID: 0x%08lX; resolving the user's classes directly\n",
+                static_cast<unsigned long>(hr));
   }
-  return addin;
+  return CreateFromUserClasses();
 }
 
 HWND DialogWindow() { return FindWindowW(L"VantrelFrmaddin", nullptr); }
@@ -366,6 +408,9 @@ int wmain(int argc, wchar_t** argv) {
   std::string mode = argc > 1 ? Narrow(argv[1]) : "connect";
   if (mode == "connect") {
     TestConnect();
+  } else if (mode == "dump") {
+    // The result through COM, for reading by eye.
+    for (int i = 2; i < argc; ++i) std::fputs(RunThroughCom(ReadFile(Narrow(argv[i]))).first.c_str(), stdout);
   } else if (mode == "convert") {
     std::printf("== convert: through COM against the direct run\n");
     for (int i = 2; i < argc; ++i) {
