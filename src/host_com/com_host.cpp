@@ -91,9 +91,7 @@ class ComShading : public host::Shading, public ComObject {
  public:
   using ComObject::ComObject;
   long BackgroundPatternColor() override { return d_.GetLong(L"BackgroundPatternColor"); }
-  void SetBackgroundPatternColor(long v) override {
-    d_.Put(L"BackgroundPatternColor", V::Long(v));
-  }
+  void SetBackgroundPatternColor(long v) override { d_.Put(L"BackgroundPatternColor", V::Long(v)); }
 };
 
 class ComStyle : public host::Style, public ComObject {
@@ -179,8 +177,8 @@ class ComListFormat : public host::ListFormat, public ComObject {
   void ApplyListTemplate(const std::shared_ptr<host::ListTemplate>& tmpl,
                          std::optional<bool> continuePreviousList, std::optional<int> applyTo,
                          std::optional<int> defaultListBehavior) override {
-    d_.Call(L"ApplyListTemplate", {V::Object(DispOf(tmpl)), Opt(continuePreviousList),
-                                   Opt(applyTo), Opt(defaultListBehavior)});
+    d_.Call(L"ApplyListTemplate", {V::Object(DispOf(tmpl)), Opt(continuePreviousList), Opt(applyTo),
+                                   Opt(defaultListBehavior)});
   }
 };
 
@@ -260,9 +258,7 @@ class ComTable : public host::Table, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Rows> Rows() override { return Wrap<ComRows>(d_.Obj(L"Rows")); }
-  std::shared_ptr<host::Columns> Columns() override {
-    return Wrap<ComColumns>(d_.Obj(L"Columns"));
-  }
+  std::shared_ptr<host::Columns> Columns() override { return Wrap<ComColumns>(d_.Obj(L"Columns")); }
   std::shared_ptr<host::Cell> Cell(long row, long column) override {
     return Wrap<ComCell>(d_.Obj(L"Cell", {V::Long(row), V::Long(column)}));
   }
@@ -294,8 +290,8 @@ class ComInlineShapes : public host::InlineShapes, public ComObject {
   long Count() override { return d_.GetLong(L"Count"); }
   std::shared_ptr<host::InlineShape> AddPicture(const host::Text& fileName, bool linkToFile,
                                                 bool saveWithDocument) override {
-    return Wrap<ComInlineShape>(d_.Obj(
-        L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
+    return Wrap<ComInlineShape>(
+        d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
   }
 };
 
@@ -334,9 +330,7 @@ class ComRange : public host::Range, public ComObject {
   std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override {
     return Wrap<ComParagraphFormat>(d_.Obj(L"ParagraphFormat"));
   }
-  std::shared_ptr<host::Shading> Shading() override {
-    return Wrap<ComShading>(d_.Obj(L"Shading"));
-  }
+  std::shared_ptr<host::Shading> Shading() override { return Wrap<ComShading>(d_.Obj(L"Shading")); }
   std::shared_ptr<host::Style> Style() override { return Wrap<ComStyle>(d_.Obj(L"Style")); }
   void SetStyle(const host::Text& name) override { d_.Put(L"Style", T(name)); }
   void SetStyle(const std::shared_ptr<host::Style>& style) override {
@@ -396,8 +390,7 @@ class ComButton;
 // The button's event sink: the host calls Click on it through the button's connection point.
 class ClickSink final : public IDispatch {
  public:
-  explicit ClickSink(host::CommandBarButton::ClickHandler handler)
-      : handler_(std::move(handler)) {}
+  explicit ClickSink(host::CommandBarButton::ClickHandler handler) : handler_(std::move(handler)) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -459,8 +452,8 @@ class ComButton : public host::CommandBarButton, public ComObject {
     Unadvise();
     if (!handler) return;
     IConnectionPointContainer* cpc = nullptr;
-    HRESULT hr = d_.get()->QueryInterface(IID_IConnectionPointContainer,
-                                          reinterpret_cast<void**>(&cpc));
+    HRESULT hr =
+        d_.get()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
     if (FAILED(hr) || !cpc) Fail(hr, nullptr, L"IConnectionPointContainer");
     IConnectionPoint* cp = nullptr;
     hr = cpc->FindConnectionPoint(DIID_CommandBarButtonEvents, &cp);
@@ -625,9 +618,7 @@ class ComApplication : public host::Application, public ComObject {
   std::shared_ptr<host::ListGallery> ListGalleries(int index) override {
     return Wrap<ComListGallery>(d_.Obj(L"ListGalleries").Obj(L"Item", {V::Long(index)}));
   }
-  std::shared_ptr<host::Options> Options() override {
-    return Wrap<ComOptions>(d_.Obj(L"Options"));
-  }
+  std::shared_ptr<host::Options> Options() override { return Wrap<ComOptions>(d_.Obj(L"Options")); }
   float InchesToPoints(float inches) override {
     return d_.Call(L"InchesToPoints", {V::Float(inches)}).AsFloat();
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win/windows_lean.h"
+// After windows.h, which it needs.
 #include <oaidl.h>
 
 #include <initializer_list>

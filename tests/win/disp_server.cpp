@@ -272,7 +272,8 @@ long DispObject::Lookups() { return gLookups; }
 
 DispObject* Ours(IDispatch* p) {
   void* out = nullptr;
-  if (p && SUCCEEDED(p->QueryInterface(IID_TestHostObject, &out))) return static_cast<DispObject*>(out);
+  if (p && SUCCEEDED(p->QueryInterface(IID_TestHostObject, &out)))
+    return static_cast<DispObject*>(out);
   return nullptr;
 }
 

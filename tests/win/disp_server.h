@@ -5,12 +5,13 @@
 #pragma once
 
 #include "platform/win/windows_lean.h"
+// After windows.h, which it needs.
 #include <ocidl.h>
 
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -30,17 +30,18 @@ std::string U8(const std::u16string& s) { return host::Utf8(s); }
 #define GET_TEXT(name, expr) \
   o->Def(name, {[=](const Args&, VARIANT* r) { SetText(r, (expr)); }, nullptr})
 #define PUT(name, stmt) o->Def(name, {nullptr, [=](const Args& a) { stmt; }})
-#define PROP_LONG(name, getter, setter)                                   \
+#define PROP_LONG(name, getter, setter)                                    \
   o->Def(name, {[=](const Args&, VARIANT* r) { SetLong(r, x->getter()); }, \
                 [=](const Args& a) { x->setter(LongOf(a.Value())); }})
-#define PROP_FLOAT(name, getter, setter)                                   \
+#define PROP_FLOAT(name, getter, setter)                                    \
   o->Def(name, {[=](const Args&, VARIANT* r) { SetFloat(r, x->getter()); }, \
                 [=](const Args& a) { x->setter(FloatOf(a.Value())); }})
-#define PROP_BOOL(name, getter, setter)                                   \
+#define PROP_BOOL(name, getter, setter)                                    \
   o->Def(name, {[=](const Args&, VARIANT* r) { SetBool(r, x->getter()); }, \
                 [=](const Args& a) { x->setter(BoolOf(a.Value())); }})
 #define METHOD(name, body) \
-  o->Def(name, {[=]([[maybe_unused]] const Args& a, [[maybe_unused]] VARIANT* r) { body; }, nullptr})
+  o->Def(name,             \
+         {[=]([[maybe_unused]] const Args& a, [[maybe_unused]] VARIANT* r) { body; }, nullptr})
 
 IDispatch* ServeRange(std::shared_ptr<host::Range> x);
 
@@ -242,9 +243,9 @@ IDispatch* ServeInlineShape(std::shared_ptr<host::InlineShape> x) {
 IDispatch* ServeInlineShapes(std::shared_ptr<host::InlineShapes> x) {
   auto* o = new Holder<host::InlineShapes>("InlineShapes", x);
   GET_LONG("Count", x->Count());
-  METHOD("AddPicture", SetObject(r, ServeInlineShape(x->AddPicture(
-                                        a.Text(0), !a.Missing(1) && a.Bool(1),
-                                        !a.Missing(2) && a.Bool(2)))));
+  METHOD("AddPicture",
+         SetObject(r, ServeInlineShape(x->AddPicture(a.Text(0), !a.Missing(1) && a.Bool(1),
+                                                     !a.Missing(2) && a.Bool(2)))));
   return o;
 }
 
@@ -287,26 +288,27 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   METHOD("ListFormat", {
     auto lf = x->ListFormat();
     auto* lo = new Holder<host::ListFormat>("ListFormat", lf);
-    lo->Def("ApplyListTemplate",
-            {[=](const Args& b, VARIANT*) {
-               std::optional<bool> cont;
-               if (!b.Missing(1)) cont = b.Bool(1);
-               std::optional<int> applyTo, behavior;
-               if (!b.Missing(2)) applyTo = static_cast<int>(b.Long(2));
-               if (!b.Missing(3)) behavior = static_cast<int>(b.Long(3));
-               lf->ApplyListTemplate(Unwrap<host::ListTemplate>(b.Object(0)), cont, applyTo,
-                                     behavior);
-             },
-             nullptr});
+    lo->Def("ApplyListTemplate", {[=](const Args& b, VARIANT*) {
+                                    std::optional<bool> cont;
+                                    if (!b.Missing(1)) cont = b.Bool(1);
+                                    std::optional<int> applyTo, behavior;
+                                    if (!b.Missing(2)) applyTo = static_cast<int>(b.Long(2));
+                                    if (!b.Missing(3)) behavior = static_cast<int>(b.Long(3));
+                                    lf->ApplyListTemplate(Unwrap<host::ListTemplate>(b.Object(0)),
+                                                          cont, applyTo, behavior);
+                                  },
+                                  nullptr});
     SetObject(r, lo);
   });
   METHOD("Tables", SetObject(r, ServeTables(x->Tables())));
   METHOD("Cells", SetObject(r, ServeCells(x->Cells())));
   METHOD("InlineShapes", SetObject(r, ServeInlineShapes(x->InlineShapes())));
   PROP_LONG("HighlightColorIndex", HighlightColorIndex, SetHighlightColorIndex);
-  METHOD("Collapse", x->Collapse(a.Missing(0) ? host::wdCollapseStart : static_cast<int>(a.Long(0))));
-  METHOD("MoveEnd", SetLong(r, x->MoveEnd(a.Missing(0) ? host::wdCharacter : static_cast<int>(a.Long(0)),
-                                          a.Missing(1) ? 1 : a.Long(1))));
+  METHOD("Collapse",
+         x->Collapse(a.Missing(0) ? host::wdCollapseStart : static_cast<int>(a.Long(0))));
+  METHOD("MoveEnd",
+         SetLong(r, x->MoveEnd(a.Missing(0) ? host::wdCharacter : static_cast<int>(a.Long(0)),
+                               a.Missing(1) ? 1 : a.Long(1))));
   METHOD("Delete", SetLong(r, x->Delete()));
   METHOD("InsertAfter", x->InsertAfter(a.Text(0)));
   METHOD("ConvertToTable", {
@@ -354,14 +356,18 @@ IDispatch* ServeButton(Bars& bars, std::shared_ptr<ButtonState> b) {
                     set(a.Value());
                   }});
   };
-  prop("Style", [b](VARIANT* r) { SetLong(r, b->style); },
-       [b](const VARIANT& v) { b->style = LongOf(v); });
-  prop("Caption", [b](VARIANT* r) { SetText(r, b->caption); },
-       [b](const VARIANT& v) { b->caption = TextOf(v); });
-  prop("FaceId", [b](VARIANT* r) { SetLong(r, b->faceId); },
-       [b](const VARIANT& v) { b->faceId = LongOf(v); });
-  prop("TooltipText", [b](VARIANT* r) { SetText(r, b->tooltip); },
-       [b](const VARIANT& v) { b->tooltip = TextOf(v); });
+  prop(
+      "Style", [b](VARIANT* r) { SetLong(r, b->style); },
+      [b](const VARIANT& v) { b->style = LongOf(v); });
+  prop(
+      "Caption", [b](VARIANT* r) { SetText(r, b->caption); },
+      [b](const VARIANT& v) { b->caption = TextOf(v); });
+  prop(
+      "FaceId", [b](VARIANT* r) { SetLong(r, b->faceId); },
+      [b](const VARIANT& v) { b->faceId = LongOf(v); });
+  prop(
+      "TooltipText", [b](VARIANT* r) { SetText(r, b->tooltip); },
+      [b](const VARIANT& v) { b->tooltip = TextOf(v); });
   o->Def("Execute", {[b](const Args&, VARIANT*) {
                        bool cancel = false;
                        FireClick(*b, cancel);
@@ -376,13 +382,20 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
     if (s->deleted) throw host::Error("此对象已被删除。");
   };
   o->Def("Name", {[=](const Args&, VARIANT* r) { SetText(r, s->name); }, nullptr});
-  o->Def("Visible", {[=](const Args&, VARIANT* r) { alive(); SetBool(r, s->visible); },
-                     [=, &bars](const Args& a) {
-                       alive();
-                       s->visible = BoolOf(a.Value());
-                       bars.log.push_back(std::string("Bar.Visible=") + (s->visible ? "True" : "False"));
-                     }});
-  o->Def("Position", {[=](const Args&, VARIANT* r) { alive(); SetLong(r, s->position); },
+  o->Def("Visible",
+         {[=](const Args&, VARIANT* r) {
+            alive();
+            SetBool(r, s->visible);
+          },
+          [=, &bars](const Args& a) {
+            alive();
+            s->visible = BoolOf(a.Value());
+            bars.log.push_back(std::string("Bar.Visible=") + (s->visible ? "True" : "False"));
+          }});
+  o->Def("Position", {[=](const Args&, VARIANT* r) {
+                        alive();
+                        SetLong(r, s->position);
+                      },
                       [=, &bars](const Args& a) {
                         alive();
                         s->position = LongOf(a.Value());
@@ -394,26 +407,26 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
                       bars.log.push_back("Bar(" + U8(s->name) + ").Delete");
                     },
                     nullptr});
-  o->Def("Controls", {[=, &bars](const Args&, VARIANT* r) {
-                        alive();
-                        auto* c = new Holder<BarState>("CommandBarControls", s);
-                        c->Def("Count", {[=](const Args&, VARIANT* r2) {
-                                           SetLong(r2, static_cast<long>(s->controls.size()));
-                                         },
-                                         nullptr});
-                        c->Def("Add", {[=, &bars](const Args& a, VARIANT* r2) {
-                                         auto b = std::make_shared<ButtonState>();
-                                         b->type = a.Missing(0) ? 1 : a.Long(0);
-                                         b->argsToAdd = a.size();
-                                         s->controls.push_back(b);
-                                         bars.log.push_back("Controls.Add(" +
-                                                            std::to_string(b->type) + ")");
-                                         SetObject(r2, ServeButton(bars, b));
-                                       },
-                                       nullptr});
-                        SetObject(r, c);
-                      },
-                      nullptr});
+  o->Def("Controls",
+         {[=, &bars](const Args&, VARIANT* r) {
+            alive();
+            auto* c = new Holder<BarState>("CommandBarControls", s);
+            c->Def("Count", {[=](const Args&, VARIANT* r2) {
+                               SetLong(r2, static_cast<long>(s->controls.size()));
+                             },
+                             nullptr});
+            c->Def("Add", {[=, &bars](const Args& a, VARIANT* r2) {
+                             auto b = std::make_shared<ButtonState>();
+                             b->type = a.Missing(0) ? 1 : a.Long(0);
+                             b->argsToAdd = a.size();
+                             s->controls.push_back(b);
+                             bars.log.push_back("Controls.Add(" + std::to_string(b->type) + ")");
+                             SetObject(r2, ServeButton(bars, b));
+                           },
+                           nullptr});
+            SetObject(r, c);
+          },
+          nullptr});
   return o;
 }
 
@@ -458,8 +471,9 @@ IDispatch* ServeApplication(host::Application& app, Bars& bars) {
                               {[=](const Args&, VARIANT* r3) {
                                  auto* t = new Holder<host::ListGallery>("ListTemplates", gal);
                                  t->Def("Item", {[=](const Args& c, VARIANT* r4) {
-                                                   SetObject(r4, ServeListTemplate(gal->ListTemplates(
-                                                                     static_cast<int>(c.Long(0)))));
+                                                   SetObject(r4,
+                                                             ServeListTemplate(gal->ListTemplates(
+                                                                 static_cast<int>(c.Long(0)))));
                                                  },
                                                  nullptr});
                                  SetObject(r3, t);
@@ -473,10 +487,12 @@ IDispatch* ServeApplication(host::Application& app, Bars& bars) {
   METHOD("Options", {
     auto opts = x->Options();
     auto* oo = new Holder<host::Options>("Options", opts);
-    oo->Def("DefaultBorderLineStyle",
-            {[=](const Args&, VARIANT* r2) { SetLong(r2, opts->DefaultBorderLineStyle()); }, nullptr});
-    oo->Def("DefaultBorderLineWidth",
-            {[=](const Args&, VARIANT* r2) { SetLong(r2, opts->DefaultBorderLineWidth()); }, nullptr});
+    oo->Def(
+        "DefaultBorderLineStyle",
+        {[=](const Args&, VARIANT* r2) { SetLong(r2, opts->DefaultBorderLineStyle()); }, nullptr});
+    oo->Def(
+        "DefaultBorderLineWidth",
+        {[=](const Args&, VARIANT* r2) { SetLong(r2, opts->DefaultBorderLineWidth()); }, nullptr});
     oo->Def("DefaultBorderColor",
             {[=](const Args&, VARIANT* r2) { SetLong(r2, opts->DefaultBorderColor()); }, nullptr});
     SetObject(r, oo);
@@ -504,18 +520,19 @@ IDispatch* ServeApplication(host::Application& app, Bars& bars) {
                                              throw host::Error("无效的过程调用或参数");
                                            },
                                            nullptr});
-                           c->Def("Add", {[=](const Args& a, VARIANT* r2) {
-                                            auto s = std::make_shared<BarState>();
-                                            s->name = a.Missing(0) ? u"" : a.Text(0);
-                                            s->argsToAdd = a.size();
-                                            for (auto& old : b->bars)
-                                              if (!old->deleted && old->name == s->name)
-                                                throw host::Error("无效的过程调用或参数");
-                                            b->bars.push_back(s);
-                                            b->log.push_back("CommandBars.Add(" + U8(s->name) + ")");
-                                            SetObject(r2, ServeBar(*b, s));
-                                          },
-                                          nullptr});
+                           c->Def("Add",
+                                  {[=](const Args& a, VARIANT* r2) {
+                                     auto s = std::make_shared<BarState>();
+                                     s->name = a.Missing(0) ? u"" : a.Text(0);
+                                     s->argsToAdd = a.size();
+                                     for (auto& old : b->bars)
+                                       if (!old->deleted && old->name == s->name)
+                                         throw host::Error("无效的过程调用或参数");
+                                     b->bars.push_back(s);
+                                     b->log.push_back("CommandBars.Add(" + U8(s->name) + ")");
+                                     SetObject(r2, ServeBar(*b, s));
+                                   },
+                                   nullptr});
                            SetObject(r, c);
                          },
                          nullptr});

@@ -17,7 +17,7 @@ struct ButtonState {
   long style = 0;
   long faceId = 0;
   std::u16string caption, tooltip;
-  size_t argsToAdd = 0;  // arguments Controls.Add was given
+  size_t argsToAdd = 0;          // arguments Controls.Add was given
   DispObject* object = nullptr;  // while alive
 };
 

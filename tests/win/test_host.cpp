@@ -32,26 +32,26 @@ namespace {
 int gFailures = 0;
 int gChecks = 0;
 
-#define CHECK(cond)                                                             \
-  do {                                                                          \
-    ++gChecks;                                                                  \
-    if (!(cond)) {                                                              \
-      ++gFailures;                                                              \
-      std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond);               \
-    }                                                                           \
+#define CHECK(cond)                                               \
+  do {                                                            \
+    ++gChecks;                                                    \
+    if (!(cond)) {                                                \
+      ++gFailures;                                                \
+      std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+    }                                                             \
   } while (0)
-#define CHECK_EQ(a, b)                                                                        \
-  do {                                                                                        \
-    ++gChecks;                                                                                \
-    auto va = (a);                                                                            \
-    auto vb = (b);                                                                            \
-    if (!(va == vb)) {                                                                        \
-      ++gFailures;                                                                            \
-      std::ostringstream os;                                                                  \
+#define CHECK_EQ(a, b)                                                                     \
+  do {                                                                                     \
+    ++gChecks;                                                                             \
+    auto va = (a);                                                                         \
+    auto vb = (b);                                                                         \
+    if (!(va == vb)) {                                                                     \
+      ++gFailures;                                                                         \
+      std::ostringstream os;                                                               \
       os << "FAIL " << __FILE__ << ":" << __LINE__ << ": " #a " == " #b "\n  got:  " << va \
-         << "\n  want: " << vb << "\n";                                                      \
-      std::fputs(os.str().c_str(), stdout);                                                   \
-    }                                                                                         \
+         << "\n  want: " << vb << "\n";                                                    \
+      std::fputs(os.str().c_str(), stdout);                                                \
+    }                                                                                      \
   } while (0)
 
 // Message boxes nobody is there to close: a watcher presses OK on every box of this process
@@ -200,11 +200,16 @@ void TestConnect() {
   HRESULT hr = addin->OnConnection(app, 1 /*ext_cm_Startup*/, nullptr, &custom);
   CHECK_EQ(hr, S_OK);
 
-  std::vector<std::string> want = {
-      "CommandBars.Item(Vantrel)", "Bar(Vantrel).Delete", "CommandBars.Add(Vantrel)",
-      "Bar.Visible=True",          "Bar.Position=1",      "Controls.Add(1)",
-      "Button.Style=3",            "Button.Caption=Vantrel", "Button.FaceId=59",
-      "Button.TooltipText=转换markdown标记为Word格式"};
+  std::vector<std::string> want = {"CommandBars.Item(Vantrel)",
+                                   "Bar(Vantrel).Delete",
+                                   "CommandBars.Add(Vantrel)",
+                                   "Bar.Visible=True",
+                                   "Bar.Position=1",
+                                   "Controls.Add(1)",
+                                   "Button.Style=3",
+                                   "Button.Caption=Vantrel",
+                                   "Button.FaceId=59",
+                                   "Button.TooltipText=转换markdown标记为Word格式"};
   CHECK_EQ(bars.log.size(), want.size());
   for (size_t i = 0; i < want.size() && i < bars.log.size(); ++i) CHECK_EQ(bars.log[i], want[i]);
   CHECK(stale->deleted);
@@ -270,14 +275,15 @@ void TestConnect() {
   // Invert after the defaults: the ordered-list box becomes the only ticked one; invert again.
   PressControl(dlg, addin::win::kIdSelectAll + 1);
   for (int i = 0; i < dialog::kBoxCount; ++i)
-    CHECK_EQ(static_cast<int>(SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType + i),
-                                           BM_GETCHECK, 0, 0)),
+    CHECK_EQ(static_cast<int>(
+                 SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType + i), BM_GETCHECK, 0, 0)),
              i == 6 ? BST_CHECKED : BST_UNCHECKED);
   PressControl(dlg, addin::win::kIdSelectAll + 1);
   // A click on a box clears it.
   PressControl(dlg, addin::win::kIdChkType + 0);
-  CHECK_EQ(static_cast<int>(SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType), BM_GETCHECK, 0, 0)),
-           BST_UNCHECKED);
+  CHECK_EQ(
+      static_cast<int>(SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType), BM_GETCHECK, 0, 0)),
+      BST_UNCHECKED);
   PressControl(dlg, addin::win::kIdChkType + 0);
 
   // OK: the run converts the active document through the host's objects; the dialog stays.
@@ -410,7 +416,8 @@ int wmain(int argc, wchar_t** argv) {
     TestConnect();
   } else if (mode == "dump") {
     // The result through COM, for reading by eye.
-    for (int i = 2; i < argc; ++i) std::fputs(RunThroughCom(ReadFile(Narrow(argv[i]))).first.c_str(), stdout);
+    for (int i = 2; i < argc; ++i)
+      std::fputs(RunThroughCom(ReadFile(Narrow(argv[i]))).first.c_str(), stdout);
   } else if (mode == "convert") {
     std::printf("== convert: through COM against the direct run\n");
     for (int i = 2; i < argc; ++i) {

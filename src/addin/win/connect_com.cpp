@@ -34,10 +34,8 @@ struct Member {
   DISPID id;
 };
 constexpr Member kMembers[] = {
-    {L"OnConnection", kDispidOnConnection},
-    {L"OnDisconnection", kDispidOnDisconnection},
-    {L"OnAddInsUpdate", kDispidOnAddInsUpdate},
-    {L"OnStartupComplete", kDispidOnStartupComplete},
+    {L"OnConnection", kDispidOnConnection},       {L"OnDisconnection", kDispidOnDisconnection},
+    {L"OnAddInsUpdate", kDispidOnAddInsUpdate},   {L"OnStartupComplete", kDispidOnStartupComplete},
     {L"OnBeginShutdown", kDispidOnBeginShutdown},
 };
 

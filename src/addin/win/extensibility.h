@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win/windows_lean.h"
+// After windows.h, which it needs.
 #include <oaidl.h>
 
 namespace addin::win {

@@ -65,10 +65,10 @@ struct FrmaddinWin::Window {
 
   HWND Add(const wchar_t* cls, const std::string& text, DWORD style, int id,
            const dialog::TwipsRect& r, int dx = 0, int dy = 0) {
-    HWND h = CreateWindowExW(0, cls, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                             Px(r.left + dx), Px(r.top + dy), Px(r.width), Px(r.height), hwnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(),
-                             nullptr);
+    HWND h =
+        CreateWindowExW(0, cls, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, Px(r.left + dx),
+                        Px(r.top + dy), Px(r.width), Px(r.height), hwnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return h;
   }
@@ -91,8 +91,8 @@ struct FrmaddinWin::Window {
                         kIdSelectAll + i, lay::kCmdSelectAll[idx], fx, fy);
     }
     label1 = Add(L"STATIC", lay::kWarning, SS_LEFT, kIdLabel1, lay::kLabel1);
-    labtip = Add(L"STATIC", form.Labtip(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, kIdLabtip,
-                 lay::kLabtip);
+    labtip =
+        Add(L"STATIC", form.Labtip(), SS_LEFTNOWORDWRAP | SS_NOPREFIX, kIdLabtip, lay::kLabtip);
     ShowBoxes();
     form.onLabtip = [this](const std::string& text) {
       SetWindowTextW(labtip, Wide(text).c_str());

@@ -8,8 +8,8 @@ namespace addin::win {
 int WinServices::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
   // Owned by the active window of this thread (the dialog or the host), so it stays in front.
   HWND owner = GetActiveWindow();
-  return MessageBoxW(owner, platform::win::Wide(prompt).c_str(),
-                     platform::win::Wide(title).c_str(), static_cast<UINT>(buttons));
+  return MessageBoxW(owner, platform::win::Wide(prompt).c_str(), platform::win::Wide(title).c_str(),
+                     static_cast<UINT>(buttons));
 }
 
 void WinServices::DoEvents() {

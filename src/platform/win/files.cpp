@@ -35,7 +35,7 @@ Existence FileExists(const std::string& path) {
   if (attrs == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? Existence::No
-                                                                       : Existence::Unknown;
+                                                                      : Existence::Unknown;
   }
   return attrs & FILE_ATTRIBUTE_DIRECTORY ? Existence::No : Existence::Yes;
 }

@@ -1,6 +1,7 @@
 // WinINet behind HttpClient, as the word processor's own machine offers it: the proxy from
 // the system's configuration, caches bypassed, the body pulled by the caller's reads.
 #include "platform/win/windows_lean.h"
+// After windows.h, which it needs.
 #include <wininet.h>
 
 #include <algorithm>
