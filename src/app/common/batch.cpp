@@ -251,9 +251,15 @@ std::string ResultJson(const Result& r) {
   std::string s = "{\"input\":" + JsonString(r.input) + ",\"output\":";
   s += r.exit == kFileError ? "null" : JsonString(r.output);
   s += ",\"steps\":[";
-  for (size_t i = 0; i < r.steps.size(); ++i) s += (i ? "," : "") + std::to_string(r.steps[i]);
+  for (size_t i = 0; i < r.steps.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(r.steps[i]);
+  }
   s += "],\"messages\":[";
-  for (size_t i = 0; i < r.messages.size(); ++i) s += (i ? "," : "") + JsonString(r.messages[i]);
+  for (size_t i = 0; i < r.messages.size(); ++i) {
+    if (i) s += ',';
+    s += JsonString(r.messages[i]);
+  }
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.3f", r.seconds);
   s += "],\"seconds\":" + std::string(secs) + ",\"exit\":" + std::to_string(r.exit);
@@ -262,7 +268,10 @@ std::string ResultJson(const Result& r) {
     s += ",\"profile\":{";
     for (size_t i = 0; i < r.profile.size(); ++i) {
       std::snprintf(secs, sizeof secs, "%.4f", r.profile[i].second);
-      s += (i ? "," : "") + JsonString(r.profile[i].first) + ":" + secs;
+      if (i) s += ',';
+      s += JsonString(r.profile[i].first);
+      s += ':';
+      s += secs;
     }
     s += "}";
   }
