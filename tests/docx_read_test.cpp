@@ -104,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<w:r><w:t>ab</w:t></w:r></w:p><w:p><w:r><w:t>c</w:t></w:r></w:p><w:sectPr/>",
                  "ab\nc\n", [](model::Doc& d) { SplitFirstParagraphAfter(d, 1); },
                  {"<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:sectPr><w:pgSz"}},
+        // When the paragraph that ends a section is merged with the next, the section ends
+        // after the merged paragraph rather than vanishing.
+        ReadCase{"section_break_merge",
+                 "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>"
+                 "<w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p><w:sectPr/>",
+                 "a\nb\n", [](model::Doc& d) { d.ReplaceText(1, 2, u""); },
+                 {"<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:pPr>"
+                  "<w:r><w:t>ab</w:t></w:r></w:p><w:sectPr/>"}},
         // Paragraph identities are not repeated when a paragraph is split.
         ReadCase{"paragraph_ids_split",
                  "<w:p xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
@@ -248,6 +256,27 @@ TEST(DocxRead, DeepNesting) {
   size_t n = 0;
   for (size_t p = xml.find("<w:customXml "); p != std::string::npos; p = xml.find("<w:customXml ", p + 1)) ++n;
   EXPECT_EQ(n, static_cast<size_t>(depth));
+}
+
+}  // namespace
+
+namespace {
+
+// A main part left without its content type is read, and written back with it.
+TEST(DocxRead, MainPartWithoutItsContentType) {
+  auto entries = pkg::MinimalPackage("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+  entries[0].data =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+  std::string dir = pkg::ScratchDir("read-no-main-type");
+  pkg::WriteZip(dir + "/in.docx", entries);
+  auto doc = docx::Load(dir + "/in.docx");
+  EXPECT_EQ(fixture::Dump(*doc), "x\n");
+  docx::Save(*doc, dir + "/out.docx");
+  EXPECT_NE(pkg::Entry(dir + "/out.docx", "[Content_Types].xml")
+                .find("<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -85,3 +85,18 @@ TEST(DocxTemplate, HoldsTheStylesTheConversionsUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// By extension; a file with another name is read as a package when it is a zip archive.
+TEST(DocxText, LoadAnyChoosesTheReader) {
+  std::string dir = pkg::ScratchDir("text-load-any");
+  pkg::WriteFile(dir + "/notes", "**x**\n");
+  EXPECT_EQ(fixture::Dump(*docx::LoadAny(dir + "/notes")), "**x**\n");
+  docx::Save(*fixture::FromText("packed"), dir + "/doc.bin");
+  EXPECT_EQ(fixture::Dump(*docx::LoadAny(dir + "/doc.bin")), "packed\n");
+  pkg::WriteFile(dir + "/fake.DOCX", "not a zip");
+  EXPECT_THROW(docx::LoadAny(dir + "/fake.DOCX"), docx::LoadError);
+}
+
+}  // namespace

@@ -131,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& b) {
                     int bullets = showcase::AddList(*b.doc, true);
                     int numbers = showcase::AddList(*b.doc, false, 3);
+                    model::ListDef& def = b.doc->numbering.defs.back();
+                    def.name = u"步骤";
+                    def.levels[1].resetOnHigher = 0;
+                    b.doc->styles.Resolve("标题 1");
+                    def.levels[0].linkedStyle = u"标题 1";
                     b.doc->EditParas(0, 8, [&](model::ParaFormat& f) { f.numId = bullets; });
                     b.doc->EditParas(8, 13, [&](model::ParaFormat& f) {
                       f.numId = numbers;
@@ -139,10 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>",
                    "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>"},
-                  "<list=1:0> one\n<list=1:0> two\n<list=2:1> three\n",
+                  "<list=bullet> one\n<list=bullet> two\n<list=num:1 #1> three\n",
                   {"word/numbering.xml: <w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\uF0B7\"/>",
                    "word/numbering.xml: <w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"",
                    "word/numbering.xml: <w:ind w:left=\"360\" w:hanging=\"360\"/>",
+                   "word/numbering.xml: <w:multiLevelType w:val=\"hybridMultilevel\"/>"
+                   "<w:name w:val=\"步骤\"/><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                   "<w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"Heading1\"/>",
+                   "word/numbering.xml: <w:numFmt w:val=\"decimal\"/><w:lvlRestart w:val=\"0\"/>",
                    "word/numbering.xml: <w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>"
                    "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"3\"/>",
                    "[Content_Types].xml: /word/numbering.xml"}},
@@ -232,6 +241,25 @@ TEST(DocxWrite, SavingOverAFileReplacesItWhole) {
   docx::Save(*fixture::FromText("first version, longer than the second"), path);
   docx::Save(*fixture::FromText("second"), path);
   EXPECT_EQ(fixture::Dump(*docx::Load(path)), "second\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Saving a loaded document over its own file: the parts copied come from the file as read,
+// and the file keeps its permissions.
+TEST(DocxWrite, SavingInPlace) {
+  std::string path = pkg::ScratchDir("write-in-place") + "/doc.docx";
+  std::filesystem::copy_file(pkg::CorpusDir() + "/pandoc_lists.docx", path);
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  auto doc = docx::Load(path);
+  std::string before = fixture::Dump(*doc);
+  auto images = pkg::Entries(path);
+  docx::Save(*doc, path);
+  EXPECT_EQ(fixture::Dump(*docx::Load(path)), before);
+  EXPECT_EQ(pkg::Entries(path)["word/theme/theme1.xml"], images["word/theme/theme1.xml"]);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
 }  // namespace

@@ -40,10 +40,14 @@ int NumFmtStyle(std::string_view name) {
 
 std::string Twip(float points) { return std::to_string(std::lround(points * 20.0)); }
 
-// One level as read: its number, text, position and bullet font.
-void ReadLevel(const pugi::xml_node& lvl, const Names& nm, model::ListLevelDef& l) {
+// One level as read: its number, text, position, bullet font, restart and linked style.
+void ReadLevel(const pugi::xml_node& lvl, const Names& nm, const model::StyleSheet& styles,
+               model::ListLevelDef& l) {
   auto val = [&](std::string_view child) { return nm.Attr(nm.Child(lvl, child), "val"); };
   if (auto v = Integer(val("start"))) l.startAt = *v;
+  if (auto v = Integer(val("lvlRestart"))) l.resetOnHigher = static_cast<int>(*v);
+  if (pugi::xml_attribute ps = val("pStyle"))
+    if (auto i = styles.FindById(ps.value())) l.linkedStyle = host::Utf16(styles.LocalName(*i));
   if (pugi::xml_attribute f = val("numFmt")) l.numberStyle = NumFmtStyle(f.value());
   if (pugi::xml_attribute t = val("lvlText")) l.numberFormat = host::Utf16(t.value());
   std::string_view jc = val("lvlJc").value();
@@ -76,8 +80,17 @@ model::ListLevelDef DefaultLevel(int i) {
   return l;
 }
 
-// A level the model made, in schema order: start, numFmt, suff, lvlText, lvlJc, pPr, rPr.
-std::string WriteLevel(int i, const model::ListLevelDef& l) {
+// The id of the style a host name means (Chinese or English name), or "".
+std::string StyleIdOf(const model::StyleSheet& styles, const std::u16string& name) {
+  std::string n = host::Utf8(name);
+  for (uint32_t i = 0; i < styles.Count(); ++i)
+    if (styles.LocalName(i) == n || styles.At(i).name == n) return styles.At(i).id;
+  return "";
+}
+
+// A level the model made, in schema order: start, numFmt, lvlRestart, pStyle, suff, lvlText,
+// lvlJc, pPr, rPr.
+std::string WriteLevel(int i, const model::ListLevelDef& l, const model::StyleSheet& styles) {
   std::string s = "<w:lvl";
   AppendAttr(s, "w:ilvl", std::to_string(i));
   s += "><w:start";
@@ -85,6 +98,19 @@ std::string WriteLevel(int i, const model::ListLevelDef& l) {
   s += "/><w:numFmt";
   AppendAttr(s, "w:val", NumFmtName(l.numberStyle));
   s += "/>";
+  if (l.resetOnHigher) {
+    s += "<w:lvlRestart";
+    AppendAttr(s, "w:val", std::to_string(*l.resetOnHigher));
+    s += "/>";
+  }
+  if (!l.linkedStyle.empty()) {
+    std::string id = StyleIdOf(styles, l.linkedStyle);
+    if (!id.empty()) {
+      s += "<w:pStyle";
+      AppendAttr(s, "w:val", id);
+      s += "/>";
+    }
+  }
   if (l.trailingCharacter == 1) s += "<w:suff w:val=\"space\"/>";
   if (l.trailingCharacter == 2) s += "<w:suff w:val=\"nothing\"/>";
   s += "<w:lvlText";
@@ -130,8 +156,8 @@ NumRead ReadNum(const pugi::xml_node& num, const Names& nm) {
 
 }  // namespace
 
-void ReadNumbering(const pugi::xml_node& root, const Names& names, model::Numbering& out,
-                   Shell& shell) {
+void ReadNumbering(const pugi::xml_node& root, const Names& names,
+                   const model::StyleSheet& styles, model::Numbering& out, Shell& shell) {
   shell.rootName = root.name();
   shell.rootAttrs = SerializeAttrs(root);
   shell.names = names;
@@ -146,10 +172,12 @@ void ReadNumbering(const pugi::xml_node& root, const Names& names, model::Number
       d.xml = Serialize(c);
       d.abstractId = static_cast<int>(Integer(nm.Attr(c, "abstractNumId")).value_or(0));
       for (int i = 0; i < 9; ++i) d.levels.push_back(DefaultLevel(i));
+      if (pugi::xml_attribute name = nm.Attr(nm.Child(c, "name"), "val"))
+        d.name = host::Utf16(name.value());
       for (pugi::xml_node l = c.first_child(); l; l = l.next_sibling()) {
         if (!nm.IsW(l, "lvl")) continue;
         long i = Integer(nm.Attr(l, "ilvl")).value_or(0);
-        if (i >= 0 && i < 9) ReadLevel(l, nm, d.levels[static_cast<size_t>(i)]);
+        if (i >= 0 && i < 9) ReadLevel(l, nm, styles, d.levels[static_cast<size_t>(i)]);
       }
       out.defs.push_back(std::move(d));
     } else if (nm.IsW(c, "num")) {
@@ -174,7 +202,8 @@ void ReadNumbering(const pugi::xml_node& root, const Names& names, model::Number
   }
 }
 
-std::string WriteNumbering(const model::Numbering& n, const Shell& shell) {
+std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& styles,
+                           const Shell& shell) {
   std::string s = kXmlDecl;
   std::string root = shell.rootName.empty() ? "w:numbering" : shell.rootName;
   s += "<" + root + RootAttrsWithW(shell, shell.names.strict(), false) + ">";
@@ -211,9 +240,16 @@ std::string WriteNumbering(const model::Numbering& n, const Shell& shell) {
     s += "><w:nsid";
     AppendAttr(s, "w:val", nsid);
     s += "/><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+    if (!d.name.empty()) {
+      s += "<w:name";
+      AppendAttr(s, "w:val", host::Utf8(d.name));
+      s += "/>";
+    }
     for (int i = 0; i < 9; ++i)
-      s += WriteLevel(i, i < static_cast<int>(d.levels.size()) ? d.levels[static_cast<size_t>(i)]
-                                                                : DefaultLevel(i));
+      s += WriteLevel(i,
+                      i < static_cast<int>(d.levels.size()) ? d.levels[static_cast<size_t>(i)]
+                                                            : DefaultLevel(i),
+                      styles);
     s += "</w:abstractNum>";
   }
   for (const auto& inst : n.instances) {

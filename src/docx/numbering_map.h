@@ -8,12 +8,15 @@
 
 #include "docx/source.h"
 #include "model/numbering.h"
+#include "model/styles.h"
 
 namespace docx {
 
-void ReadNumbering(const pugi::xml_node& root, const Names& names, model::Numbering& out,
-                   Shell& shell);
+// `styles`: to name the paragraph styles tied to levels.
+void ReadNumbering(const pugi::xml_node& root, const Names& names,
+                   const model::StyleSheet& styles, model::Numbering& out, Shell& shell);
 // The whole numbering part.
-std::string WriteNumbering(const model::Numbering& numbering, const Shell& shell);
+std::string WriteNumbering(const model::Numbering& numbering, const model::StyleSheet& styles,
+                           const Shell& shell);
 
 }  // namespace docx

@@ -176,6 +176,13 @@ void ContentTypes::EnsureDefault(std::string_view ext, std::string_view type) {
   defaults.push_back({std::string(ext), std::string(type)});
 }
 
+bool IsWordMainType(std::string_view t) {
+  return t == kDocumentMainType ||
+         t == "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml" ||
+         t == "application/vnd.ms-word.document.macroEnabled.main+xml" ||
+         t == "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+}
+
 ContentTypes ParseContentTypes(const std::string& bytes, const std::string& file) {
   pugi::xml_document d;
   ParseXml(d, bytes, file, "[Content_Types].xml");

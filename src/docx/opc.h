@@ -47,6 +47,12 @@ struct ContentTypes {
   void SetOverride(std::string_view part, std::string_view type);
   void EnsureDefault(std::string_view ext, std::string_view type);
 };
+// Content types of a WordprocessingML main part: document, template, and their
+// macro-enabled forms.
+bool IsWordMainType(std::string_view type);
+inline constexpr const char* kDocumentMainType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
 ContentTypes ParseContentTypes(const std::string& bytes, const std::string& file);
 std::string WriteContentTypes(const ContentTypes& types);
 

@@ -18,15 +18,6 @@ namespace docx {
 
 namespace {
 
-// Content types of a WordprocessingML main part: document, template, and their
-// macro-enabled forms.
-bool IsWordMainType(std::string_view t) {
-  return t == "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml" ||
-         t == "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml" ||
-         t == "application/vnd.ms-word.document.macroEnabled.main+xml" ||
-         t == "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
-}
-
 bool IsBlank(std::string_view s) {
   for (char c : s)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
@@ -168,7 +159,6 @@ class BodyReader {
       }
     }
     uint32_t markFmt = markRPr ? RunFormat(markRPr, "") : 0;
-    if (sectPr) AppendKept(pending_, 'S', Serialize(sectPr));
     text_.clear();
     fmts_.clear();
     for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling())
@@ -179,6 +169,7 @@ class BodyReader {
     m.aux = aux;
     m.kind = kind;
     m.before = TakePending();
+    if (sectPr) m.own = doc_.blobs.Add(Serialize(sectPr));
     doc_.story.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
   }
@@ -412,8 +403,10 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   const InPart* mainPart = FindPart(*src, main);
   if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
   src->mainPart = mainPart->name;
+  // A producer that left the main part without its own content type (so it is plain XML)
+  // is forgiven when the part turns out to be a document; any other type is not a document.
   std::string type = src->types.TypeOf(src->mainPart);
-  if (!type.empty() && !IsWordMainType(type))
+  if (!type.empty() && type != "application/xml" && !IsWordMainType(type))
     throw LoadError(notWord + " (its main part is " + type + ")");
 
   std::string mainBytes = ReadPart(*src, *mainPart);
@@ -455,8 +448,8 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     src->numberingPart = p->name;
     pugi::xml_document d;
     ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc->numbering,
-                  src->numbering);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles,
+                  doc->numbering, src->numbering);
   }
 
   BodyReader reader(*doc, *src, names);

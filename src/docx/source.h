@@ -66,8 +66,8 @@ void UnpackExtra(std::string_view packed, std::string_view* attrs, std::string_v
 
 // Packing of Mark::before: markup kept before a paragraph, each piece tagged with where it
 // stood: '0' among blocks (body or cell content), '1' inside a table before a row, '2' inside
-// a row before a cell, '3' inside a cell before its paragraph; 'S' is the paragraph's own
-// section properties (w:pPr/w:sectPr), kept here so that a split paragraph does not copy it.
+// a row before a cell, '3' inside a cell before its paragraph. (A paragraph's own section
+// properties, w:pPr/w:sectPr, are Mark::own, as they are.)
 struct Kept {
   char where;
   std::string_view xml;

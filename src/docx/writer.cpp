@@ -221,7 +221,7 @@ class DocumentWriter {
   }
   void EmitKept(Kepts& k, std::string_view levels) {
     for (size_t i = 0; i < k.items.size(); ++i) {
-      if (k.done[i] || k.items[i].where == 'S') continue;
+      if (k.done[i]) continue;
       if (levels.find(k.items[i].where) == std::string_view::npos) continue;
       out_.append(k.items[i].xml);
       k.done[i] = true;
@@ -385,7 +385,7 @@ class DocumentWriter {
     const model::Mark& m = st.MarkAt(k);
     EmitKept(kept, "0123");
     for (size_t i = 0; i < kept.items.size(); ++i)  // anything else kept before it
-      if (!kept.done[i] && kept.items[i].where != 'S') out_.append(kept.items[i].xml);
+      if (!kept.done[i]) out_.append(kept.items[i].xml);
     const model::ParaFormat& pf = doc_.paraFormats.Get(m.para);
     std::string_view attrs, children;
     UnpackExtra(doc_.blobs.Get(pf.extra), &attrs, &children);
@@ -394,9 +394,7 @@ class DocumentWriter {
     const ParaPropsOut& pp = ParaProps(m.para);
     long end = st.MarkPosition(k);
     const RunOut& mark = RunProps(st.FormatAt(end), true);
-    std::string sect;
-    for (const Kept& i : kept.items)
-      if (i.where == 'S') sect.append(i.xml);
+    const std::string& sect = doc_.blobs.Get(m.own);
     if (!pp.head.empty() || !mark.rPr.empty() || !sect.empty() || !pp.tail.empty()) {
       out_ += "<w:pPr>" + pp.head;
       if (!mark.rPr.empty()) out_ += "<w:rPr>" + mark.rPr + "</w:rPr>";
@@ -603,7 +601,7 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   if (!numberingPart.empty() || !doc.numbering.instances.empty() || !doc.numbering.defs.empty()) {
     Shell shell = src.numbering;
     if (shell.rootName.empty()) shell.names = src.names;
-    numberingXml = WriteNumbering(doc.numbering, shell);
+    numberingXml = WriteNumbering(doc.numbering, styles, shell);
     if (numberingPart.empty()) {
       numberingPart = st.FreeName(folder + "numbering", "xml", 0);
       st.AddRel("numbering", RelativeTarget(src.mainPart, numberingPart), false);
@@ -611,6 +609,10 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
       created.push_back({numberingPart, numberingXml, -1});
     }
   }
+
+  // A main part read without its content type gets it, or no word processor opens the file.
+  if (!IsWordMainType(st.types.TypeOf(src.mainPart)))
+    st.types.SetOverride(src.mainPart, kDocumentMainType);
 
   std::string relsPart = RelsPartOf(src.mainPart);
   std::string relsXml = WriteRels(st.rels);

@@ -86,6 +86,7 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
   // The paragraph the new text lands in ends at the first mark after the span.
   Mark splitFrom = marks_.size() > k0 ? marks_[k0].mark : Mark{};
   splitFrom.before = 0;
+  splitFrom.own = 0;
   // A paragraph split inside a table cell stays in that cell. One made between a row's last
   // cell and its row end takes that last cell's id, so the row still reads as one piece.
   uint32_t cell = 0;
@@ -123,9 +124,13 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
     marks_[at].mark.before = 0;
   }
   // Block content kept before a removed paragraph must not vanish: hand it to the next one.
+  // Nor what belonged to a removed mark (a section's properties): the section then ends at
+  // the next paragraph rather than vanishing into the one after it.
   for (; used < removed.size(); ++used) {
     if (removed[used].before != 0 && marks_.size() > at && marks_[at].mark.before == 0)
       marks_[at].mark.before = removed[used].before;
+    if (removed[used].own != 0 && marks_.size() > at && marks_[at].mark.own == 0)
+      marks_[at].mark.own = removed[used].own;
   }
 }
 

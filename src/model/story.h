@@ -28,6 +28,9 @@ struct Mark {
   uint32_t para = 0;    // paragraph format id (cell ends too: they end a paragraph)
   uint32_t aux = 0;     // cell id for CellEnd and in-cell paragraphs, row id for RowEnd
   uint32_t before = 0;  // blob id of block content kept before this paragraph (0 = none)
+  // Blob id of what belongs to this very mark (a section break's properties): it stays with
+  // the mark when the paragraph is split, as a section ends where its mark stands.
+  uint32_t own = 0;
   MarkKind kind = MarkKind::Paragraph;
 };
 
