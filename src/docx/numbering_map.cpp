@@ -68,7 +68,9 @@ void ReadLevel(const pugi::xml_node& lvl, const Names& nm, model::ListLevelDef& 
 
 model::ListLevelDef DefaultLevel(int i) {
   model::ListLevelDef l;
-  l.numberFormat = u"%" + host::Utf16(std::to_string(i + 1)) + u".";
+  l.numberFormat = u"%";
+  l.numberFormat += host::Utf16(std::to_string(i + 1));
+  l.numberFormat += u".";
   l.textPosition = 21.0f * static_cast<float>(i + 1);
   l.numberPosition = l.textPosition - 21.0f;
   return l;

@@ -12,6 +12,18 @@ constexpr const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/
 constexpr const char* kTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 }  // namespace
 
+namespace {
+
+// "/word/document.xml": a part name as content types name it. (Built by appending: GCC 12
+// warns wrongly about "/" + std::string at -O3.)
+std::string Absolute(std::string_view part) {
+  std::string s = "/";
+  s.append(part);
+  return s;
+}
+
+}  // namespace
+
 std::string_view RelKind(std::string_view type) {
   size_t slash = type.rfind('/');
   return slash == std::string_view::npos ? type : type.substr(slash + 1);
@@ -132,11 +144,11 @@ std::string RelativeTarget(std::string_view sourcePart, std::string_view part) {
   std::string folder = Folder(sourcePart);
   if (!folder.empty() && part.substr(0, folder.size() + 1) == folder + "/")
     return std::string(part.substr(folder.size() + 1));
-  return "/" + std::string(part);
+  return Absolute(part);
 }
 
 std::string ContentTypes::TypeOf(std::string_view part) const {
-  std::string name = "/" + std::string(part);
+  std::string name = Absolute(part);
   for (const auto& o : overrides)
     if (SameName(o.key, name)) return o.type;
   size_t dot = part.rfind('.');
@@ -149,7 +161,7 @@ std::string ContentTypes::TypeOf(std::string_view part) const {
 }
 
 void ContentTypes::SetOverride(std::string_view part, std::string_view type) {
-  std::string name = "/" + std::string(part);
+  std::string name = Absolute(part);
   for (auto& o : overrides)
     if (SameName(o.key, name)) {
       o.type = type;

@@ -12,11 +12,18 @@ namespace {
 constexpr long kEmuPerPixel = 9525;           // at 96 pixels per inch
 constexpr long kMaxWidthEmu = 6L * 914400;    // six inches: inside any usual text width
 
+// The first element named `local` below `n`, in document order. Walked without recursion:
+// a hostile file may nest elements as deep as it likes.
 pugi::xml_node FindLocal(const pugi::xml_node& n, std::string_view local) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    if (LocalName(c) == local) return c;
-    if (pugi::xml_node d = FindLocal(c, local)) return d;
+  pugi::xml_node c = n.first_child();
+  while (c && c != n) {
+    if (c.type() == pugi::node_element && LocalName(c) == local) return c;
+    if (c.first_child()) {
+      c = c.first_child();
+      continue;
+    }
+    while (c != n && !c.next_sibling()) c = c.parent();
+    if (c != n) c = c.next_sibling();
   }
   return {};
 }

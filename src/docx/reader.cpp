@@ -40,10 +40,17 @@ class BodyReader {
   BodyReader(model::Doc& doc, DocxSource& src, const Names& names)
       : doc_(doc), src_(src), names_(names) {}
 
-  void Body(const pugi::xml_node& body) {
+  void Body(pugi::xml_node body) {
     bool pushed = names_.Enter(body);
     bool lastWasTable = false;
-    for (pugi::xml_node c = body.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = body.first_child(), next; c; c = next) {
+      next = c.next_sibling();
+      // Each block is dropped from the parsed part once read, so that the parsed part
+      // shrinks while the story grows and the two never take their full room at once.
+      struct Drop {
+        pugi::xml_node parent, child;
+        ~Drop() { parent.remove_child(child); }
+      } drop{body, c};
       if (names_.IsW(c, "p")) {
         Paragraph(c, model::MarkKind::Paragraph, 0);
         lastWasTable = false;
@@ -190,7 +197,7 @@ class BodyReader {
     }
     if (names_.IsW(c, "r")) {
       Run(c, link);
-    } else if (names_.IsW(c, "hyperlink")) {
+    } else if (names_.IsW(c, "hyperlink") && linkDepth_ < kMaxLinkDepth) {
       bool pushed = names_.Enter(c);
       std::string relId;
       doc_.hyperlinks.push_back(ReadHyperlink(c, names_, src_.docRels, &relId));
@@ -198,7 +205,9 @@ class BodyReader {
       src_.hyperlinkRels.resize(doc_.hyperlinks.size());
       src_.hyperlinkRels[id] = relId;
       size_t before = text_.size();
+      ++linkDepth_;
       for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) Inline(k, id);
+      --linkDepth_;
       if (pushed) names_.Leave();
       // A link with nothing inside has no character to carry it: keep it whole.
       if (text_.size() == before) Object(c, 0, link, false);
@@ -365,6 +374,10 @@ class BodyReader {
   model::Doc& doc_;
   DocxSource& src_;
   Names names_;
+  // Links inside links are read as links only so deep; deeper ones are kept whole, so that a
+  // hostile nesting cannot exhaust the stack.
+  static constexpr int kMaxLinkDepth = 8;
+  int linkDepth_ = 0;
   std::string pending_;
   std::u16string text_;
   std::vector<uint32_t> fmts_;
@@ -404,8 +417,10 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     throw LoadError(notWord + " (its main part is " + type + ")");
 
   std::string mainBytes = ReadPart(*src, *mainPart);
+  // Pictures the model adds need drawing ids no other part uses.
+  src->maxDocPrId = MaxDocPrId(mainBytes);
   pugi::xml_document docXml;
-  ParseXml(docXml, mainBytes, file, src->mainPart);
+  ParseXmlInPlace(docXml, mainBytes, file, src->mainPart);
   pugi::xml_node root = docXml.document_element();
   Names names(root);
   if (!names.IsW(root, "document"))
@@ -458,8 +473,6 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   }
   if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
 
-  // Pictures the model adds need drawing ids no other part uses.
-  src->maxDocPrId = MaxDocPrId(mainBytes);
   std::string folder = src->mainPart.substr(0, src->mainPart.rfind('/') + 1);
   for (const auto& p : src->parts) {
     if (src->IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;

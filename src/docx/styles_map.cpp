@@ -35,7 +35,8 @@ std::string Open(std::string_view type, const std::string& id, std::string_view 
   AppendAttr(s, "w:type", type);
   if (isDefault) AppendAttr(s, "w:default", "1");
   AppendAttr(s, "w:styleId", id);
-  s += ">" + Val("name", name);
+  s += ">";
+  s += Val("name", name);
   return s;
 }
 

@@ -117,7 +117,7 @@ void ReadTableProps(const Originals& tblPr, const model::StyleSheet& styles, Tab
 }
 
 std::string WriteTableProps(const TableInfo& t, const Originals& kept,
-                            const model::StyleSheet& styles, bool strict) {
+                            const model::StyleSheet& styles, bool strict, bool added) {
   Ctx c{styles, strict};
   TableInfo was;
   ReadTableProps(kept, styles, was);
@@ -141,7 +141,7 @@ std::string WriteTableProps(const TableInfo& t, const Originals& kept,
   for (const auto& n : kept.all())
     if (!owned(n)) out.AddOriginal(n);
   // A table the model made gets an automatic width, as the host writes it.
-  if (!kept.Get("tblW") && !t.autoFitContent)
+  if (added && !kept.Get("tblW") && !t.autoFitContent)
     out.Add("tblW", Element("tblW", {{"w", "0"}, {"type", "auto"}}));
   return out.Sorted();
 }

@@ -11,8 +11,9 @@
 namespace docx {
 
 void ReadTableProps(const Originals& tblPr, const model::StyleSheet& styles, model::TableInfo& t);
+// `added`: a table the model made, which gets an automatic width as the host writes one.
 std::string WriteTableProps(const model::TableInfo& t, const Originals& kept,
-                            const model::StyleSheet& styles, bool strict);
+                            const model::StyleSheet& styles, bool strict, bool added);
 
 void ReadCellProps(const Originals& tcPr, model::CellInfo& c);
 std::string WriteCellProps(const model::CellInfo& c, const Originals& kept);

@@ -287,7 +287,9 @@ class DocumentWriter {
           out_ += "<w:tbl" + At(src_.tableAttrs, t) + ">" + At(src_.tableHead, t);
           Originals kept(names_);
           kept.FromMarkup(info.extraTblPr);
-          out_ += "<w:tblPr>" + WriteTableProps(info, kept, doc_.styles, src_.strict) + "</w:tblPr>";
+          bool added = t >= src_.tableAttrs.size();
+          out_ += "<w:tblPr>" + WriteTableProps(info, kept, doc_.styles, src_.strict, added) +
+                  "</w:tblPr>";
           out_ += grid;
           EmitKept(first, "1");
         } else if (ci == 0) {
@@ -388,6 +390,7 @@ class DocumentWriter {
     std::string_view attrs, children;
     UnpackExtra(doc_.blobs.Get(pf.extra), &attrs, &children);
     out_ += "<w:p" + UniqueParaAttrs(attrs) + ">";
+    size_t empty = out_.size();
     const ParaPropsOut& pp = ParaProps(m.para);
     long end = st.MarkPosition(k);
     const RunOut& mark = RunProps(st.FormatAt(end), true);
@@ -400,7 +403,12 @@ class DocumentWriter {
       out_ += sect + pp.tail + "</w:pPr>";
     }
     Content(st.ParagraphStart(k), end);
-    out_ += "</w:p>";
+    if (out_.size() == empty) {
+      out_.back() = '/';
+      out_ += ">";
+    } else {
+      out_ += "</w:p>";
+    }
   }
 
   void Content(long start, long end) {
@@ -426,9 +434,11 @@ class DocumentWriter {
         const model::ObjectInfo& o = doc_.objects[f->object];
         if (o.kind == model::ObjectKind::Picture && o.xml.empty()) {
           OpenRun(id);
+          FlushText();
           out_ += AddedPicture(o, link);
         } else if (o.inRun || o.kind == model::ObjectKind::Picture) {
           OpenRun(id);
+          FlushText();
           out_ += o.xml;
         } else {
           CloseRun();
@@ -453,12 +463,19 @@ class DocumentWriter {
 
   void OpenRun(uint32_t id) {
     if (runOpen_ && runId_ == id) return;
-    CloseRun();
     const RunOut& r = RunProps(id, false);
+    // Characters whose formats differ only in what the run does not show (an object's or a
+    // link's identity) share one run.
+    if (runOpen_ && r.attrs == runOut_->attrs && r.rPr == runOut_->rPr) {
+      runId_ = id;
+      return;
+    }
+    CloseRun();
     out_ += "<w:r" + r.attrs + ">";
     if (!r.rPr.empty()) out_ += "<w:rPr>" + r.rPr + "</w:rPr>";
     runOpen_ = true;
     runId_ = id;
+    runOut_ = &r;
   }
   void CloseRun() {
     if (!runOpen_) return;
@@ -521,6 +538,7 @@ class DocumentWriter {
   std::u16string text_;
   bool runOpen_ = false;
   uint32_t runId_ = 0;
+  const RunOut* runOut_ = nullptr;  // stable: the caches are node-based maps
   std::unordered_set<std::string> paraIds_;
   std::unordered_map<uint32_t, ParaPropsOut> paraProps_;
   std::unordered_map<uint32_t, RunOut> runProps_, markProps_;
@@ -605,7 +623,7 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   std::vector<OutPart> out;
   for (const auto& p : src.parts) {
     if (SameName(p.name, src.mainPart))
-      out.push_back({p.name, documentXml, -1});
+      out.push_back({p.name, std::move(documentXml), -1});
     else if (SameName(p.name, relsPart))
       out.push_back({p.name, relsXml, -1});
     else if (!src.stylesPart.empty() && SameName(p.name, src.stylesPart))

@@ -9,11 +9,13 @@
 
 namespace docx {
 
-void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
-              const std::string& part) {
-  unsigned opts = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
-                  pugi::parse_comments | pugi::parse_pi;
-  pugi::xml_parse_result r = out.load_buffer(bytes.data(), bytes.size(), opts);
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single |
+                                   pugi::parse_doctype | pugi::parse_comments | pugi::parse_pi;
+
+void Check(pugi::xml_document& out, const pugi::xml_parse_result& r, const std::string& file,
+           const std::string& part) {
   if (!r)
     throw LoadError(file + ": malformed XML in " + part + " at byte " +
                     std::to_string(r.offset) + ": " + r.description());
@@ -23,6 +25,18 @@ void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::stri
                       " has a DOCTYPE declaration, which a .docx part must not have");
   if (!out.document_element())
     throw LoadError(file + ": malformed XML in " + part + ": no root element");
+}
+
+}  // namespace
+
+void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
+              const std::string& part) {
+  Check(out, out.load_buffer(bytes.data(), bytes.size(), kParseOptions), file, part);
+}
+
+void ParseXmlInPlace(pugi::xml_document& out, std::string& bytes, const std::string& file,
+                     const std::string& part) {
+  Check(out, out.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions), file, part);
 }
 
 std::string_view LocalName(const pugi::xml_node& n) {

@@ -28,6 +28,9 @@ inline constexpr const char* kXmlDecl =
 // names external entities is an attack on readers that resolve them.
 void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
               const std::string& part);
+// The same, parsing inside `bytes` (which must outlive `out`) to spare a copy of a large part.
+void ParseXmlInPlace(pugi::xml_document& out, std::string& bytes, const std::string& file,
+                     const std::string& part);
 
 // The element's name after its prefix.
 std::string_view LocalName(const pugi::xml_node& n);

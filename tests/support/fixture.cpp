@@ -148,6 +148,8 @@ std::string Body(const model::Doc& doc, long start, long end) {
       out += "\\v";
     else if (c == host::kObjectChar)
       out += "{obj}";
+    else if (c >= 0xD800 && c < 0xDC00 && i + 1 < end)  // a character beyond the BMP
+      out += host::Utf8(std::u16string{c, st.CharAt(++i)});
     else
       out += host::Utf8(std::u16string(1, c));
   }
