@@ -12,10 +12,12 @@
 
 namespace model {
 
+// Always owned by a shared_ptr: the bars and buttons it hands out refer back to it, and raise
+// host::Error once it is gone or once their bar was deleted.
+//
 // Decisions where the host leaves room:
 // - A new bar starts hidden and floating, as the word processor's do; a front end that cannot
 //   float a toolbar shows a floating bar docked at the top.
-// Always owned by a shared_ptr: the bars and buttons it hands out refer back to it.
 // - Names match exactly. Adding a bar whose name is taken raises, as the word processor does.
 // - Only buttons (msoControlButton) can be added; other control types raise.
 // - A click handler is not kept between starts: a bar read back from the text form has
