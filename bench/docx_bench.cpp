@@ -40,13 +40,17 @@ void LoadSave(benchmark::State& state, const std::string& in) {
 void BM_LoadSaveLargestCorpusFile(benchmark::State& state) {
   LoadSave(state, Shared() + "/corpus/docx/poi_integration_stress010.docx");
 }
-BENCHMARK(BM_LoadSaveLargestCorpusFile)->Name("Docx/LoadSaveLargestCorpus")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSaveLargestCorpusFile)
+    ->Name("Docx/LoadSaveLargestCorpus")
+    ->Unit(benchmark::kMillisecond);
 
 // The largest corpus file by size (mostly a picture the model copies).
 void BM_LoadSaveBiggestCorpusFile(benchmark::State& state) {
   LoadSave(state, Shared() + "/corpus/docx/docx4j_word2003-vml.docx");
 }
-BENCHMARK(BM_LoadSaveBiggestCorpusFile)->Name("Docx/LoadSaveBiggestCorpus")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSaveBiggestCorpusFile)
+    ->Name("Docx/LoadSaveBiggestCorpus")
+    ->Unit(benchmark::kMillisecond);
 
 // 100 000 paragraphs, every fourth a heading, each with a bold and an italic run.
 std::string Generated() {
@@ -56,7 +60,8 @@ std::string Generated() {
   std::u16string text;
   for (int i = 0; i < 100000; ++i) {
     if (i) text += u'\r';
-    text += host::Utf16("段落 " + std::to_string(i) + " with bold and italic words, and some more text.");
+    text += host::Utf16("段落 " + std::to_string(i) +
+                        " with bold and italic words, and some more text.");
   }
   doc->ReplaceText(0, 0, text);
   auto heading = doc->styles.Resolve("标题 2");

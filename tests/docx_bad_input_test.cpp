@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a .docx file (not a zip archive)"},
         BadCase{"encrypted", Bytes(OleFile(true)), "the document is encrypted"},
         BadCase{"binary_doc", Bytes(OleFile(false)), "an old binary Word document (.doc)"},
-        BadCase{"no_content_types", Zip(Without(pkg::MinimalPackage("<w:p/>"), "[Content_Types].xml")),
+        BadCase{"no_content_types",
+                Zip(Without(pkg::MinimalPackage("<w:p/>"), "[Content_Types].xml")),
                 "not a word-processing document (the package has no [Content_Types].xml)"},
         BadCase{"no_package_rels", Zip(Without(pkg::MinimalPackage("<w:p/>"), "_rels/.rels")),
                 "not a word-processing document (the package has no _rels/.rels)"},
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"xl/workbook.xml", "<workbook/>", {}}}),
                 "not a word-processing document (its main part is "
                 "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml)"},
-        BadCase{"missing_main_part", Zip(Without(pkg::MinimalPackage("<w:p/>"), "word/document.xml")),
+        BadCase{"missing_main_part",
+                Zip(Without(pkg::MinimalPackage("<w:p/>"), "word/document.xml")),
                 "the main document part word/document.xml is missing"},
         BadCase{"wrong_root",
                 Zip(Replace(pkg::MinimalPackage(""), "word/document.xml", "<html><body/></html>")),
@@ -174,7 +176,8 @@ TEST(DocxBadInput, FoldersAndMissingFiles) {
         try {
           docx::Load(dir + "/none.docx");
         } catch (const docx::LoadError& e) {
-          EXPECT_EQ(std::string(e.what()), dir + "/none.docx: cannot open: No such file or directory");
+          EXPECT_EQ(std::string(e.what()),
+                    dir + "/none.docx: cannot open: No such file or directory");
           throw;
         }
       },

@@ -132,7 +132,8 @@ TEST(Schemas, RoundTripAddsNoInvalidPart) {
   strip += " {} <";
   strip += Arg(list);
   ASSERT_EQ(pkg::Run(strip, &out), 0) << out;
-  auto validate = [&](std::vector<Checked>& files, const std::string& xsd, const std::string& suffix) {
+  auto validate = [&](std::vector<Checked>& files, const std::string& xsd,
+                      const std::string& suffix) {
     std::string cmd = "xmllint --noout --nonet --schema";
     cmd += Arg(xsd);
     for (const auto& k : files) cmd += Arg(k.path + suffix);

@@ -31,13 +31,24 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"utf8", "# 标题\n正文 **粗体**\n", "# 标题\n正文 **粗体**\n"},
         TextCase{"utf8_bom", "\xEF\xBB\xBFone\ntwo", "one\ntwo\n"},
         TextCase{"line_ends", "a\r\nb\rc\nd\r\n\r\ne", "a\nb\nc\nd\n\ne\n"},
-        TextCase{"blank_lines_kept", "a\n\n\nb\n\n", "a\n\n\nb\n\n"},
-        TextCase{"empty", "", "\n"},
-        TextCase{"tabs_and_controls", "a\tb\x01" "c\x0B" "d", "a\\tbc\\vd\n"},
+        TextCase{"blank_lines_kept", "a\n\n\nb\n\n", "a\n\n\nb\n\n"}, TextCase{"empty", "", "\n"},
+        TextCase{"tabs_and_controls",
+                 "a\tb\x01"
+                 "c\x0B"
+                 "d",
+                 "a\\tbc\\vd\n"},
         // GB18030 (what a Chinese-language system writes): "中文" and "𠀀" (four bytes).
         TextCase{"gb18030", "\xD6\xD0\xCE\xC4\r\n\x95\x32\x82\x36", "中文\n𠀀\n"},
-        TextCase{"utf16le", std::string("\xFF\xFE" "a\0\n\0-N", 8), "a\n中\n"},
-        TextCase{"utf16be", std::string("\xFE\xFF\0a\0\n" "N-", 8), "a\n中\n"}),
+        TextCase{"utf16le",
+                 std::string("\xFF\xFE"
+                             "a\0\n\0-N",
+                             8),
+                 "a\n中\n"},
+        TextCase{"utf16be",
+                 std::string("\xFE\xFF\0a\0\n"
+                             "N-",
+                             8),
+                 "a\n中\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxText, NeitherUtf8NorGb18030) {

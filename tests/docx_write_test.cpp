@@ -17,8 +17,8 @@ struct WriteCase {
   const char* name;
   std::string text;
   std::function<void(fixture::Bench&)> edit;
-  std::vector<std::string> documentHas;  // in word/document.xml
-  std::string dump;                      // the document read back
+  std::vector<std::string> documentHas;     // in word/document.xml
+  std::string dump;                         // the document read back
   std::vector<std::string> partsHave = {};  // "part name: text in it"
 };
 
@@ -36,7 +36,8 @@ TEST_P(WriteCases, WritesAndReadsBack) {
   docx::Save(*b.doc, path);
   auto parts = pkg::Entries(path);
   const std::string& xml = parts["word/document.xml"];
-  for (const auto& want : c.documentHas) EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
+  for (const auto& want : c.documentHas)
+    EXPECT_NE(xml.find(want), std::string::npos) << want << "\n" << xml;
   for (const auto& want : c.partsHave) {
     size_t colon = want.find(": ");
     const std::string& part = parts[want.substr(0, colon)];
@@ -48,15 +49,21 @@ TEST_P(WriteCases, WritesAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Docx, WriteCases,
     ::testing::Values(
-        WriteCase{"bold", "a b c", [](auto& b) { At(b, 2, 3)->Font()->SetBold(true); },
-                  {"<w:r><w:rPr><w:b/><w:bCs/></w:rPr><w:t>b</w:t></w:r>"}, "a {b}b{/b} c\n"},
-        WriteCase{"italic_strike", "ab",
+        WriteCase{"bold",
+                  "a b c",
+                  [](auto& b) { At(b, 2, 3)->Font()->SetBold(true); },
+                  {"<w:r><w:rPr><w:b/><w:bCs/></w:rPr><w:t>b</w:t></w:r>"},
+                  "a {b}b{/b} c\n"},
+        WriteCase{"italic_strike",
+                  "ab",
                   [](auto& b) {
                     At(b, 0, 1)->Font()->SetItalic(true);
                     At(b, 1, 2)->Font()->SetStrikeThrough(true);
                   },
-                  {"<w:i/><w:iCs/>", "<w:strike/>"}, "{i}a{/i}{s}b{/s}\n"},
-        WriteCase{"inline_code", "run ls now",
+                  {"<w:i/><w:iCs/>", "<w:strike/>"},
+                  "{i}a{/i}{s}b{/s}\n"},
+        WriteCase{"inline_code",
+                  "run ls now",
                   [](auto& b) {
                     auto r = At(b, 4, 6);
                     r->Font()->SetName(u"Courier New");
@@ -65,9 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\" "
                    "w:eastAsia=\"Courier New\"/><w:w w:val=\"150\"/>"},
                   "run {w150}{f=Courier New}ls{/f}{/w150} now\n"},
-        WriteCase{"size", "x", [](auto& b) { At(b, 0, 1)->Font()->SetSize(14); },
-                  {"<w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/>"}, "{sz=14}x{/sz}\n"},
-        WriteCase{"bar_paragraph", "| quote",
+        WriteCase{"size",
+                  "x",
+                  [](auto& b) { At(b, 0, 1)->Font()->SetSize(14); },
+                  {"<w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/>"},
+                  "{sz=14}x{/sz}\n"},
+        WriteCase{"bar_paragraph",
+                  "| quote",
                   [](auto& b) {
                     auto r = At(b, 0, 7);
                     auto border = r->Font()->Borders(1);
@@ -79,11 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<w:highlight w:val=\"lightGray\"/><w:bdr w:val=\"single\" w:sz=\"4\" "
                    "w:space=\"0\" w:color=\"auto\"/>"},
                   "{hl=16}{bdr}| quote{/bdr}{/hl}\n"},
-        WriteCase{"character_shading", "ab",
-                  [](auto& b) { At(b, 0, 1)->Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240)); },
+        WriteCase{"character_shading",
+                  "ab",
+                  [](auto& b) {
+                    At(b, 0, 1)->Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240));
+                  },
                   {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"F0F0F0\"/></w:rPr>"},
                   "{shd=F0F0F0}a{/shd}b\n"},
-        WriteCase{"paragraph_format", "code",
+        WriteCase{"paragraph_format",
+                  "code",
                   [](auto& b) {
                     auto p = At(b, 0, 5);
                     p->ParagraphFormat()->SetAlignment(1);
@@ -97,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<w:spacing w:before=\"120\" w:after=\"130\" w:line=\"240\" "
                    "w:lineRule=\"auto\"/><w:ind w:left=\"420\"/><w:jc w:val=\"center\"/></w:pPr>"},
                   "<jc=1 ind=21 before=6 after=6.5 line=0 shd=F0F0F0> code\n"},
-        WriteCase{"heading_styles", "Title\nSub",
+        WriteCase{"heading_styles",
+                  "Title\nSub",
                   [](auto& b) {
                     At(b, 0, 1)->SetStyle(u"标题 1");
                     At(b, 6, 7)->SetStyle(u"标题 6");
@@ -107,27 +123,41 @@ INSTANTIATE_TEST_SUITE_P(
                   {"word/styles.xml: <w:name w:val=\"heading 1\"/>",
                    "word/styles.xml: <w:outlineLvl w:val=\"5\"/>",
                    "word/styles.xml: <w:rFonts w:eastAsia=\"黑体\"/>"}},
-        WriteCase{"tabs_breaks_spaces", " a\tb\vc  d ", nullptr,
+        WriteCase{"tabs_breaks_spaces",
+                  " a\tb\vc  d ",
+                  nullptr,
                   {"<w:t xml:space=\"preserve\"> a</w:t><w:tab/><w:t>b</w:t><w:br/>"
                    "<w:t xml:space=\"preserve\">c  d </w:t>"},
                   " a\\tb\\vc  d \n"},
         // Characters XML cannot carry are dropped rather than making the part unreadable.
-        WriteCase{"illegal_characters", "a\x01" "b\x1b" "c", nullptr, {"<w:t>abc</w:t>"}, "abc\n"},
-        WriteCase{"external_link", "see site now",
+        WriteCase{"illegal_characters",
+                  "a\x01"
+                  "b\x1b"
+                  "c",
+                  nullptr,
+                  {"<w:t>abc</w:t>"},
+                  "abc\n"},
+        WriteCase{
+            "external_link",
+            "see site now",
+            [](auto& b) {
+              showcase::Link(*b.doc, {4, 8}, "https://example.com/a b?q=1&r=\"中\"", "tip & more");
+            },
+            {"<w:hyperlink r:id=\"rId3\" w:tooltip=\"tip &amp; more\" w:history=\"1\">"
+             "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>site</w:t></w:r>"
+             "</w:hyperlink>"},
+            "see {a=https://example.com/a%20b?q=1&r=%22%E4%B8%AD%22|tip & more}site{/a} now\n",
+            {"word/_rels/document.xml.rels: Target=\"https://example.com/a%20b?q=1&amp;"
+             "r=%22%E4%B8%AD%22\" TargetMode=\"External\""}},
+        WriteCase{"internal_link",
+                  "go ^1",
                   [](auto& b) {
-                    showcase::Link(*b.doc, {4, 8}, "https://example.com/a b?q=1&r=\"中\"", "tip & more");
+                    showcase::Link(*b.doc, {3, 5}, "", "note text", "fn1");
                   },
-                  {"<w:hyperlink r:id=\"rId3\" w:tooltip=\"tip &amp; more\" w:history=\"1\">"
-                   "<w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/></w:rPr><w:t>site</w:t></w:r>"
-                   "</w:hyperlink>"},
-                  "see {a=https://example.com/a%20b?q=1&r=%22%E4%B8%AD%22|tip & more}site{/a} now\n",
-                  {"word/_rels/document.xml.rels: Target=\"https://example.com/a%20b?q=1&amp;"
-                   "r=%22%E4%B8%AD%22\" TargetMode=\"External\""}},
-        WriteCase{"internal_link", "go ^1",
-                  [](auto& b) { showcase::Link(*b.doc, {3, 5}, "", "note text", "fn1"); },
                   {"<w:hyperlink w:anchor=\"fn1\" w:tooltip=\"note text\" w:history=\"1\">"},
                   "go {a=|note text}^1{/a}\n"},
-        WriteCase{"lists", "one\ntwo\nthree",
+        WriteCase{"lists",
+                  "one\ntwo\nthree",
                   [](auto& b) {
                     int bullets = showcase::AddList(*b.doc, true);
                     int numbers = showcase::AddList(*b.doc, false, 3);
@@ -155,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "word/numbering.xml: <w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/>"
                    "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"3\"/>",
                    "[Content_Types].xml: /word/numbering.xml"}},
-        WriteCase{"table", "before\nafter",
+        WriteCase{"table",
+                  "before\nafter",
                   [](auto& b) {
                     showcase::Fill(b.doc, {"before", "|名称|数量|", "|苹果|12|", "after"});
                     model::TableInfo& t = b.doc->tables.back();
@@ -173,16 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "<w:tc><w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr><w:p><w:r><w:t>12</w:t>"},
                   "before\n| 名称 | 数量 |\n| 苹果 | 12 |\nafter\n",
                   {"word/styles.xml: <w:name w:val=\"Table Grid\"/>"}},
-        WriteCase{"linked_picture", "x",
-                  [](auto& b) {
-                    showcase::Picture(b.doc, 0, 1000, 500);
-                    showcase::Link(*b.doc, {0, 1}, "https://example.com/p.png", "");
-                  },
-                  {"<wp:extent cx=\"5486400\" cy=\"2743200\"/>", "<a:hlinkClick",
-                   "r:embed=\"rId4\""},
-                  "{a=https://example.com/p.png}{obj}{/a}x\n",
-                  {"[Content_Types].xml: <Default Extension=\"png\" ContentType=\"image/png\"/>",
-                   "word/_rels/document.xml.rels: Target=\"media/image1.png\""}}),
+        WriteCase{
+            "linked_picture",
+            "x",
+            [](auto& b) {
+              showcase::Picture(b.doc, 0, 1000, 500);
+              showcase::Link(*b.doc, {0, 1}, "https://example.com/p.png", "");
+            },
+            {"<wp:extent cx=\"5486400\" cy=\"2743200\"/>", "<a:hlinkClick", "r:embed=\"rId4\""},
+            "{a=https://example.com/p.png}{obj}{/a}x\n",
+            {"[Content_Types].xml: <Default Extension=\"png\" ContentType=\"image/png\"/>",
+             "word/_rels/document.xml.rels: Target=\"media/image1.png\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocxWrite, PicturesGetTheirOwnMediaPartsAndDrawingIds) {
@@ -232,7 +264,8 @@ TEST(DocxWrite, FailedSaveLeavesNoFile) {
     }
   }
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"folder"});
 }
 

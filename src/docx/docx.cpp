@@ -25,8 +25,7 @@ void CheckSignature(const std::string& bytes, const std::string& path) {
     }
     if (bytes.find(utf16le) != std::string::npos)
       throw LoadError(path + ": the document is encrypted (password-protected) and cannot be read");
-    throw LoadError(path +
-                    ": an old binary Word document (.doc) or another OLE file, not a .docx");
+    throw LoadError(path + ": an old binary Word document (.doc) or another OLE file, not a .docx");
   }
 }
 

@@ -16,14 +16,29 @@ struct NumFmt {
   const char* name;
 };
 const NumFmt kNumFmts[] = {
-    {0, "decimal"},           {1, "upperRoman"},          {2, "lowerRoman"},
-    {3, "upperLetter"},       {4, "lowerLetter"},         {5, "ordinal"},
-    {6, "cardinalText"},      {7, "ordinalText"},         {10, "japaneseCounting"},
-    {14, "decimalFullWidth"}, {18, "decimalEnclosedCircle"}, {20, "aiueo"},
-    {21, "iroha"},            {22, "decimalZero"},        {23, "bullet"},
-    {24, "ganada"},           {25, "chosung"},            {30, "ideographTraditional"},
-    {31, "ideographZodiac"},  {37, "chineseCounting"},    {38, "chineseCountingThousand"},
-    {39, "chineseLegalSimplified"}, {255, "none"},
+    {0, "decimal"},
+    {1, "upperRoman"},
+    {2, "lowerRoman"},
+    {3, "upperLetter"},
+    {4, "lowerLetter"},
+    {5, "ordinal"},
+    {6, "cardinalText"},
+    {7, "ordinalText"},
+    {10, "japaneseCounting"},
+    {14, "decimalFullWidth"},
+    {18, "decimalEnclosedCircle"},
+    {20, "aiueo"},
+    {21, "iroha"},
+    {22, "decimalZero"},
+    {23, "bullet"},
+    {24, "ganada"},
+    {25, "chosung"},
+    {30, "ideographTraditional"},
+    {31, "ideographZodiac"},
+    {37, "chineseCounting"},
+    {38, "chineseCountingThousand"},
+    {39, "chineseLegalSimplified"},
+    {255, "none"},
 };
 
 const char* NumFmtName(int style) {
@@ -149,15 +164,16 @@ NumRead ReadNum(const pugi::xml_node& num, const Names& nm) {
     r.abstractId = static_cast<int>(*v);
   for (pugi::xml_node o = num.first_child(); o; o = o.next_sibling()) {
     if (!nm.IsW(o, "lvlOverride") || Integer(nm.Attr(o, "ilvl")).value_or(0) != 0) continue;
-    if (pugi::xml_node so = nm.Child(o, "startOverride")) r.startOverride = Integer(nm.Attr(so, "val"));
+    if (pugi::xml_node so = nm.Child(o, "startOverride"))
+      r.startOverride = Integer(nm.Attr(so, "val"));
   }
   return r;
 }
 
 }  // namespace
 
-void ReadNumbering(const pugi::xml_node& root, const Names& names,
-                   const model::StyleSheet& styles, model::Numbering& out, Shell& shell) {
+void ReadNumbering(const pugi::xml_node& root, const Names& names, const model::StyleSheet& styles,
+                   model::Numbering& out, Shell& shell) {
   shell.rootName = root.name();
   shell.rootAttrs = SerializeAttrs(root);
   shell.names = names;
@@ -234,7 +250,8 @@ std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& s
       continue;
     }
     char nsid[16];
-    std::snprintf(nsid, sizeof nsid, "%08X", 0x5A3C0000u + static_cast<unsigned>(ids[k] * 7919 % 65536));
+    std::snprintf(nsid, sizeof nsid, "%08X",
+                  0x5A3C0000u + static_cast<unsigned>(ids[k] * 7919 % 65536));
     s += "<w:abstractNum";
     AppendAttr(s, "w:abstractNumId", std::to_string(ids[k]));
     s += "><w:nsid";
@@ -260,8 +277,9 @@ std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& s
       ParseFragment(d, inst.xml);
       pugi::xml_node c = d.document_element().first_child();
       NumRead r = ReadNum(c, shell.names);
-      int abstractId =
-          inst.def >= 0 && inst.def < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(inst.def)] : -1;
+      int abstractId = inst.def >= 0 && inst.def < static_cast<int>(ids.size())
+                           ? ids[static_cast<size_t>(inst.def)]
+                           : -1;
       keep = r.startOverride == inst.startOverride && (inst.def < 0 || r.abstractId == abstractId);
       if (!keep && r.abstractId < 0) keep = true;
     }

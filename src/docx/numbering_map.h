@@ -13,8 +13,8 @@
 namespace docx {
 
 // `styles`: to name the paragraph styles tied to levels.
-void ReadNumbering(const pugi::xml_node& root, const Names& names,
-                   const model::StyleSheet& styles, model::Numbering& out, Shell& shell);
+void ReadNumbering(const pugi::xml_node& root, const Names& names, const model::StyleSheet& styles,
+                   model::Numbering& out, Shell& shell);
 // The whole numbering part.
 std::string WriteNumbering(const model::Numbering& numbering, const model::StyleSheet& styles,
                            const Shell& shell);

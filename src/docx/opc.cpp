@@ -30,8 +30,9 @@ std::string_view RelKind(std::string_view type) {
 }
 
 std::string RelType(std::string_view kind, bool strict) {
-  std::string base = strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships/"
-                            : "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  std::string base = strict
+                         ? "http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                         : "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   return base + std::string(kind);
 }
 
@@ -226,8 +227,8 @@ std::string EncodeTarget(std::string_view address) {
   std::string out;
   for (size_t i = 0; i < address.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(address[i]);
-    bool keep = c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' &&
-                c != '^' && c != '`' && c != '{' && c != '}' && c != '|';
+    bool keep = c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
+                c != '`' && c != '{' && c != '}' && c != '|';
     if (c == '%' && !(i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2])))
       keep = false;
     if (keep) {

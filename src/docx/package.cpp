@@ -76,7 +76,8 @@ std::string UnsafeName(const std::string& name) {
     size_t to = name.find('/', from);
     if (to == std::string::npos) to = name.size();
     std::string_view seg(name.data() + from, to - from);
-    if (seg == ".." || seg == ".") return "an entry name with a \"" + std::string(seg) + "\" segment";
+    if (seg == ".." || seg == ".")
+      return "an entry name with a \"" + std::string(seg) + "\" segment";
     from = to + 1;
   }
   for (unsigned char c : name)
@@ -108,8 +109,7 @@ ZipIn::ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file)
     int code = zip_error_code_zip(&err);
     zip_error_fini(&err);
     zip_source_free(src);
-    if (code == ZIP_ER_NOZIP)
-      throw LoadError(file + ": not a .docx file (not a zip archive)");
+    if (code == ZIP_ER_NOZIP) throw LoadError(file + ": not a .docx file (not a zip archive)");
     throw LoadError(file + ": damaged zip archive: " + ZipErrorText(code));
   }
   zip_error_fini(&err);
@@ -270,8 +270,7 @@ std::string TempNameBeside(const std::string& path) {
 
 }  // namespace
 
-void WritePackage(const std::string& path, const std::vector<OutPart>& parts,
-                  const ZipIn* source) {
+void WritePackage(const std::string& path, const std::vector<OutPart>& parts, const ZipIn* source) {
   std::string bytes = BuildArchive(path, parts, source);
   std::string temp;
   int fd = -1;

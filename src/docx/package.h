@@ -15,14 +15,14 @@ namespace docx {
 // Limits on what an archive may unpack to. A .docx of ordinary size stays far below them;
 // a zip bomb (a few kilobytes claiming gigabytes) does not.
 inline constexpr uint64_t kMaxTotalSize = 512ull << 20;
-inline constexpr uint64_t kMaxRatio = 1000;             // uncompressed / compressed, per part
+inline constexpr uint64_t kMaxRatio = 1000;               // uncompressed / compressed, per part
 inline constexpr uint64_t kRatioCheckFrom = 16ull << 20;  // parts smaller than this may be dense
 
 // One part of a package as read: from the archive (entry >= 0) or from memory.
 struct InPart {
-  std::string name;  // without a leading "/"
-  long entry = -1;   // index in the archive
-  std::string bytes; // the content, for parts not in an archive
+  std::string name;   // without a leading "/"
+  long entry = -1;    // index in the archive
+  std::string bytes;  // the content, for parts not in an archive
   uint64_t size = 0;
 };
 
@@ -39,7 +39,9 @@ class ZipIn {
   const std::vector<InPart>& parts() const { return parts_; }
   // The content of a part; throws LoadError when the archive is damaged there.
   std::string Read(const InPart& p) const;
-  struct zip* handle() const { return zip_; }
+  struct zip* handle() const {
+    return zip_;
+  }
 
  private:
   std::shared_ptr<const std::string> bytes_;

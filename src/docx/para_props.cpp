@@ -23,9 +23,9 @@ std::optional<float> Points(const pugi::xml_attribute& a) {
 }
 
 // Alignment names by host constant (WdParagraphAlignment); 6 is unused by the host.
-const char* const kJc[] = {"left",          "center",      "right",     "both",
-                           "distribute",    "mediumKashida", nullptr,   "highKashida",
-                           "lowKashida",    "thaiDistribute"};
+const char* const kJc[] = {"left",       "center",        "right", "both",
+                           "distribute", "mediumKashida", nullptr, "highKashida",
+                           "lowKashida", "thaiDistribute"};
 
 struct ParaProp {
   std::string_view owns;
@@ -77,8 +77,8 @@ const ParaProp kProps[] = {
      [](const ParaFormat& f, const Originals& o, const Ctx& c, PropOut& out) {
        Attrs set;
        if (f.leftIndent) set.push_back({c.strict ? "start" : "left", Twip(*f.leftIndent)});
-       std::string xml = Merge(o.Get("ind"), o.names(), "ind", set,
-                               {"left", "start", "leftChars", "startChars"});
+       std::string xml =
+           Merge(o.Get("ind"), o.names(), "ind", set, {"left", "start", "leftChars", "startChars"});
        if (xml.find(' ') != std::string::npos) out.Add("ind", xml);
      }},
     // Spacing before and after (points) and the line spacing rule (host constants: 0 single,
@@ -141,8 +141,9 @@ const ParaProp kProps[] = {
      [](const ParaFormat& a, const ParaFormat& b) { return a.shading == b.shading; },
      [](const ParaFormat& f, const Originals&, const Ctx&, PropOut& out) {
        if (f.shading)
-         out.Add("shd", Element("shd", {{"val", "clear"}, {"color", "auto"},
-                                        {"fill", ColorHex(*f.shading)}}));
+         out.Add(
+             "shd",
+             Element("shd", {{"val", "clear"}, {"color", "auto"}, {"fill", ColorHex(*f.shading)}}));
      }},
     // List membership. A list removed by the model is cancelled explicitly (numId 0) when
     // the paragraph had one of its own, so a list its style carries does not show through.
@@ -156,7 +157,9 @@ const ParaProp kProps[] = {
        if (pugi::xml_node lv = nm.Child(n, "ilvl"))
          f.ilvl = static_cast<int>(Integer(nm.Attr(lv, "val")).value_or(0));
      },
-     [](const ParaFormat& a, const ParaFormat& b) { return a.numId == b.numId && a.ilvl == b.ilvl; },
+     [](const ParaFormat& a, const ParaFormat& b) {
+       return a.numId == b.numId && a.ilvl == b.ilvl;
+     },
      [](const ParaFormat& f, const Originals& o, const Ctx&, PropOut& out) {
        if (f.numId == 0 && !o.Get("numPr")) return;
        out.Add("numPr", "<w:numPr>" + Element("ilvl", {{"val", std::to_string(f.ilvl)}}) +

@@ -9,8 +9,8 @@ namespace docx {
 
 namespace {
 
-constexpr long kEmuPerPixel = 9525;           // at 96 pixels per inch
-constexpr long kMaxWidthEmu = 6L * 914400;    // six inches: inside any usual text width
+constexpr long kEmuPerPixel = 9525;         // at 96 pixels per inch
+constexpr long kMaxWidthEmu = 6L * 914400;  // six inches: inside any usual text width
 
 // The first element named `local` below `n`, in document order. Walked without recursion:
 // a hostile file may nest elements as deep as it likes.
@@ -92,7 +92,8 @@ std::string AddedPictureXml(const model::ObjectInfo& pic, const std::string& emb
   s += "/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip";
   AppendAttr(s, "r:embed", embedRelId);
   s += "/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
-       "y=\"0\"/><a:ext cx=\"" + x + "\" cy=\"" + y +
+       "y=\"0\"/><a:ext cx=\"" +
+       x + "\" cy=\"" + y +
        "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
        "</a:graphicData></a:graphic></wp:inline></w:drawing>";
   return s;
@@ -103,8 +104,9 @@ std::string MediaExtension(const std::string& ext) {
   if (!e.empty() && e[0] == '.') e.erase(0, 1);
   if (e == "jpg") return "jpeg";
   if (e == "tif") return "tiff";
-  bool ok = !e.empty() && e.size() <= 8 &&
-            std::all_of(e.begin(), e.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  bool ok = !e.empty() && e.size() <= 8 && std::all_of(e.begin(), e.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c));
+  });
   return ok ? e : "bin";
 }
 

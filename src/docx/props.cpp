@@ -44,36 +44,38 @@ RankMap MakeRanks(std::initializer_list<std::string_view> names) {
 const RankMap& Ranks(Container c) {
   // Schema order of each container; the paragraph mark's run properties add the four
   // revision marks in front.
-  static const RankMap kRun = MakeRanks(
-      {"ins",     "del",       "moveFrom", "moveTo",   "rStyle",    "rFonts",     "b",
-       "bCs",     "i",         "iCs",      "caps",     "smallCaps", "strike",     "dstrike",
-       "outline", "shadow",    "emboss",   "imprint",  "noProof",   "snapToGrid", "vanish",
-       "webHidden", "color",   "spacing",  "w",        "kern",      "position",   "sz",
-       "szCs",    "highlight", "u",        "effect",   "bdr",       "shd",        "fitText",
-       "vertAlign", "rtl",     "cs",       "em",       "lang",      "eastAsianLayout",
-       "specVanish", "oMath",  "rPrChange"});
-  static const RankMap kPara = MakeRanks(
-      {"pStyle",         "keepNext",     "keepLines",   "pageBreakBefore", "framePr",
-       "widowControl",   "numPr",        "suppressLineNumbers", "pBdr",    "shd",
-       "tabs",           "suppressAutoHyphens", "kinsoku", "wordWrap",     "overflowPunct",
-       "topLinePunct",   "autoSpaceDE",  "autoSpaceDN", "bidi",            "adjustRightInd",
-       "snapToGrid",     "spacing",      "ind",         "contextualSpacing", "mirrorIndents",
-       "suppressOverlap", "jc",          "textDirection", "textAlignment", "textboxTightWrap",
-       "outlineLvl",     "divId",        "cnfStyle",    "rPr",             "sectPr",
-       "pPrChange"});
-  static const RankMap kTable = MakeRanks(
-      {"tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
-       "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd",
-       "tblLayout", "tblCellMar", "tblLook", "tblCaption", "tblDescription", "tblPrChange"});
-  static const RankMap kCell = MakeRanks(
-      {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar",
-       "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns", "cellDel",
-       "cellMerge", "tcPrChange"});
+  // clang-format off
+  static const RankMap kRun = MakeRanks({
+      "ins", "del", "moveFrom", "moveTo", "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps",
+      "smallCaps", "strike", "dstrike", "outline", "shadow", "emboss", "imprint", "noProof",
+      "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern", "position", "sz",
+      "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs",
+      "em", "lang", "eastAsianLayout", "specVanish", "oMath", "rPrChange"});
+  static const RankMap kPara = MakeRanks({
+      "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl", "numPr",
+      "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku",
+      "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi",
+      "adjustRightInd", "snapToGrid", "spacing", "ind", "contextualSpacing", "mirrorIndents",
+      "suppressOverlap", "jc", "textDirection", "textAlignment", "textboxTightWrap",
+      "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange"});
+  static const RankMap kTable = MakeRanks({
+      "tblStyle", "tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
+      "tblStyleColBandSize", "tblW", "jc", "tblCellSpacing", "tblInd", "tblBorders", "shd",
+      "tblLayout", "tblCellMar", "tblLook", "tblCaption", "tblDescription", "tblPrChange"});
+  static const RankMap kCell = MakeRanks({
+      "cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap", "tcMar",
+      "textDirection", "tcFitText", "vAlign", "hideMark", "headers", "cellIns", "cellDel",
+      "cellMerge", "tcPrChange"});
+  // clang-format on
   switch (c) {
-    case Container::Run: return kRun;
-    case Container::Para: return kPara;
-    case Container::Table: return kTable;
-    case Container::Cell: return kCell;
+    case Container::Run:
+      return kRun;
+    case Container::Para:
+      return kPara;
+    case Container::Table:
+      return kTable;
+    case Container::Cell:
+      return kCell;
   }
   return kRun;
 }
@@ -99,7 +101,8 @@ std::string PropOut::Sorted() const {
   std::vector<const Item*> v;
   v.reserve(items_.size());
   for (const auto& i : items_) v.push_back(&i);
-  std::stable_sort(v.begin(), v.end(), [](const Item* a, const Item* b) { return a->rank < b->rank; });
+  std::stable_sort(v.begin(), v.end(),
+                   [](const Item* a, const Item* b) { return a->rank < b->rank; });
   std::string s;
   for (const Item* i : v) s += i->xml;
   return s;

@@ -448,8 +448,8 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     src->numberingPart = p->name;
     pugi::xml_document d;
     ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles,
-                  doc->numbering, src->numbering);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles, doc->numbering,
+                  src->numbering);
   }
 
   BodyReader reader(*doc, *src, names);

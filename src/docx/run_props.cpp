@@ -12,11 +12,10 @@ namespace {
 using model::CharFormat;
 
 // Highlight names by host colour index (WdColorIndex 1..16; 16 is 25 % grey).
-const char* const kHighlight[] = {nullptr,      "black",     "blue",        "cyan",
-                                  "green",      "magenta",   "red",         "yellow",
-                                  "white",      "darkBlue",  "darkCyan",    "darkGreen",
-                                  "darkMagenta", "darkRed",  "darkYellow",  "darkGray",
-                                  "lightGray"};
+const char* const kHighlight[] = {nullptr,    "black",     "blue",        "cyan",    "green",
+                                  "magenta",  "red",       "yellow",      "white",   "darkBlue",
+                                  "darkCyan", "darkGreen", "darkMagenta", "darkRed", "darkYellow",
+                                  "darkGray", "lightGray"};
 
 // Border names by host line style (WdLineStyle 1..24).
 const char* const kBorder[] = {nullptr,
@@ -190,8 +189,9 @@ const RunProp kProps[] = {
      [](const CharFormat& a, const CharFormat& b) { return a.shading == b.shading; },
      [](const CharFormat& f, const Originals&, PropOut& out) {
        if (f.shading)
-         out.Add("shd", Element("shd", {{"val", "clear"}, {"color", "auto"},
-                                        {"fill", ColorHex(*f.shading)}}));
+         out.Add(
+             "shd",
+             Element("shd", {{"val", "clear"}, {"color", "auto"}, {"fill", ColorHex(*f.shading)}}));
      }},
 };
 

@@ -31,8 +31,8 @@ std::string RootAttrsWithW(const Shell& shell, bool strict, bool rel);
 class DocxSource : public model::SourcePackage {
  public:
   std::shared_ptr<const std::string> archive;  // the file as read; null for the template
-  std::shared_ptr<ZipIn> zip;                   // open over `archive`
-  std::vector<InPart> parts;                    // every part, in package order
+  std::shared_ptr<ZipIn> zip;                  // open over `archive`
+  std::vector<InPart> parts;                   // every part, in package order
   std::string mainPart = "word/document.xml";
   std::string stylesPart;     // empty when the package has none
   std::string numberingPart;  // empty when the package has none
@@ -41,11 +41,11 @@ class DocxSource : public model::SourcePackage {
   Names names;
   bool strict = false;
 
-  Shell document;         // head: content before w:body; tail: after it
+  Shell document;  // head: content before w:body; tail: after it
   std::string bodyAttrs;
-  std::string bodyTail;   // the body's last w:sectPr and whatever follows the last paragraph
-  Shell styles;           // head: w:docDefaults, w:latentStyles; tail: other children
-  Shell numbering;        // tail: w:numIdMacAtCleanup and other children after the w:num
+  std::string bodyTail;  // the body's last w:sectPr and whatever follows the last paragraph
+  Shell styles;          // head: w:docDefaults, w:latentStyles; tail: other children
+  Shell numbering;       // tail: w:numIdMacAtCleanup and other children after the w:num
 
   // Per hyperlink read (index in Doc::hyperlinks): its relationship id.
   std::vector<std::string> hyperlinkRels;

@@ -25,9 +25,8 @@ struct HeadingMetrics {
   int before, after, line, size;
 };
 // Spacing and size of heading 1..6 as a Chinese-language Word sets them (二号, 三号, 四号, 小四).
-const HeadingMetrics kHeadings[] = {{340, 330, 578, 44}, {260, 260, 416, 32},
-                                    {260, 260, 416, 32}, {280, 290, 376, 28},
-                                    {280, 290, 376, 28}, {240, 64, 320, 24}};
+const HeadingMetrics kHeadings[] = {{340, 330, 578, 44}, {260, 260, 416, 32}, {260, 260, 416, 32},
+                                    {280, 290, 376, 28}, {280, 290, 376, 28}, {240, 64, 320, 24}};
 
 std::string Open(std::string_view type, const std::string& id, std::string_view name,
                  bool isDefault = false) {
@@ -134,8 +133,8 @@ std::string StandardStyle(const std::string& englishName, const std::string& id,
   return "";
 }
 
-std::string WriteStyles(const model::StyleSheet& styles, const Shell& shell,
-                        bool skipAddedNormal, const std::vector<std::string>& more) {
+std::string WriteStyles(const model::StyleSheet& styles, const Shell& shell, bool skipAddedNormal,
+                        const std::vector<std::string>& more) {
   std::string s = kXmlDecl;
   std::string root = shell.rootName.empty() ? "w:styles" : shell.rootName;
   s += "<" + root + RootAttrsWithW(shell, shell.names.strict(), false) + ">";
@@ -169,32 +168,30 @@ std::string NewStylesPart() {
   std::string s = kXmlDecl;
   s += "<w:styles xmlns:w=\"";
   s += kNsW;
-  s +=
-      "\"><w:docDefaults><w:rPrDefault><w:rPr>"
-      "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\" "
-      "w:cs=\"Times New Roman\"/>"
-      "<w:kern w:val=\"2\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"22\"/>"
-      "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"/>"
-      "</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>";
+  s += "\"><w:docDefaults><w:rPrDefault><w:rPr>"
+       "<w:rFonts w:ascii=\"Times New Roman\" w:eastAsia=\"宋体\" w:hAnsi=\"Times New Roman\" "
+       "w:cs=\"Times New Roman\"/>"
+       "<w:kern w:val=\"2\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"22\"/>"
+       "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"/>"
+       "</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>";
   model::StyleSheet base;
-  base.Load({{"Normal", "Normal", model::StyleType::Paragraph, "", false},
-             {"DefaultParagraphFont", "Default Paragraph Font", model::StyleType::Character, "",
-              false},
-             {"TableNormal", "Normal Table", model::StyleType::Table, "", false}});
+  base.Load(
+      {{"Normal", "Normal", model::StyleType::Paragraph, "", false},
+       {"DefaultParagraphFont", "Default Paragraph Font", model::StyleType::Character, "", false},
+       {"TableNormal", "Normal Table", model::StyleType::Table, "", false}});
   s += StandardStyle("Normal", "Normal", base);
-  s +=
-      "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
-      "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"
-      "<w:unhideWhenUsed/></w:style>"
-      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\">"
-      "<w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
-      "<w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar>"
-      "<w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
-      "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
-      "</w:tblCellMar></w:tblPr></w:style>"
-      "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\">"
-      "<w:name w:val=\"No List\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
-      "<w:unhideWhenUsed/></w:style>";
+  s += "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+       "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/>"
+       "<w:unhideWhenUsed/></w:style>"
+       "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\">"
+       "<w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
+       "<w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar>"
+       "<w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+       "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+       "</w:tblCellMar></w:tblPr></w:style>"
+       "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\">"
+       "<w:name w:val=\"No List\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
+       "<w:unhideWhenUsed/></w:style>";
   for (int i = 1; i <= 6; ++i)
     s += StandardStyle("heading " + std::to_string(i), "Heading" + std::to_string(i), base);
   s += StandardStyle("Table Grid", "TableGrid", base);

@@ -18,8 +18,8 @@ void ReadStyles(const pugi::xml_node& root, const Names& names, model::StyleShee
 // added (`skipAddedNormal`: leave out a Normal the model made up for a document whose own
 // styles had none, so the document's defaults do not change), then `more` (definitions the
 // writer needs, such as the Hyperlink style for new links).
-std::string WriteStyles(const model::StyleSheet& styles, const Shell& shell,
-                        bool skipAddedNormal, const std::vector<std::string>& more);
+std::string WriteStyles(const model::StyleSheet& styles, const Shell& shell, bool skipAddedNormal,
+                        const std::vector<std::string>& more);
 
 // The standard definition of a built-in style under `id`, referring to the other styles of
 // `styles` by their ids. Empty for a name that is not built in.

@@ -25,7 +25,8 @@ struct TableProp {
 const TableProp kTableProps[] = {
     {{"tblStyle", ""},
      [](const Originals& o, const Ctx& c, TableInfo& t) {
-       if (pugi::xml_node n = o.Get("tblStyle")) t.style = c.styles.FindById(o.Attr(n, "val").value());
+       if (pugi::xml_node n = o.Get("tblStyle"))
+         t.style = c.styles.FindById(o.Attr(n, "val").value());
      },
      [](const TableInfo& a, const TableInfo& b) { return a.style == b.style; },
      [](const TableInfo& t, const Originals&, const Ctx& c, PropOut& out) {
@@ -65,8 +66,9 @@ const TableProp kTableProps[] = {
      [](const TableInfo& t, const Originals&, const Ctx& c, PropOut& out) {
        if (!t.rowAlignment) return;
        int a = *t.rowAlignment;
-       std::string v = a == 1 ? "center" : a == 2 ? (c.strict ? "end" : "right")
-                                                  : (c.strict ? "start" : "left");
+       std::string v = a == 1   ? "center"
+                       : a == 2 ? (c.strict ? "end" : "right")
+                                : (c.strict ? "start" : "left");
        out.Add("jc", Element("jc", {{"val", v}}));
      }},
 };
@@ -101,11 +103,15 @@ const CellProp kCellProps[] = {
        std::string_view v = o.Attr(n, "val").value();
        c.verticalAlignment = v == "center" ? 1 : v == "bottom" ? 3 : 0;
      },
-     [](const CellInfo& a, const CellInfo& b) { return a.verticalAlignment == b.verticalAlignment; },
+     [](const CellInfo& a, const CellInfo& b) {
+       return a.verticalAlignment == b.verticalAlignment;
+     },
      [](const CellInfo& c, PropOut& out) {
        if (!c.verticalAlignment) return;
        int v = *c.verticalAlignment;
-       out.Add("vAlign", Element("vAlign", {{"val", v == 1 ? "center" : v == 3 ? "bottom" : "top"}}));
+       out.Add("vAlign", Element("vAlign", {{"val", v == 1   ? "center"
+                                                    : v == 3 ? "bottom"
+                                                             : "top"}}));
      }},
 };
 
@@ -218,7 +224,8 @@ int GridColumns(const std::string& gridXml, const Names& names) {
   int n = 0;
   for (pugi::xml_node g = d.document_element().first_child(); g; g = g.next_sibling())
     if (names.IsW(g, "tblGrid"))
-      for (pugi::xml_node c = g.first_child(); c; c = c.next_sibling()) n += names.IsW(c, "gridCol");
+      for (pugi::xml_node c = g.first_child(); c; c = c.next_sibling())
+        n += names.IsW(c, "gridCol");
   return n;
 }
 

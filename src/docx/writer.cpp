@@ -35,18 +35,21 @@ struct PackageState {
   long nextRel = 1;
   unsigned nextDocPr = 1;
   std::unordered_map<std::string, std::string> linkRels;  // target -> id of a new link
+  std::unordered_set<std::string> relIds;
 
   explicit PackageState(const DocxSource& s) : src(s), rels(s.docRels), types(s.types) {
     for (const auto& p : s.parts) names.insert(Lower(p.name));
-    for (const auto& r : rels)
+    for (const auto& r : rels) {
+      relIds.insert(r.id);
       if (r.id.rfind("rId", 0) == 0) nextRel = std::max(nextRel, std::atol(r.id.c_str() + 3) + 1);
+    }
     nextDocPr = s.maxDocPrId + 1;
   }
   std::string AddRel(std::string_view kind, const std::string& target, bool external) {
     std::string id;
     do {
       id = "rId" + std::to_string(nextRel++);
-    } while (std::any_of(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == id; }));
+    } while (!relIds.insert(id).second);
     rels.push_back({id, RelType(kind, src.strict), target, external, ""});
     return id;
   }
@@ -111,8 +114,7 @@ class DocumentWriter {
       size_t u = static_cast<size_t>(k);
       if (m.kind == model::MarkKind::RowEnd)
         known[u] = tableOfRow(m.aux);
-      else if (m.kind == model::MarkKind::CellEnd ||
-               (m.aux != 0 && m.aux < doc_.cells.size()))
+      else if (m.kind == model::MarkKind::CellEnd || (m.aux != 0 && m.aux < doc_.cells.size()))
         known[u] = tableOfRow(rowAfter[u]);
       else
         known[u] = -2;
@@ -170,13 +172,15 @@ class DocumentWriter {
       RowW row;
       CellW cell;
       long j = k;
-      for (; j < n && roles[static_cast<size_t>(j)].inTable && roles[static_cast<size_t>(j)].table == t;
+      for (; j < n && roles[static_cast<size_t>(j)].inTable &&
+             roles[static_cast<size_t>(j)].table == t;
            ++j) {
         const model::Mark& m = st.MarkAt(j);
         if (m.kind == model::MarkKind::RowEnd) {
           // Paragraphs after the last cell end (typed at the row end) join the last cell.
           if (!cell.paras.empty()) {
-            if (row.cells.empty()) row.cells.push_back(cell);
+            if (row.cells.empty())
+              row.cells.push_back(cell);
             else
               row.cells.back().paras.insert(row.cells.back().paras.end(), cell.paras.begin(),
                                             cell.paras.end());
@@ -263,7 +267,8 @@ class DocumentWriter {
           o.FromMarkup(ci->extraTcPr);
           span = GridSpanOf(o);
         }
-        if (widths.size() < col + static_cast<size_t>(span)) widths.resize(col + static_cast<size_t>(span), 0);
+        if (widths.size() < col + static_cast<size_t>(span))
+          widths.resize(col + static_cast<size_t>(span), 0);
         if (span == 1 && ci && ci->preferredWidth && *ci->preferredWidth > 0)
           widths[col] = std::max(widths[col], std::lround(*ci->preferredWidth * 20));
         col += static_cast<size_t>(span);
@@ -446,13 +451,29 @@ class DocumentWriter {
       }
       OpenRun(id);
       switch (c) {
-        case host::kTab: FlushText(); out_ += "<w:tab/>"; break;
+        case host::kTab:
+          FlushText();
+          out_ += "<w:tab/>";
+          break;
         case host::kLineBreak:
-        case host::kParagraphMark: FlushText(); out_ += "<w:br/>"; break;
-        case 12: FlushText(); out_ += "<w:br w:type=\"page\"/>"; break;
-        case 0x1E: FlushText(); out_ += "<w:noBreakHyphen/>"; break;
-        case 0x1F: FlushText(); out_ += "<w:softHyphen/>"; break;
-        default: text_.push_back(c);
+        case host::kParagraphMark:
+          FlushText();
+          out_ += "<w:br/>";
+          break;
+        case 12:
+          FlushText();
+          out_ += "<w:br w:type=\"page\"/>";
+          break;
+        case 0x1E:
+          FlushText();
+          out_ += "<w:noBreakHyphen/>";
+          break;
+        case 0x1F:
+          FlushText();
+          out_ += "<w:softHyphen/>";
+          break;
+        default:
+          text_.push_back(c);
       }
     }
     CloseRun();
@@ -483,8 +504,8 @@ class DocumentWriter {
   }
   void FlushText() {
     if (text_.empty()) return;
-    bool preserve = text_.front() == u' ' || text_.back() == u' ' ||
-                    text_.find(u"  ") != std::u16string::npos;
+    bool preserve =
+        text_.front() == u' ' || text_.back() == u' ' || text_.find(u"  ") != std::u16string::npos;
     out_ += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
     AppendEscaped(out_, host::Utf8(text_));
     out_ += "</w:t>";

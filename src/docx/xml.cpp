@@ -17,8 +17,8 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 void Check(pugi::xml_document& out, const pugi::xml_parse_result& r, const std::string& file,
            const std::string& part) {
   if (!r)
-    throw LoadError(file + ": malformed XML in " + part + " at byte " +
-                    std::to_string(r.offset) + ": " + r.description());
+    throw LoadError(file + ": malformed XML in " + part + " at byte " + std::to_string(r.offset) +
+                    ": " + r.description());
   for (pugi::xml_node n = out.first_child(); n; n = n.next_sibling())
     if (n.type() == pugi::node_doctype)
       throw LoadError(file + ": " + part +
@@ -210,18 +210,30 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
       continue;
     }
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       case '"':
         if (attr)
           out += "&quot;";
         else
           out.push_back('"');
         break;
-      case '\t': out += attr ? "&#9;" : "\t"; break;
-      case '\n': out += attr ? "&#10;" : "\n"; break;
-      case '\r': out += "&#13;"; break;
+      case '\t':
+        out += attr ? "&#9;" : "\t";
+        break;
+      case '\n':
+        out += attr ? "&#10;" : "\n";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default:
         if (c >= 0x20) out.push_back(static_cast<char>(c));
     }
@@ -320,10 +332,10 @@ void ParseFragment(pugi::xml_document& out, std::string_view fragment) {
   std::string wrapped = "<f>";
   wrapped.append(fragment);
   wrapped += "</f>";
-  out.load_buffer(wrapped.data(), wrapped.size(),
-                  pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_comments |
-                      pugi::parse_pi,
-                  pugi::encoding_utf8);
+  out.load_buffer(
+      wrapped.data(), wrapped.size(),
+      pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_comments | pugi::parse_pi,
+      pugi::encoding_utf8);
 }
 
 }  // namespace docx

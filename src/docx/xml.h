@@ -74,7 +74,8 @@ std::string Serialize(const pugi::xml_node& n);
 // The element's attributes as ` name="value"` pairs.
 std::string SerializeAttrs(const pugi::xml_node& n);
 // The element's attributes except those `skip` names (by qualified name).
-std::string SerializeAttrsExcept(const pugi::xml_node& n, const std::vector<pugi::xml_attribute>& skip);
+std::string SerializeAttrsExcept(const pugi::xml_node& n,
+                                 const std::vector<pugi::xml_attribute>& skip);
 
 // Appends text or an attribute value with XML escaping. Characters XML 1.0 cannot carry
 // (C0 controls other than tab, LF and CR, U+FFFE, U+FFFF) are dropped.

@@ -200,9 +200,7 @@ int Run(const std::string& command, std::string* out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HaveTool(const std::string& name) {
-  return Run("command -v " + name + " >/dev/null") == 0;
-}
+bool HaveTool(const std::string& name) { return Run("command -v " + name + " >/dev/null") == 0; }
 
 bool SlowTestsOff() {
   const char* v = std::getenv("VANTREL_SLOW_TESTS");

@@ -129,26 +129,30 @@ std::shared_ptr<model::Doc> Build() {
   std::string rule;
   for (int i = 0; i < 39; ++i) rule += "─";
   Fill(doc, {
-                "Vantrel 展示文档",                               // 0
-                "二级标题", "三级标题", "四级标题", "五级标题", "六级标题",  // 1-5
-                "正文段落：粗体、斜体、删除线和行内代码 ls -l。",        // 6
-                rule,                                             // 7 rule line
-                "| 引用段落",                                     // 8
-                "int main() {\treturn 0; }",                      // 9 code
-                "第一项", "第二项",                               // 10-11 bullets
-                "步骤一", "步骤二",                               // 12-13 numbers
-                "|名称|数量|",                                    // table
+                "Vantrel 展示文档",  // 0
+                "二级标题",
+                "三级标题",
+                "四级标题",
+                "五级标题",
+                "六级标题",                                        // 1-5
+                "正文段落：粗体、斜体、删除线和行内代码 ls -l。",  // 6
+                rule,                                              // 7 rule line
+                "| 引用段落",                                      // 8
+                "int main() {\treturn 0; }",                       // 9 code
+                "第一项",
+                "第二项",  // 10-11 bullets
+                "步骤一",
+                "步骤二",       // 12-13 numbers
+                "|名称|数量|",  // table
                 "|苹果|12|",
-                "链接：示例网站 和 脚注^1",                        // 16
-                " 图片",                                          // 17
-                "行一\v行二",                                      // 18
+                "链接：示例网站 和 脚注^1",  // 16
+                " 图片",                     // 17
+                "行一\v行二",                // 18
             });
   model::Application app;
   app.Open(doc);
   auto host = app.ActiveDocument();
-  auto para = [&](long k) {
-    return host->Paragraphs()->Item(k + 1)->Range();
-  };
+  auto para = [&](long k) { return host->Paragraphs()->Item(k + 1)->Range(); };
   auto range = [&](long k, const std::u16string& part) {
     Span s = Find(*doc, k, part);
     return host->Range(s.start, s.end);
