@@ -33,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;  // a clear refusal is a sound result
   }
   std::u16string text = doc->story.GetText(0, doc->story.Length());
-  docx::Save(*doc, out);
+  try {
+    docx::Save(*doc, out);
+  } catch (const docx::SaveError&) {
+    // A part we copy without reading (kept byte for byte) may be damaged inside the archive;
+    // refusing to write it, with the original untouched, is a sound result.
+    return 0;
+  }
   auto again = docx::Load(out);
   if (again->story.GetText(0, again->story.Length()) != text) std::abort();
   return 0;

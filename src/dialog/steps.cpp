@@ -6,6 +6,8 @@
 #include "convert/block/lists.h"
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
+#include "convert/media/links.h"
+#include "convert/media/pictures.h"
 #include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
 
@@ -52,9 +54,9 @@ const std::vector<Step>& StepTable() {
       {14, 12, "ConvertMarkdownCodeBlocksToWordFormat", ConvertMarkdownCodeBlocksToWordFormat, "正在查找转换代码块....", "代码块查找转换结束"},
       {15, 14, "ConvertMarkdownFootnotesToWordFootnotes", ConvertMarkdownFootnotesToWordFootnotes, "正在转换脚注....", "脚注查找转换结束"},
       {16, 15, "MarkBarParagraphs", MarkBarParagraphs, "正在转换引用....", "引用查找转换结束"},
-      {17, 11, "ConvertMarkdownLinkedImages", nullptr, "正在查找转换图片链接....", "图片链接查找转换结束"},
-      {18, 10, "ConvertMarkdownImages", nullptr, "正在查找转换插图....", "插图查找转换结束"},
-      {19, 9, "ConvertMarkdownLinks", nullptr, "正在转换链接....", "链接查找转换结束"},
+      {17, 11, "ConvertMarkdownLinkedImages", ConvertMarkdownLinkedImages, "正在查找转换图片链接....", "图片链接查找转换结束"},
+      {18, 10, "ConvertMarkdownImages", ConvertMarkdownImages, "正在查找转换插图....", "插图查找转换结束"},
+      {19, 9, "ConvertMarkdownLinks", ConvertMarkdownLinks, "正在转换链接....", "链接查找转换结束"},
   };
   return kSteps;
 }

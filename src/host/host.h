@@ -339,6 +339,7 @@ class Range {
 };
 
 class Application;
+class CommandBars;  // host/commandbars.h
 
 class Document {
  public:
@@ -372,6 +373,10 @@ class Application {
   virtual void SetDefaultTableSeparator(const Text& v) = 0;
   virtual std::shared_ptr<ListGallery> ListGalleries(int index) = 0;
   virtual std::shared_ptr<host::Options> Options() = 0;
+  // The host's toolbars; only the add-in's connection uses them. A host without any raises.
+  virtual std::shared_ptr<host::CommandBars> CommandBars() {
+    throw Error("此应用程序没有命令栏。");
+  }
   virtual float InchesToPoints(float inches) { return inches * 72.0f; }
   virtual float CentimetersToPoints(float cm) { return cm * 72.0f / 2.54f; }
 };

@@ -12,6 +12,7 @@
 namespace model {
 
 class Application;
+class CommandBarSet;
 
 class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeImpl> {
  public:
@@ -98,6 +99,8 @@ class Application : public host::Application {
   void SetDefaultTableSeparator(const host::Text& v) override { tableSeparator_ = v; }
   std::shared_ptr<host::ListGallery> ListGalleries(int index) override;
   std::shared_ptr<host::Options> Options() override;
+  std::shared_ptr<host::CommandBars> CommandBars() override;  // model/command_bars.cpp
+  const std::shared_ptr<CommandBarSet>& commandBarSet();
 
   // Gallery templates, kept for the session (the lists code owns their meaning).
   struct Galleries;
@@ -109,6 +112,7 @@ class Application : public host::Application {
   std::string statusBar_;
   host::Text tableSeparator_ = u"\t";
   std::unique_ptr<Galleries> galleries_;
+  std::shared_ptr<CommandBarSet> commandBars_;  // made on first use
 };
 
 }  // namespace model

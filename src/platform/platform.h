@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/http.h"
+
 namespace platform {
 
 enum : int { vbOKOnly = 0, vbCritical = 16, vbExclamation = 48, vbInformation = 64 };
@@ -20,6 +22,11 @@ class Services {
   // The folder of the add-in's library (here: of the running program), without a trailing
   // separator guarantee; the run adds one.
   virtual std::string LibraryFolder() = 0;
+  // The HTTP client that fetches remote pictures (by default libcurl).
+  virtual HttpClient& Http() { return DefaultHttpClient(); }
+  // The folder relative picture paths resolve against: the folder of the document being
+  // converted. Empty: the process's current folder.
+  virtual std::string CurrentFolder() { return {}; }
 };
 
 // Services for tests and batch work: message boxes are recorded, not shown.
@@ -40,10 +47,15 @@ class RecordingServices : public Services {
     if (onDoEvents) onDoEvents();
   }
   std::string LibraryFolder() override { return folder; }
+  // Offline unless a test or a batch front end gives it a client.
+  HttpClient& Http() override { return http ? *http : NoHttpClient(); }
+  std::string CurrentFolder() override { return currentFolder; }
 
   std::vector<Box> boxes;
   int yields = 0;
   std::string folder = "/opt/vantrel";
+  HttpClient* http = nullptr;
+  std::string currentFolder;
   std::function<void()> onDoEvents;
   std::function<void(const Box&)> onMsgBox;
 };

@@ -30,8 +30,12 @@ int ParseInt(const std::string& s, const std::string& what) {
 // Message boxes become lines; the run needs no answers from a batch.
 class BatchServices : public platform::Services {
  public:
-  BatchServices(std::string folder, Result& result, const Progress& progress)
-      : folder_(std::move(folder)), result_(result), progress_(progress) {}
+  BatchServices(std::string folder, std::string documentFolder, Result& result,
+                const Progress& progress)
+      : folder_(std::move(folder)),
+        documentFolder_(std::move(documentFolder)),
+        result_(result),
+        progress_(progress) {}
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
     std::string line = title + ": " + prompt;
     result_.messages.push_back(line);
@@ -41,9 +45,12 @@ class BatchServices : public platform::Services {
   }
   void DoEvents() override {}
   std::string LibraryFolder() override { return folder_; }
+  // Relative picture paths in a document are relative to the document's own folder.
+  std::string CurrentFolder() override { return documentFolder_; }
 
  private:
   std::string folder_;
+  std::string documentFolder_;
   Result& result_;
   const Progress& progress_;
 };
@@ -189,8 +196,8 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     lap("run");
     model::Application app;
     app.Open(doc);
-    BatchServices services(o.addinFolder.empty() ? DefaultAddinFolder() : o.addinFolder, r,
-                           progress);
+    BatchServices services(o.addinFolder.empty() ? DefaultAddinFolder() : o.addinFolder,
+                           fs::path(input).parent_path().string(), r, progress);
     dialog::Frmaddin form(app, services);
     form.Chk_Type = o.boxes;
     int stepCount = 0;
@@ -244,9 +251,15 @@ std::string ResultJson(const Result& r) {
   std::string s = "{\"input\":" + JsonString(r.input) + ",\"output\":";
   s += r.exit == kFileError ? "null" : JsonString(r.output);
   s += ",\"steps\":[";
-  for (size_t i = 0; i < r.steps.size(); ++i) s += (i ? "," : "") + std::to_string(r.steps[i]);
+  for (size_t i = 0; i < r.steps.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(r.steps[i]);
+  }
   s += "],\"messages\":[";
-  for (size_t i = 0; i < r.messages.size(); ++i) s += (i ? "," : "") + JsonString(r.messages[i]);
+  for (size_t i = 0; i < r.messages.size(); ++i) {
+    if (i) s += ',';
+    s += JsonString(r.messages[i]);
+  }
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.3f", r.seconds);
   s += "],\"seconds\":" + std::string(secs) + ",\"exit\":" + std::to_string(r.exit);
@@ -255,7 +268,10 @@ std::string ResultJson(const Result& r) {
     s += ",\"profile\":{";
     for (size_t i = 0; i < r.profile.size(); ++i) {
       std::snprintf(secs, sizeof secs, "%.4f", r.profile[i].second);
-      s += (i ? "," : "") + JsonString(r.profile[i].first) + ":" + secs;
+      if (i) s += ',';
+      s += JsonString(r.profile[i].first);
+      s += ':';
+      s += secs;
     }
     s += "}";
   }

@@ -1,0 +1,37 @@
+#include "open_file.h"
+
+#include "docx/docx.h"
+#include "docx/opc.h"
+#include "docx/package.h"
+#include "docx/source.h"
+
+namespace desktop {
+
+std::shared_ptr<model::Doc> OpenDocument(const std::string& path) { return docx::LoadAny(path); }
+
+void SaveDocument(const model::Doc& doc, const std::string& path) { docx::Save(doc, path); }
+
+std::shared_ptr<model::Doc> NewDocument() { return docx::NewDocument(); }
+
+std::string PictureBytes(const model::Doc& doc, const model::ObjectInfo& picture) {
+  if (!picture.mediaBytes.empty() || picture.relId.empty()) return picture.mediaBytes;
+  // The model keeps a read picture as its markup and relationship; its bytes stay in the
+  // package, which the reader keeps open beside the document.
+  auto* src = dynamic_cast<const docx::DocxSource*>(doc.source.get());
+  if (!src || !src->zip) return {};
+  for (const docx::Relationship& rel : src->docRels) {
+    if (rel.id != picture.relId || rel.external) continue;
+    std::string part = docx::ResolveTarget(src->mainPart, rel.target);
+    for (const docx::InPart& p : src->parts) {
+      if (!docx::SameName(p.name, part)) continue;
+      try {
+        return p.entry < 0 ? p.bytes : src->zip->Read(p);
+      } catch (const std::exception&) {
+        return {};  // a damaged entry: the preview shows a placeholder
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace desktop

@@ -1,0 +1,22 @@
+// Opening and saving the documents the app works on: .docx packages through the .docx
+// layer, Markdown and plain text read as one paragraph per line.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/document.h"
+
+namespace desktop {
+
+// Both raise an exception whose what() names the file and the cause.
+std::shared_ptr<model::Doc> OpenDocument(const std::string& path);
+void SaveDocument(const model::Doc& doc, const std::string& path);
+// A new empty document, with the styles a saved one needs.
+std::shared_ptr<model::Doc> NewDocument();
+
+// The image bytes of a picture: those the conversion embedded, or for a picture read from a
+// .docx package, its media part. Empty when there are none to be had.
+std::string PictureBytes(const model::Doc& doc, const model::ObjectInfo& picture);
+
+}  // namespace desktop

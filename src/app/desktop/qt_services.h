@@ -1,0 +1,16 @@
+// What the conversions ask of their surroundings, served by Qt: message boxes, yielding to
+// the event loop, and the program's folder.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace desktop {
+
+class QtServices : public platform::Services {
+ public:
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
+  void DoEvents() override;
+  std::string LibraryFolder() override;
+};
+
+}  // namespace desktop

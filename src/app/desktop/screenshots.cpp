@@ -1,0 +1,157 @@
+// vantrel-desktop-shots [DIR [FILE]]: opens a sample Markdown document (or FILE) in the host
+// window, converts it through the add-in's button and the dialog's OK, and writes the main
+// window and the dialog as PNG pictures (desktop-main.png, desktop-dialog.png) into DIR
+// (default: docs).
+// Runs on the offscreen platform unless another is set; message boxes are listed, not shown.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdio>
+
+#include "face_icons.h"
+#include "main_window.h"
+
+namespace {
+
+const char* const kSample = R"(Vantrel 使用示例
+================
+
+把文档里的 Markdown 标记变成文档自己的格式：**粗体**、*斜体*、***粗斜体***、~~删除线~~ 和 `行内代码`。
+
+## 列表与任务
+
+- 第一项
+- 第二项
+- [x] 已完成的任务
+- [ ] 未完成的任务
+
+1. 打开文档
+2. 按工具栏上的 Vantrel 按钮
+3. 选好转换类型后按确定
+
+## 表格
+
+| 名称 | 数量 | 说明 |
+|------|-----:|------|
+| 苹果 | 12 | 红色 |
+| 香蕉 | 7 | 黄色 |
+
+## 代码块
+
+```
+int main() {
+  return 0;
+}
+```
+
+---
+
+| 以竖线开头的段落加上边框和灰色底纹
+
+参见 [Vantrel 项目](https://example.com/vantrel "项目主页")，以及脚注[^1]。
+
+![示意图](@PICTURE@ "图 1 示意图")
+
+[^1]: 脚注的文字显示为链接的提示。
+)";
+
+QImage SamplePicture() {
+  QImage img(360, 140, QImage::Format_ARGB32);
+  img.fill(QColor(0xF4, 0xF7, 0xFB));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int heights[] = {40, 75, 60, 100, 85};
+  const QColor colors[] = {QColor(0x3B, 0x82, 0xC4), QColor(0xF5, 0xA6, 0x23)};
+  for (int i = 0; i < 5; ++i) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors[i % 2]);
+    p.drawRoundedRect(QRectF(30 + i * 64, 125 - heights[i], 40, heights[i]), 4, 4);
+  }
+  p.setPen(QPen(QColor(0x55, 0x55, 0x55), 2));
+  p.drawLine(20, 126, 340, 126);
+  return img;
+}
+
+// What the window system would draw around the window: the offscreen platform draws none.
+QImage Framed(QWidget* w, bool minMax) {
+  QPixmap client = w->grab();
+  const int bar = 30;
+  QImage out(client.width() + 2, client.height() + bar + 1, QImage::Format_ARGB32);
+  out.fill(QColor(0x9A, 0xA4, 0xB0));
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient g(0, 0, 0, bar);
+  g.setColorAt(0, QColor(0xF2, 0xF4, 0xF7));
+  g.setColorAt(1, QColor(0xDD, 0xE2, 0xE8));
+  p.fillRect(QRect(1, 1, client.width(), bar - 1), g);
+  p.drawPixmap(8, (bar - 16) / 2, w->windowIcon().pixmap(16, 16));
+  QString title = w->windowTitle().replace("[*]", w->isWindowModified() ? "*" : "");
+  QFont f = w->font();
+  f.setPointSizeF(9.5);
+  p.setFont(f);
+  p.setPen(QColor(0x20, 0x20, 0x20));
+  p.drawText(QRect(30, 0, client.width() - 120, bar), Qt::AlignVCenter | Qt::AlignLeft, title);
+  QStringList glyphs = minMax ? QStringList{"—", "☐", "✕"} : QStringList{"✕"};
+  int x = client.width() - 26;
+  for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it, x -= 34)
+    p.drawText(QRect(x, 0, 24, bar), Qt::AlignCenter, *it);
+  p.drawPixmap(1, bar, client);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QString outDir =
+      QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("docs")).absolutePath();
+  QDir().mkpath(outDir);
+
+  QTemporaryDir tmp;
+  QString picture = tmp.filePath("chart.png");
+  SamplePicture().save(picture);
+  QString sample = tmp.filePath("示例.md");
+  QFile f(sample);
+  if (!f.open(QIODevice::WriteOnly)) return 1;
+  f.write(QString::fromUtf8(kSample).replace("@PICTURE@", picture).toUtf8());
+  f.close();
+
+  platform::RecordingServices services;
+  services.onDoEvents = [] { QCoreApplication::processEvents(); };
+  desktop::DesktopApplication app;
+  desktop::MainWindow window(app, services, tmp.filePath("commandbars"));
+  window.resize(920, 860);
+  window.show();
+  QString file = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : sample;
+  // Pictures with a relative path are looked for in the current folder: the document's.
+  QDir::setCurrent(QFileInfo(file).absolutePath());
+  if (!window.OpenFile(file)) return 1;
+  QCoreApplication::processEvents();
+
+  // As the user does it: the toolbar button, then OK with the default choice.
+  QToolBar* bar = window.commandBars().toolBars().at(0);
+  desktop::CommandBarView::Buttons(bar).at(0)->click();
+  desktop::FrmaddinWindow* dialog = window.frmaddin().window();
+  if (!dialog) {
+    for (const auto& box : services.boxes)
+      std::fprintf(stderr, "message box: %s\n", box.prompt.c_str());
+    std::fprintf(stderr, "bars %zu connected %d\n", window.commandBars().toolBars().size(),
+                 window.connected());
+    return 1;
+  }
+  dialog->OKButton()->click();
+  QCoreApplication::processEvents();
+
+  bool ok = Framed(&window, true).save(QDir(outDir).filePath("desktop-main.png")) &&
+            Framed(dialog, false).save(QDir(outDir).filePath("desktop-dialog.png"));
+  for (const auto& box : services.boxes)
+    std::fprintf(stderr, "message box: %s\n", box.prompt.c_str());
+  return ok ? 0 : 1;
+}

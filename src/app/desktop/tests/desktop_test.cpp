@@ -1,0 +1,551 @@
+// The desktop host on the offscreen platform: the add-in's toolbar as the user meets it,
+// the conversion dialog's controls and lifetime, a run started with OK, and the preview.
+#include <QBuffer>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "dialog/layout.h"
+#include "host/text.h"
+#include "main_window.h"
+#include "model/command_bars.h"
+
+namespace {
+
+using desktop::FrmaddinWindow;
+using desktop::OptionBox;
+
+// A host window over a fresh settings folder; message boxes are recorded, never shown.
+struct Host {
+  explicit Host(const QString& barsText = {}) {
+    if (!barsText.isNull()) Write(BarsFile(), barsText.toUtf8());
+    window = std::make_unique<desktop::MainWindow>(app, services, BarsFile());
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  ~Host() { window.reset(); }
+
+  QString BarsFile() const { return dir.filePath("config/commandbars"); }
+  QString ReadBars() const {
+    QFile f(BarsFile());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QString WriteFile(const QString& name, const QString& text) const {
+    QString path = dir.filePath(name);
+    Write(path, text.toUtf8());
+    return path;
+  }
+
+  QToolBar* VantrelBar() const {
+    for (QToolBar* t : window->commandBars().toolBars())
+      if (t->windowTitle() == "Vantrel") return t;
+    return nullptr;
+  }
+  FrmaddinWindow* ClickVantrel() {
+    desktop::CommandBarView::Buttons(VantrelBar()).at(0)->click();
+    QCoreApplication::processEvents();
+    return window->frmaddin().window();
+  }
+  std::string Text() { return host::Utf8(app.ActiveDocument()->Content()->GetText()); }
+  model::CommandBarSet& bars() { return *app.commandBarSet(); }
+
+  QTemporaryDir dir;
+  platform::RecordingServices services;
+  desktop::DesktopApplication app;
+  std::unique_ptr<desktop::MainWindow> window;
+};
+
+std::array<int, dialog::kBoxCount> Values(FrmaddinWindow* w) {
+  std::array<int, dialog::kBoxCount> v{};
+  for (int i = 0; i < dialog::kBoxCount; ++i) {
+    v[size_t(i)] = OptionBox::ValueOf(w->Chk_Type(i)->checkState());
+    // The widget and the state the run reads never differ.
+    if (v[size_t(i)] != w->form().Chk_Type[size_t(i)])
+      qWarning("box %d: widget %d, state %d", i, v[size_t(i)], w->form().Chk_Type[size_t(i)]);
+  }
+  return v;
+}
+
+std::array<int, dialog::kBoxCount> Defaults() {
+  std::array<int, dialog::kBoxCount> v{};
+  for (size_t i = 0; i < v.size(); ++i) v[i] = dialog::Boxes()[i].defaultValue;
+  return v;
+}
+
+QRect Px(FrmaddinWindow* w, const dialog::TwipsRect& r) {
+  return QRect(w->Px(r.left), w->Px(r.top), w->Px(r.width), w->Px(r.height));
+}
+
+int VisibleDialogs() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<FrmaddinWindow*>(w) && w->isVisible()) ++n;
+  return n;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void connectionPutsOneBarWithOneButton() {
+    Host h;
+    QCOMPARE(h.bars().Count(), 1L);
+    auto bar = h.bars().Item("Vantrel");
+    QVERIFY(bar->Visible());
+    QCOMPARE(bar->Position(), int(host::msoBarTop));
+    QCOMPARE(bar->Controls()->Count(), 1L);
+    auto b = bar->Controls()->Item(1);
+    QCOMPARE(b->Style(), int(host::msoButtonIconAndCaption));
+    QCOMPARE(b->Caption(), std::string("Vantrel"));
+    QCOMPARE(b->FaceId(), 59);
+    QCOMPARE(b->TooltipText(), std::string("转换markdown标记为Word格式"));
+
+    // On screen: one toolbar docked on top, one button with face, caption and tip.
+    QCOMPARE(h.window->commandBars().toolBars().size(), size_t(1));
+    QToolBar* t = h.VantrelBar();
+    QVERIFY(t && t->isVisible());
+    QCOMPARE(h.window->toolBarArea(t), Qt::TopToolBarArea);
+    auto buttons = desktop::CommandBarView::Buttons(t);
+    QCOMPARE(buttons.size(), size_t(1));
+    QCOMPARE(buttons[0]->text(), QString("Vantrel"));
+    QCOMPARE(buttons[0]->toolTip(), QString("转换markdown标记为Word格式"));
+    QCOMPARE(buttons[0]->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QVERIFY(!buttons[0]->icon().isNull());
+    QVERIFY(h.services.boxes.empty());
+    // Kept at once: an app that ends without disconnecting leaves the bar behind.
+    QVERIFY(h.ReadBars().contains("bar\tVantrel\t1\t1"));
+  }
+
+  void staleBarIsReplaced() {
+    Host h(
+        "vantrel-commandbars 1\n"
+        "bar\tVantrel\t1\t0\nbutton\t3\t59\tVantrel\told\nbutton\t1\t2\tmore\t\n"
+        "bar\tMine\t1\t3\nbutton\t2\t0\tmine\t\n");
+    QCOMPARE(h.bars().Count(), 2L);
+    QCOMPARE(h.bars().Item(1L)->Name(), std::string("Mine"));
+    auto ours = h.bars().Item("Vantrel");
+    QCOMPARE(ours->Controls()->Count(), 1L);
+    QCOMPARE(ours->Position(), int(host::msoBarTop));
+    QCOMPARE(h.window->commandBars().toolBars().size(), size_t(2));
+    QCOMPARE(desktop::CommandBarView::Buttons(h.VantrelBar()).size(), size_t(1));
+    QCOMPARE(h.ReadBars().count("bar\tVantrel"), 1);
+    QVERIFY(h.services.boxes.empty());
+  }
+
+  void disconnectionReportsNothing() {
+    struct Case {
+      const char* name;
+      bool dialogShown;
+      bool barDeletedByUser;
+    };
+    for (const Case& c :
+         {Case{"dialog never shown", false, false}, Case{"dialog open", true, false},
+          Case{"bar deleted by the user", false, true}}) {
+      Host h;
+      if (c.dialogShown) QVERIFY(h.ClickVantrel());
+      if (c.barDeletedByUser) {
+        std::unique_ptr<QMenu> menu(h.window->createPopupMenu());
+        QAction* del = nullptr;
+        for (QAction* a : menu->actions())
+          if (a->text() == "删除工具栏“Vantrel”") del = a;
+        QVERIFY2(del, c.name);
+        del->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY2(h.window->commandBars().toolBars().empty(), c.name);
+      }
+      QVERIFY2(h.window->close(), c.name);
+      QCoreApplication::processEvents();
+      QVERIFY2(h.services.boxes.empty(), c.name);
+      QVERIFY2(!h.window->connected(), c.name);
+      QVERIFY2(h.window->frmaddin().window() == nullptr, c.name);
+      QCOMPARE(VisibleDialogs(), 0);
+      QCOMPARE(h.bars().Count(), 0L);
+      QVERIFY2(!h.ReadBars().contains("Vantrel"), c.name);
+    }
+  }
+
+  void dialogDefaults() {
+    Host h;
+    FrmaddinWindow* w = h.ClickVantrel();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->windowTitle(), QString("Vantrel格式转换"));
+    QVERIFY(!w->isModal());
+    QVERIFY(w->parentWidget() == nullptr);  // no owner window
+    Qt::WindowFlags f = w->windowFlags();
+    QVERIFY(!(f & Qt::WindowMinimizeButtonHint) && !(f & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f & Qt::WindowCloseButtonHint);
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->size(), QSize(w->Px(6930), w->Px(4245)));
+    QVERIFY(!w->windowIcon().isNull());
+
+    namespace lay = dialog::layout;
+    QCOMPARE(w->Frame1()->title(), QString("转换类型选择"));
+    QCOMPARE(w->Frame1()->geometry(), Px(w, lay::kFrame1));
+    QCOMPARE(w->OKButton()->text(), QString("确定(&O)"));
+    QCOMPARE(w->OKButton()->geometry(), Px(w, lay::kOKButton));
+    QCOMPARE(w->CancelButton()->text(), QString("取消(&C)"));
+    QCOMPARE(w->CancelButton()->geometry(), Px(w, lay::kCancelButton));
+    QCOMPARE(w->CmdSelectAll(0)->text(), QString("全选(&A)"));
+    QCOMPARE(w->CmdSelectAll(1)->text(), QString("反选(&F)"));
+    QCOMPARE(w->CmdSelectAll(1)->parentWidget(), w->Frame1());
+    QCOMPARE(w->CmdSelectAll(1)->geometry(), Px(w, lay::kCmdSelectAll[1]));
+    QCOMPARE(QTextDocumentFragment::fromHtml(w->Label1()->text()).toPlainText(),
+             QString("    限于技术原因 部分功能不是很完美，甚至有可能出错，请备份后再转换！"));
+    QCOMPARE(w->Label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(w->Label1()->geometry(), Px(w, lay::kLabel1));
+    QCOMPARE(w->Labtip()->text(), QString("就绪"));
+    QCOMPARE(w->Labtip()->geometry(), Px(w, lay::kLabtip));
+    for (int i = 0; i < dialog::kBoxCount; ++i) {
+      QCOMPARE(w->Chk_Type(i)->text(), QString::fromUtf8(dialog::Boxes()[size_t(i)].caption));
+      QCOMPARE(w->Chk_Type(i)->parentWidget(), w->Frame1());
+      QCOMPARE(w->Chk_Type(i)->geometry(), Px(w, lay::kChkType[size_t(i)]));
+    }
+    QCOMPARE(Values(w), Defaults());
+    QCOMPARE(Values(w)[6], 0);  // "有序列表(&6)" alone starts empty
+  }
+
+  void selectAllAndInvert() {
+    Host h;
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->CmdSelectAll(1)->click();
+    std::array<int, dialog::kBoxCount> onlyOrdered{};
+    onlyOrdered[6] = 1;
+    QCOMPARE(Values(w), onlyOrdered);
+
+    w->CmdSelectAll(0)->click();
+    std::array<int, dialog::kBoxCount> all;
+    all.fill(1);
+    QCOMPARE(Values(w), all);
+
+    // Twice restores the choice, except that a grayed box ends ticked.
+    w->Chk_Type(0)->click();                              // 1 -> 0
+    w->Chk_Type(3)->setCheckState(Qt::PartiallyChecked);  // grayed, from the program
+    QCOMPARE(w->form().Chk_Type[3], 2);
+    auto before = Values(w);
+    w->CmdSelectAll(1)->click();
+    QCOMPARE(Values(w)[3], 0);
+    w->CmdSelectAll(1)->click();
+    auto expected = before;
+    expected[3] = 1;
+    QCOMPARE(Values(w), expected);
+
+    // A click on a grayed box ticks it; another clears it.
+    w->Chk_Type(5)->setCheckState(Qt::PartiallyChecked);
+    w->Chk_Type(5)->click();
+    QCOMPARE(w->form().Chk_Type[5], 1);
+    w->Chk_Type(5)->click();
+    QCOMPARE(w->form().Chk_Type[5], 0);
+  }
+
+  void cancelKeepsStateAndClicksShowTheSameDialog() {
+    Host h;
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->Chk_Type(0)->click();
+    w->OKButton()->click();
+    QCOMPARE(h.ClickVantrel(), w);  // a click while it is open
+    QVERIFY(w->isVisible());
+    QCOMPARE(VisibleDialogs(), 1);
+    w->CancelButton()->click();
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->form().Visible());
+    QCOMPARE(h.ClickVantrel(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->form().Chk_Type[0], 0);
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QCOMPARE(VisibleDialogs(), 1);
+  }
+
+  void closeBoxDiscardsTheDialog() {
+    Host h;
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->CmdSelectAll(1)->click();
+    w->OKButton()->click();
+    QPointer<FrmaddinWindow> old(w);
+    QVERIFY(w->close());
+    QVERIFY(h.window->frmaddin().window() == nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+    FrmaddinWindow* fresh = h.ClickVantrel();
+    QVERIFY(fresh && fresh->isVisible());
+    QCOMPARE(Values(fresh), Defaults());
+    QCOMPARE(fresh->Labtip()->text(), QString("就绪"));
+  }
+
+  void okRunsTheRunOnTheOpenDocument() {
+    Host h;
+    QString md = h.WriteFile("a.md", "**粗体** 与 ~~删除~~\r\n第二行\n");
+    QVERIFY(h.window->OpenFile(md));
+    QCOMPARE(h.Text(), std::string("**粗体** 与 ~~删除~~\r第二行\r"));
+    QVERIFY(h.window->preview()->toPlainText().contains("**粗体**"));
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->OKButton()->click();
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->OKButton()->isEnabled());
+    QCOMPARE(h.window->statusText()->text(), QString("False"));
+    QCOMPARE(h.Text(), std::string("粗体 与 删除\r第二行\r"));
+    QVERIFY(h.window->modified());
+    // The preview shows the converted document.
+    QTextDocument* d = h.window->preview()->document();
+    QCOMPARE(d->firstBlock().text(), QString("粗体 与 删除"));
+    QTextCursor c(d);
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    c.setPosition(d->firstBlock().text().indexOf("删") + 1);
+    QVERIFY(c.charFormat().fontStrikeOut());
+  }
+
+  void dialogStaysLiveWhileTheRunYields() {
+    Host h;
+    h.window->OpenFile(h.WriteFile("b.md", "**b**"));
+    FrmaddinWindow* w = h.ClickVantrel();
+    struct Seen {
+      bool okEnabled = true, previewPainting = true, fileActionsEnabled = true;
+      QString labtip, status;
+    } seen;
+    int yields = 0;
+    h.services.onDoEvents = [&] {
+      ++yields;
+      seen.okEnabled = w->OKButton()->isEnabled();
+      seen.previewPainting = h.window->preview()->viewport()->updatesEnabled();
+      seen.labtip = w->Labtip()->text();
+      seen.status = h.window->statusText()->text();
+      // The user unticks bold and italic while the run waits, and presses OK again.
+      w->Chk_Type(2)->click();
+      w->Chk_Type(4)->click();
+      w->OKButton()->click();
+      QCoreApplication::processEvents();
+    };
+    w->OKButton()->click();
+    QCOMPARE(yields, 1);  // no second run
+    QVERIFY(!seen.okEnabled);
+    QVERIFY(!seen.previewPainting);
+    QCOMPARE(seen.labtip, QString("即将开始查找转换，请稍候...."));
+    QCOMPARE(seen.status, QString("请等待……"));
+    QCOMPARE(h.Text(), std::string("**b**\r"));  // the steps read the boxes as changed
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QVERIFY(w->OKButton()->isEnabled());
+    QVERIFY(h.window->preview()->viewport()->updatesEnabled());
+  }
+
+  void closingDuringARunWaitsForIt() {
+    Host h;
+    FrmaddinWindow* w = h.ClickVantrel();
+    QPointer<FrmaddinWindow> guard(w);
+    h.services.onDoEvents = [&] {
+      w->close();         // the dialog's close box while the run yields
+      h.window->close();  // and the host window's
+      QCoreApplication::processEvents();
+    };
+    w->OKButton()->click();
+    QVERIFY(!guard.isNull());  // the run has returned into a live window
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QVERIFY(h.window->frmaddin().window() == nullptr);
+    QTRY_VERIFY(guard.isNull());
+    QTRY_VERIFY(!h.window->isVisible());
+    QVERIFY(!h.window->connected());
+    // The only question: whether to keep the converted document.
+    QCOMPARE(h.services.boxes.size(), size_t(1));
+    QVERIFY(h.services.boxes[0].prompt.find("是否保存") != std::string::npos);
+  }
+
+  void openFailsWithAMessageAndDropsOpen() {
+    Host h;
+    QVERIFY(!h.window->OpenFile(h.dir.filePath("missing.md")));
+    QCOMPARE(h.services.boxes.size(), size_t(1));
+    QCOMPARE(h.services.boxes[0].buttons, int(platform::vbCritical));
+    QString md = h.WriteFile("dropped.md", "dropped");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(md)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.window.get(), &drop);
+    QCOMPARE(h.Text(), std::string("dropped\r"));
+    QCOMPARE(h.window->filePath(), QFileInfo(md).absoluteFilePath());
+  }
+
+  void previewRendersTheModel();
+
+  // A picture read back from a saved package: the model keeps its relationship only, and
+  // the preview finds its bytes in the package. Saving goes through the .docx layer.
+  void savedPictureShowsAfterReopening() {
+    Host h;
+    QString md = h.WriteFile("pic.md", "see");
+    QVERIFY(h.window->OpenFile(md));
+    auto doc = h.app.ActiveDocument();
+    QImage img(6, 5, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    img.save(&buf, "PNG");
+    auto* d = dynamic_cast<model::DocumentHost*>(doc.get())->doc().get();
+    model::ObjectInfo pic;
+    pic.kind = model::ObjectKind::Picture;
+    pic.mediaBytes = png.toStdString();
+    pic.mediaExt = "png";
+    pic.widthPx = 6;
+    pic.heightPx = 5;
+    d->objects.push_back(pic);
+    d->ReplaceText(3, 3, u"\xFFFC");
+    d->EditChars(3, 4, [&](model::CharFormat& f) { f.object = uint32_t(d->objects.size() - 1); });
+    QString saved = h.dir.filePath("pic.docx");
+    QVERIFY(h.window->SaveTo(saved));
+    QVERIFY(h.services.boxes.empty());
+    QVERIFY(h.window->OpenFile(saved));
+    QTextDocument* out = h.window->preview()->document();
+    QTextCursor c(out);
+    c.setPosition(4);
+    QVERIFY(c.charFormat().isImageFormat());
+    QImage shown =
+        out->resource(QTextDocument::ImageResource, QUrl(c.charFormat().toImageFormat().name()))
+            .value<QImage>();
+    QCOMPARE(shown.size(), QSize(6, 5));
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(Qt::blue));
+  }
+};
+
+// A document made through the model as the .docx reader and the conversions leave it.
+void DesktopTest::previewRendersTheModel() {
+  auto doc = std::make_shared<model::Doc>();
+  doc->ReplaceText(0, 0, u"Title\rbold wide link\ritem\rA0\rA\rB\r\rpic \xFFFC\rboxed");
+  model::Story& st = doc->story;
+  auto para = [&](long k, auto edit) {
+    model::ParaFormat f = doc->paraFormats.Get(st.MarkAt(k).para);
+    edit(f);
+    st.MarkAt(k).para = doc->paraFormats.Intern(f);
+  };
+  auto chars = [&](long s, long e, auto edit) { doc->EditChars(s, e, edit); };
+  para(0, [&](model::ParaFormat& f) { f.style = *doc->styles.Resolve("标题 1"); });
+  chars(6, 10, [](model::CharFormat& f) { f.bold = true; });
+  chars(11, 15, [](model::CharFormat& f) { f.scaling = 150; });
+  model::HyperlinkInfo link;
+  link.address = u"https://example.com";
+  link.screenTip = u"the tip";
+  doc->hyperlinks.push_back(link);
+  chars(16, 20, [](model::CharFormat& f) { f.hyperlink = 1; });
+  model::ListDef def;
+  def.levels.resize(9);
+  doc->numbering.defs.push_back(def);
+  model::ListInstance list;
+  list.numId = 7;
+  list.def = 0;
+  doc->numbering.instances.push_back(list);
+  para(2, [](model::ParaFormat& f) { f.numId = 7; });
+  // One table row of two cells, the first of two paragraphs: "A0" names its cell, "A" and "B"
+  // end with cell marks, then the row's mark.
+  model::TableInfo grid;
+  grid.style = doc->styles.Resolve("网格型");
+  doc->tables.push_back(grid);
+  model::RowInfo row;
+  row.table = 1;
+  doc->rows.push_back(row);
+  doc->cells.push_back({});
+  doc->cells.push_back({});
+  st.MarkAt(3).aux = 1;
+  st.MarkAt(4).kind = model::MarkKind::CellEnd;
+  st.MarkAt(4).aux = 1;
+  st.MarkAt(5).kind = model::MarkKind::CellEnd;
+  st.MarkAt(5).aux = 2;
+  st.MarkAt(6).kind = model::MarkKind::RowEnd;
+  st.MarkAt(6).aux = 1;
+  QImage img(4, 3, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  QByteArray png;
+  QBuffer buf(&png);
+  img.save(&buf, "PNG");
+  model::ObjectInfo pic;
+  pic.kind = model::ObjectKind::Picture;
+  pic.mediaBytes = png.toStdString();
+  doc->objects.push_back(pic);
+  long objPos = doc->story.GetText(0, doc->story.Length()).find(u'\xFFFC');
+  chars(objPos, objPos + 1, [](model::CharFormat& f) { f.object = 1; });
+  long boxed = objPos + 2;
+  chars(boxed, boxed + 5, [](model::CharFormat& f) { f.border = model::BorderFormat{1, 4, 0}; });
+
+  QTextDocument out;
+  desktop::RenderDocument(*doc, out);
+  QTextBlock b = out.firstBlock();
+  QCOMPARE(b.text(), QString("Title"));
+  QTextCursor c(b);
+  c.setPosition(b.position() + 1);
+  QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+  QCOMPARE(c.charFormat().fontPointSize(), 22.0);
+
+  b = b.next();
+  c.setPosition(b.position() + 1);
+  QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+  c.setPosition(b.position() + 7);  // the format of the character before the position
+  QCOMPARE(c.charFormat().fontStretch(), 150);
+  c.setPosition(b.position() + 12);
+  QVERIFY(c.charFormat().isAnchor());
+  QCOMPARE(c.charFormat().anchorHref(), QString("https://example.com"));
+  QCOMPARE(c.charFormat().toolTip(), QString("the tip"));
+
+  b = b.next();
+  QCOMPARE(b.text(), QString("item"));
+  QVERIFY(b.textList());
+  QCOMPARE(b.textList()->format().style(), QTextListFormat::ListDecimal);
+
+  QTextTable* table = nullptr;
+  QTextFrame* box = nullptr;
+  for (QTextFrame* f : out.rootFrame()->childFrames()) {
+    if (auto* t = qobject_cast<QTextTable*>(f))
+      table = t;
+    else
+      box = f;
+  }
+  QVERIFY(table);
+  QCOMPARE(table->rows(), 1);
+  QCOMPARE(table->columns(), 2);
+  QCOMPARE(table->format().borderBrush().color(), QColor(Qt::black));
+  auto cellText = [&](int col) {
+    QTextTableCell cell = table->cellAt(0, col);
+    QTextCursor cc = cell.firstCursorPosition();
+    cc.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cc.selectedText();
+  };
+  QCOMPARE(cellText(0), QString("A0") + QChar(QChar::ParagraphSeparator) + "A");
+  QCOMPARE(cellText(1), QString("B"));
+
+  // The picture: an image of its own bytes at the object's place.
+  QTextBlock picBlock = out.findBlock(table->lastPosition() + 1);
+  QCOMPARE(picBlock.text().left(4), QString("pic "));
+  c.setPosition(picBlock.position() + 5);
+  QVERIFY(c.charFormat().isImageFormat());
+  QString name = c.charFormat().toImageFormat().name();
+  QCOMPARE(out.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
+           QSize(4, 3));
+
+  // A wholly bordered paragraph stands in a box of its own.
+  QVERIFY(box);
+  QCOMPARE(box->frameFormat().border(), 1.0);
+  QCOMPARE(out.findBlock(box->firstPosition()).text(), QString("boxed"));
+  // No empty paragraphs around the table or the box; Qt keeps one block after the last frame.
+  QCOMPARE(out.blockCount(), 9);
+}
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"

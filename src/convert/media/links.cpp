@@ -1,0 +1,75 @@
+#include "convert/media/links.h"
+
+#include <set>
+
+#include "convert/media/scan.h"
+
+namespace convert {
+
+namespace {
+
+using scan::InStr;
+using scan::InStrRev;
+using scan::Mid;
+
+const std::u16string kLinkPattern = u"\\[*\\]\\(*\\)";
+
+}  // namespace
+
+void ConvertMarkdownLinks(host::Document& doc, Context& ctx) {
+  TrapAs(ctx, "ConvertMarkdownLinks", [&] {
+    auto r = doc.Content();
+    auto find = scan::WildcardSearch(*r, kLinkPattern);
+    // Starts of matches left as they were since the last link made. Coming back round to
+    // one means every match left is one of them, so the loop ends.
+    std::set<long> passed;
+    while (find->Execute()) {
+      std::u16string tip;
+      std::u16string t = r->GetText();
+      long a = r->Start();
+      long k = InStr(1, t, u"](");
+      long p = InStrRev(t, u"[", k);
+      long q = InStrRev(t, u"![", k);
+      if (q > 0 && q + 1 == p) {
+        // The bracket is a picture's: that markup is the picture steps' to convert (or to
+        // leave). Step past it and go on with the links after it.
+        if (!passed.insert(a).second) break;
+        long end = r->End();
+        r->SetStart(end);
+        r->SetEnd(end);
+        continue;
+      }
+      std::u16string text = Mid(t, p + 1, k - p - 1);
+      long n = static_cast<long>(text.size());
+      long close = InStr(k + 2, t, u")");
+      std::u16string address = Mid(t, k + 2, close - k - 2);
+      long u = InStr(k + 1, t, u"\"");
+      if (u > 0) {
+        long v = InStr(u + 1, t, u"\"");
+        if (v > 0) tip = Mid(t, u + 1, v - u - 1);
+        // The character before the quote is taken for the blank that separates address and
+        // tip. A quote right after "(" leaves no address at all.
+        address = u - k - 3 > 0 ? address.substr(0, static_cast<size_t>(u - k - 3)) : u"";
+      }
+      // Text of the match before the link's own bracket stays as it is.
+      r->SetStart(a + p - 1);
+      long before = doc.Content()->End();
+      doc.Hyperlinks()->Add(r, address, u"", tip, text);
+      // Each link made shortens the document, which is what makes the loop end. A host that
+      // kept the markup (for an empty link text, say) would have it found again on every
+      // search: step past it like a match left alone.
+      if (doc.Content()->End() >= before) {
+        if (!passed.insert(a).second) break;
+        long end = a + static_cast<long>(t.size());
+        r->SetStart(end);
+        r->SetEnd(end);
+        continue;
+      }
+      passed.clear();
+      r->SetStart(a + p + n);
+      r->SetEnd(a + p + n);
+    }
+  });
+}
+
+}  // namespace convert

@@ -1,0 +1,108 @@
+#include "convert/media/moddown.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "host/host.h"
+#include "platform/files.h"
+#include "platform/http.h"
+
+namespace convert::Moddown {
+
+namespace {
+
+// The Content-Length header's text as a signed 32-bit number; raises when it is not one.
+int32_t ParseContentLength(const std::string& text) {
+  size_t a = text.find_first_not_of(' ');
+  size_t b = text.find_last_not_of(' ');
+  if (a == std::string::npos) throw host::Error("类型不匹配");
+  std::string s = text.substr(a, b - a + 1);
+  size_t i = 0;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+  if (i == s.size()) throw host::Error("类型不匹配");
+  int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') throw host::Error("类型不匹配");
+    v = v * 10 + (s[i] - '0');
+    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) throw host::Error("溢出");
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int32_t>::max()) throw host::Error("溢出");
+  return static_cast<int32_t>(v);
+}
+
+// One read into `buffer`; a request that was never answered delivers nothing and fails.
+bool ReadInto(platform::HttpResponse* response, Bytes& buffer, size_t& delivered) {
+  delivered = 0;
+  if (!response) return false;
+  return response->Read(buffer.data(), buffer.size(), delivered);
+}
+
+void Append(Bytes& result, const Bytes& buffer, size_t count) {
+  if (IsArrayEmpty(result))
+    result.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(count));
+  else
+    result.insert(result.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(count));
+}
+
+}  // namespace
+
+int32_t ChunkSizeFor(int32_t requested) {
+  if (requested == -1) return 2048;
+  return requested < 1024 ? 1024 : requested;
+}
+
+bool IsArrayEmpty(const Bytes& bytes) { return bytes.empty(); }
+
+Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize) {
+  try {
+    int32_t chunk = ChunkSizeFor(chunkSize);
+    Bytes buffer(static_cast<size_t>(chunk));
+    Bytes result;
+    // Only the web's own schemes: a picture address must not read local files or talk to
+    // other services.
+    if (!platform::IsHttpAddress(url)) return result;
+    platform::HttpRequest request{url, kUserAgent, true};
+    std::unique_ptr<platform::HttpResponse> response = services.Http().Get(request);
+
+    int32_t contentLength = -1;
+    std::optional<std::string> stated = response ? response->ContentLength() : std::nullopt;
+    if (stated) contentLength = ParseContentLength(*stated);
+
+    size_t delivered = 0;
+    if (contentLength != -1) {
+      // As many reads as whole chunks cover the stated length, the last one for the rest.
+      int64_t reads = contentLength <= 0 ? 0 : (int64_t{contentLength} + chunk - 1) / chunk;
+      for (int64_t i = 1; i <= reads; ++i) {
+        services.DoEvents();
+        if (i == reads)
+          buffer.resize(static_cast<size_t>(contentLength - int64_t{chunk} * (i - 1)));
+        ReadInto(response.get(), buffer, delivered);
+        Append(result, buffer, delivered);
+        if (delivered == 0) break;
+      }
+    } else {
+      for (;;) {
+        services.DoEvents();
+        bool ok = ReadInto(response.get(), buffer, delivered);
+        if (delivered == 0) break;
+        if (delivered < buffer.size() && !ok) break;
+        Append(result, buffer, delivered);
+        // A short read sets the size of the reads after it.
+        buffer.resize(delivered);
+      }
+    }
+    return result;
+  } catch (...) {
+    return {};
+  }
+}
+
+void SaveBytesToFile(const Bytes& bytes, const std::string& path) {
+  std::string failure = platform::WriteFileBytes(path, bytes);
+  if (!failure.empty()) throw host::Error("文件保存失败: " + path + " (" + failure + ")");
+}
+
+}  // namespace convert::Moddown

@@ -1,0 +1,31 @@
+// Remote picture download: one address fetched over HTTP into memory, read by read with the
+// message loop served in between, and a byte sequence written to a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace convert::Moddown {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kUserAgent = "Microsoft Internet Explorer 6.0";
+
+// The bytes each read asks for: -1 gives 2048, anything else below 1024 gives 1024.
+int32_t ChunkSizeFor(int32_t requested);
+
+// The response body of a GET for `url` (an empty sequence when nothing came; a shorter one
+// when the transfer broke off). Never raises. Only http and https addresses are fetched.
+Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize);
+
+// Writes `bytes` to the file `path`, creating or replacing it; raises host::Error when it
+// cannot.
+void SaveBytesToFile(const Bytes& bytes, const std::string& path);
+
+// True while the sequence has never been given an element.
+bool IsArrayEmpty(const Bytes& bytes);
+
+}  // namespace convert::Moddown

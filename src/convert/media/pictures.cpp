@@ -1,0 +1,209 @@
+#include "convert/media/pictures.h"
+
+#include <set>
+
+#include "convert/media/moddown.h"
+#include "convert/media/picture_name.h"
+#include "convert/media/scan.h"
+#include "host/text.h"
+#include "platform/files.h"
+
+namespace convert {
+
+namespace {
+
+using scan::InStr;
+using scan::Left;
+using scan::Mid;
+
+const std::u16string kLinkedPattern = u"\\[\\!\\[*\\]\\(*\\)\\]\\(*\\)";
+const std::u16string kPicturePattern = u"\\!\\[*\\]\\(*\\)";
+
+// A save that succeeded has written the file already; the wait for it only covers a file
+// system that shows a new file late, and must end when the file never comes.
+constexpr int kFileWaitTests = 50;
+
+// The values of one match; positions count from 1 in the match text.
+struct Markup {
+  long e = 0, b1 = 0, b2 = 0, o1 = 0, c1 = 0, o2 = 0, c2 = 0, u = 0, v = 0;
+  std::u16string alt, address, link, tip;
+};
+
+// Runs one step of the routine that skips what fails; tells whether it went through.
+template <typename Step>
+bool Attempt(Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Works out the values of match text `t`. Strict: the first failing step raises. Lenient:
+// a failing step is skipped and the next one runs.
+void ReadMarkup(const std::u16string& t, bool linked, bool lenient, Markup& m) {
+  auto step = [&](auto&& f) {
+    if (lenient)
+      Attempt(f);
+    else
+      f();
+  };
+  step([&] { m.e = InStr(1, t, u"!["); });
+  step([&] { m.b1 = InStr(m.e, t, u"["); });
+  step([&] { m.b2 = InStr(m.b1, t, u"]"); });
+  step([&] { m.o1 = InStr(m.b2, t, u"("); });
+  step([&] { m.c1 = InStr(m.o1, t, u")"); });
+  step([&] { m.alt = Mid(t, m.b1 + 1, m.b2 - m.b1 - 1); });
+  step([&] { m.address = Mid(t, m.o1 + 1, m.c1 - m.o1 - 1); });
+  if (linked) {
+    step([&] { m.o2 = InStr(m.c1, t, u"("); });
+    step([&] { m.c2 = InStr(m.o2, t, u")"); });
+    step([&] { m.link = Mid(t, m.o2 + 1, m.c2 - m.o2 - 1); });
+  }
+  step([&] { m.u = InStr(m.b2 + 1, t, u"\""); });
+  step([&] { m.v = InStr(m.u + 1, t, u"\""); });
+  if (m.u > 0 && m.u < m.c1 && m.v > 0) {
+    step([&] { m.tip = Mid(t, m.u + 1, m.v - m.u - 1); });
+    // Drops the blank before the opening quote and everything after it.
+    step([&] { m.address = Left(m.address, m.u - m.o1 - 2); });
+    if (!linked) m.address = host::TrimSpaces(m.address);
+  }
+}
+
+// "http" in any letter case as the first four characters.
+bool IsRemote(const std::u16string& address) {
+  if (address.size() < 4) return false;
+  std::u16string head = address.substr(0, 4);
+  for (auto& c : head)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return head == u"http";
+}
+
+void WaitForFile(Context& ctx, const std::string& path) {
+  for (int i = 1; platform::FileExists(path) != platform::Existence::Yes; ++i) {
+    if (i == kFileWaitTests) return;
+    ctx.services.DoEvents();
+  }
+}
+
+// Tells the user about the download, fetches the picture into the picture folder and
+// returns the local path the picture is then taken from.
+std::string Download(Context& ctx, const std::u16string& address, bool lenient) {
+  std::u16string name = DownloadFileName(address);
+  std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
+  std::string shown = host::Utf8(address);
+  ctx.services.MsgBox("需要下载图片，下载地址：" + shown + "   " + "\r\n" + "保存地址：" + local,
+                      platform::vbOKOnly, kTitle);
+  ctx.services.DoEvents();
+  bool saved = false;
+  auto fetch = [&] {
+    // An address ending in "/" names no file: the folder itself is never written.
+    if (name.empty()) throw host::Error("下载地址中没有文件名: " + shown);
+    Moddown::Bytes bytes = Moddown::DownloadBytes(ctx.services, shown, -1);
+    Moddown::SaveBytesToFile(bytes, local);
+    saved = true;
+  };
+  if (lenient)
+    Attempt(fetch);
+  else
+    fetch();
+  // No wait after a failed save: that file is not coming.
+  if (saved) WaitForFile(ctx, local);
+  ctx.services.DoEvents();
+  return local;
+}
+
+// The path a picture is taken from: the download's local copy, or the address as a file
+// path, a relative one within the folder of the document being converted.
+std::string PicturePath(Context& ctx, const std::u16string& address, bool lenient) {
+  if (IsRemote(address)) return Download(ctx, address, lenient);
+  return platform::ResolvePath(ctx.services.CurrentFolder(), host::Utf8(address));
+}
+
+// The tip, or else the alternative text; empty when neither is there.
+const std::u16string& Caption(const Markup& m) { return m.tip.empty() ? m.alt : m.tip; }
+
+}  // namespace
+
+void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
+  Trap(
+      ctx,
+      [&] {
+        auto r = doc.Content();
+        auto find = scan::WildcardSearch(*r, kLinkedPattern);
+        while (find->Execute()) {
+          std::u16string t = r->GetText();
+          Markup m;
+          ReadMarkup(t, true, false, m);
+          std::string path = PicturePath(ctx, m.address, false);
+          long s = r->Start();
+          r->SetText(u"");
+          platform::Existence exists = platform::FileExists(path);
+          if (exists == platform::Existence::Unknown) throw host::Error("文件名或文件号错误");
+          if (exists == platform::Existence::Yes) {
+            r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter);
+            auto shape = r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
+            doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
+            const std::u16string& caption = Caption(m);
+            if (!caption.empty()) {
+              r->InsertAfter(caption + u"\r\n");
+              r->SetStart(s + static_cast<long>(caption.size()) + 2);
+            }
+          }
+          r->SetEnd(r->Start());
+        }
+      },
+      [](const std::string& d) {
+        return "插入带链接图片转换出错，可能是指定地址图片不存在！" + d;
+      });
+}
+
+void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
+  // Failing steps are skipped and nothing is shown; only a search that cannot run at all
+  // ends the routine.
+  try {
+    auto r = doc.Content();
+    auto find = scan::WildcardSearch(*r, kPicturePattern);
+    // Starts of matches whose markup could not be removed since the last one that was.
+    std::set<long> stuck;
+    while (find->Execute()) {
+      long s = 0, e = 0;
+      Attempt([&] {
+        s = r->Start();
+        e = r->End();
+      });
+      // Come back round to a match that could not be removed, with nothing converted
+      // since: what is left can never be converted, and the loop would not end.
+      if (stuck.count(s)) break;
+      std::u16string t;
+      Attempt([&] { t = r->GetText(); });
+      Markup m;
+      ReadMarkup(t, false, true, m);
+      std::string path = PicturePath(ctx, m.address, true);
+      if (!Attempt([&] { r->SetText(u""); })) {
+        stuck.insert(s);
+        Attempt([&] {
+          r->SetStart(e);
+          r->SetEnd(e);
+        });
+        continue;
+      }
+      stuck.clear();
+      // A path whose existence cannot be told counts as there; the insertion then decides.
+      if (platform::FileExists(path) != platform::Existence::No) {
+        Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
+        Attempt([&] { r->InlineShapes()->AddPicture(host::Utf16(path), false, true); });
+      }
+      const std::u16string& caption = Caption(m);
+      if (!caption.empty()) {
+        Attempt([&] { r->InsertAfter(caption + u"\r\n"); });
+        Attempt([&] { r->SetStart(s + static_cast<long>(caption.size()) + 2); });
+      }
+      Attempt([&] { r->SetEnd(r->Start()); });
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace convert

@@ -1,0 +1,639 @@
+#include "host_com/com_host.h"
+
+#include <ocidl.h>
+
+#include <atomic>
+
+#include "host/text.h"
+
+namespace host_com {
+
+// {000C0351-0000-0000-C000-000000000046}
+const IID DIID_CommandBarButtonEvents = {
+    0x000C0351, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+namespace {
+
+using V = Variant;
+V M() { return V::Missing(); }
+V T(const host::Text& s) { return V::Text(s); }
+V T8(const std::string& s) { return V::Text(host::Utf16(s)); }
+
+// Every wrapper holds the automation object it stands for.
+class ComObject {
+ public:
+  explicit ComObject(Disp d) : d_(std::move(d)) {}
+  virtual ~ComObject() = default;
+  const Disp& d() const { return d_; }
+
+ protected:
+  Disp d_;
+};
+
+// The automation object behind one of our wrappers, for passing back to the host.
+template <typename T>
+IDispatch* DispOf(const std::shared_ptr<T>& p) {
+  auto* c = dynamic_cast<const ComObject*>(p.get());
+  if (!c) throw host::Error("类型不匹配: 不是宿主对象");
+  return c->d().get();
+}
+
+template <typename W>
+std::shared_ptr<W> Wrap(const Disp& d) {
+  return std::make_shared<W>(d);
+}
+
+class ComBorder : public host::Border, public ComObject {
+ public:
+  using ComObject::ComObject;
+  int LineStyle() override { return d_.GetLong(L"LineStyle"); }
+  void SetLineStyle(int v) override { d_.Put(L"LineStyle", V::Long(v)); }
+  void SetLineWidth(int v) override { d_.Put(L"LineWidth", V::Long(v)); }
+  void SetColor(long v) override { d_.Put(L"Color", V::Long(v)); }
+};
+
+class ComFont : public host::Font, public ComObject {
+ public:
+  using ComObject::ComObject;
+  bool Bold() override { return d_.GetLong(L"Bold") != 0; }
+  void SetBold(bool v) override { d_.Put(L"Bold", V::Bool(v)); }
+  bool Italic() override { return d_.GetLong(L"Italic") != 0; }
+  void SetItalic(bool v) override { d_.Put(L"Italic", V::Bool(v)); }
+  bool StrikeThrough() override { return d_.GetLong(L"StrikeThrough") != 0; }
+  void SetStrikeThrough(bool v) override { d_.Put(L"StrikeThrough", V::Bool(v)); }
+  int Scaling() override { return d_.GetLong(L"Scaling"); }
+  void SetScaling(int v) override { d_.Put(L"Scaling", V::Long(v)); }
+  host::Text Name() override { return d_.GetText(L"Name"); }
+  void SetName(const host::Text& v) override { d_.Put(L"Name", T(v)); }
+  float Size() override { return d_.GetFloat(L"Size"); }
+  void SetSize(float v) override { d_.Put(L"Size", V::Float(v)); }
+  std::shared_ptr<host::Border> Borders(int index) override {
+    return Wrap<ComBorder>(d_.Obj(L"Borders").Obj(L"Item", {V::Long(index)}));
+  }
+};
+
+class ComParagraphFormat : public host::ParagraphFormat, public ComObject {
+ public:
+  using ComObject::ComObject;
+  int Alignment() override { return d_.GetLong(L"Alignment"); }
+  void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
+  float LeftIndent() override { return d_.GetFloat(L"LeftIndent"); }
+  void SetLeftIndent(float v) override { d_.Put(L"LeftIndent", V::Float(v)); }
+  float SpaceBefore() override { return d_.GetFloat(L"SpaceBefore"); }
+  void SetSpaceBefore(float v) override { d_.Put(L"SpaceBefore", V::Float(v)); }
+  float SpaceAfter() override { return d_.GetFloat(L"SpaceAfter"); }
+  void SetSpaceAfter(float v) override { d_.Put(L"SpaceAfter", V::Float(v)); }
+  int LineSpacingRule() override { return d_.GetLong(L"LineSpacingRule"); }
+  void SetLineSpacingRule(int v) override { d_.Put(L"LineSpacingRule", V::Long(v)); }
+};
+
+class ComShading : public host::Shading, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long BackgroundPatternColor() override { return d_.GetLong(L"BackgroundPatternColor"); }
+  void SetBackgroundPatternColor(long v) override { d_.Put(L"BackgroundPatternColor", V::Long(v)); }
+};
+
+class ComStyle : public host::Style, public ComObject {
+ public:
+  using ComObject::ComObject;
+  host::Text NameLocal() override { return d_.GetText(L"NameLocal"); }
+};
+
+class ComReplacement : public host::Replacement, public ComObject {
+ public:
+  using ComObject::ComObject;
+  void ClearFormatting() override { d_.Call(L"ClearFormatting"); }
+  void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
+};
+
+class ComFind : public host::Find, public ComObject {
+ public:
+  using ComObject::ComObject;
+  void ClearFormatting() override { d_.Call(L"ClearFormatting"); }
+  void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
+  void SetMatchWildcards(bool v) override { d_.Put(L"MatchWildcards", V::Bool(v)); }
+  void SetForward(bool v) override { d_.Put(L"Forward", V::Bool(v)); }
+  void SetWrap(int v) override { d_.Put(L"Wrap", V::Long(v)); }
+  void SetFormat(bool v) override { d_.Put(L"Format", V::Bool(v)); }
+  void SetMatchCase(bool v) override { d_.Put(L"MatchCase", V::Bool(v)); }
+  void SetMatchWholeWord(bool v) override { d_.Put(L"MatchWholeWord", V::Bool(v)); }
+  void SetMatchByte(bool v) override { d_.Put(L"MatchByte", V::Bool(v)); }
+  void SetMatchSoundsLike(bool v) override { d_.Put(L"MatchSoundsLike", V::Bool(v)); }
+  void SetMatchAllWordForms(bool v) override { d_.Put(L"MatchAllWordForms", V::Bool(v)); }
+  std::shared_ptr<host::Replacement> Replacement() override {
+    return Wrap<ComReplacement>(d_.Obj(L"Replacement"));
+  }
+  bool Execute(int replace) override {
+    if (replace == host::wdReplaceNone) return d_.Call(L"Execute").AsBool();
+    // Replace is the eleventh argument: FindText, MatchCase, MatchWholeWord, MatchWildcards,
+    // MatchSoundsLike, MatchAllWordForms, Forward, Wrap, Format and ReplaceWith stay as set.
+    std::vector<V> args(10, M());
+    args.push_back(V::Long(replace));
+    return d_.Call(L"Execute", args).AsBool();
+  }
+  bool Found() override { return d_.GetBool(L"Found"); }
+};
+
+class ComListLevel : public host::ListLevel, public ComObject {
+ public:
+  using ComObject::ComObject;
+  void SetNumberFormat(const host::Text& v) override { d_.Put(L"NumberFormat", T(v)); }
+  void SetTrailingCharacter(int v) override { d_.Put(L"TrailingCharacter", V::Long(v)); }
+  void SetNumberStyle(int v) override { d_.Put(L"NumberStyle", V::Long(v)); }
+  void SetNumberPosition(float v) override { d_.Put(L"NumberPosition", V::Float(v)); }
+  void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
+  void SetTextPosition(float v) override { d_.Put(L"TextPosition", V::Float(v)); }
+  void SetResetOnHigher(int v) override { d_.Put(L"ResetOnHigher", V::Long(v)); }
+  void SetLinkedStyle(const host::Text& v) override { d_.Put(L"LinkedStyle", T(v)); }
+  void SetStartAt(long v) override { d_.Put(L"StartAt", V::Long(v)); }
+};
+
+class ComListTemplate : public host::ListTemplate, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::ListLevel> ListLevels(int index) override {
+    return Wrap<ComListLevel>(d_.Obj(L"ListLevels").Obj(L"Item", {V::Long(index)}));
+  }
+  void SetName(const host::Text& v) override { d_.Put(L"Name", T(v)); }
+};
+
+class ComListGallery : public host::ListGallery, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::ListTemplate> ListTemplates(int index) override {
+    return Wrap<ComListTemplate>(d_.Obj(L"ListTemplates").Obj(L"Item", {V::Long(index)}));
+  }
+};
+
+V Opt(const std::optional<bool>& v) { return v ? V::Bool(*v) : M(); }
+V Opt(const std::optional<int>& v) { return v ? V::Long(*v) : M(); }
+V Opt(const std::optional<long>& v) { return v ? V::Long(*v) : M(); }
+V Opt(const std::optional<host::Text>& v) { return v ? T(*v) : M(); }
+
+class ComListFormat : public host::ListFormat, public ComObject {
+ public:
+  using ComObject::ComObject;
+  void ApplyListTemplate(const std::shared_ptr<host::ListTemplate>& tmpl,
+                         std::optional<bool> continuePreviousList, std::optional<int> applyTo,
+                         std::optional<int> defaultListBehavior) override {
+    d_.Call(L"ApplyListTemplate", {V::Object(DispOf(tmpl)), Opt(continuePreviousList), Opt(applyTo),
+                                   Opt(defaultListBehavior)});
+  }
+};
+
+class ComRange;
+std::shared_ptr<host::Range> WrapRange(const Disp& d);
+
+class ComParagraph : public host::Paragraph, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+};
+
+class ComParagraphs : public host::Paragraphs, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Paragraph> Item(long i) override {
+    return Wrap<ComParagraph>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+  void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
+};
+
+class ComCell : public host::Cell, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  int VerticalAlignment() override { return d_.GetLong(L"VerticalAlignment"); }
+  void SetVerticalAlignment(int v) override { d_.Put(L"VerticalAlignment", V::Long(v)); }
+};
+
+class ComCells : public host::Cells, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Cell> Item(long i) override {
+    return Wrap<ComCell>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+  void SetVerticalAlignment(int v) override { d_.Put(L"VerticalAlignment", V::Long(v)); }
+};
+
+class ComRow : public host::Row, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  void Delete() override { d_.Call(L"Delete"); }
+};
+
+class ComRows : public host::Rows, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Row> Item(long i) override {
+    return Wrap<ComRow>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+  int Alignment() override { return d_.GetLong(L"Alignment"); }
+  void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
+};
+
+class ComColumn : public host::Column, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Cells> Cells() override { return Wrap<ComCells>(d_.Obj(L"Cells")); }
+  float PreferredWidth() override { return d_.GetFloat(L"PreferredWidth"); }
+  void SetPreferredWidth(float v) override { d_.Put(L"PreferredWidth", V::Float(v)); }
+};
+
+class ComColumns : public host::Columns, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Column> Item(long i) override {
+    return Wrap<ComColumn>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+};
+
+class ComTable : public host::Table, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Rows> Rows() override { return Wrap<ComRows>(d_.Obj(L"Rows")); }
+  std::shared_ptr<host::Columns> Columns() override { return Wrap<ComColumns>(d_.Obj(L"Columns")); }
+  std::shared_ptr<host::Cell> Cell(long row, long column) override {
+    return Wrap<ComCell>(d_.Obj(L"Cell", {V::Long(row), V::Long(column)}));
+  }
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  void SetStyle(const host::Text& name) override { d_.Put(L"Style", T(name)); }
+  bool AllowAutoFit() override { return d_.GetBool(L"AllowAutoFit"); }
+  void SetAllowAutoFit(bool v) override { d_.Put(L"AllowAutoFit", V::Bool(v)); }
+  void AutoFitBehavior(int b) override { d_.Call(L"AutoFitBehavior", {V::Long(b)}); }
+};
+
+class ComTables : public host::Tables, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Table> Item(long i) override {
+    return Wrap<ComTable>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+};
+
+class ComInlineShape : public host::InlineShape, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+};
+
+class ComInlineShapes : public host::InlineShapes, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::InlineShape> AddPicture(const host::Text& fileName, bool linkToFile,
+                                                bool saveWithDocument) override {
+    return Wrap<ComInlineShape>(
+        d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
+  }
+};
+
+class ComHyperlink : public host::Hyperlink, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  host::Text Address() override { return d_.GetText(L"Address"); }
+  host::Text ScreenTip() override { return d_.GetText(L"ScreenTip"); }
+};
+
+class ComHyperlinks : public host::Hyperlinks, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::Hyperlink> Add(const std::shared_ptr<host::Range>& anchor,
+                                       const host::Text& address, std::optional<host::Text> sub,
+                                       std::optional<host::Text> tip,
+                                       std::optional<host::Text> shown,
+                                       std::optional<host::Text> target) override {
+    return Wrap<ComHyperlink>(d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub),
+                                              Opt(tip), Opt(shown), Opt(target)}));
+  }
+};
+
+class ComRange : public host::Range, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Start() override { return d_.GetLong(L"Start"); }
+  long End() override { return d_.GetLong(L"End"); }
+  void SetStart(long v) override { d_.Put(L"Start", V::Long(v)); }
+  void SetEnd(long v) override { d_.Put(L"End", V::Long(v)); }
+  host::Text GetText() override { return d_.GetText(L"Text"); }
+  void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
+  std::shared_ptr<host::Font> Font() override { return Wrap<ComFont>(d_.Obj(L"Font")); }
+  std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override {
+    return Wrap<ComParagraphFormat>(d_.Obj(L"ParagraphFormat"));
+  }
+  std::shared_ptr<host::Shading> Shading() override { return Wrap<ComShading>(d_.Obj(L"Shading")); }
+  std::shared_ptr<host::Style> Style() override { return Wrap<ComStyle>(d_.Obj(L"Style")); }
+  void SetStyle(const host::Text& name) override { d_.Put(L"Style", T(name)); }
+  void SetStyle(const std::shared_ptr<host::Style>& style) override {
+    d_.Put(L"Style", V::Object(DispOf(style)));
+  }
+  std::shared_ptr<host::Find> Find() override { return Wrap<ComFind>(d_.Obj(L"Find")); }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override {
+    return Wrap<ComParagraphs>(d_.Obj(L"Paragraphs"));
+  }
+  std::shared_ptr<host::ListFormat> ListFormat() override {
+    return Wrap<ComListFormat>(d_.Obj(L"ListFormat"));
+  }
+  std::shared_ptr<host::Tables> Tables() override { return Wrap<ComTables>(d_.Obj(L"Tables")); }
+  std::shared_ptr<host::Cells> Cells() override { return Wrap<ComCells>(d_.Obj(L"Cells")); }
+  std::shared_ptr<host::InlineShapes> InlineShapes() override {
+    return Wrap<ComInlineShapes>(d_.Obj(L"InlineShapes"));
+  }
+  int HighlightColorIndex() override { return d_.GetLong(L"HighlightColorIndex"); }
+  void SetHighlightColorIndex(int v) override { d_.Put(L"HighlightColorIndex", V::Long(v)); }
+  void Collapse(int direction) override { d_.Call(L"Collapse", {V::Long(direction)}); }
+  long MoveEnd(int unit, long count) override {
+    return d_.Call(L"MoveEnd", {V::Long(unit), V::Long(count)}).AsLong();
+  }
+  long Delete() override {
+    V r = d_.Call(L"Delete");
+    return r.get()->vt == VT_EMPTY ? 0 : r.AsLong();
+  }
+  void InsertAfter(const host::Text& v) override { d_.Call(L"InsertAfter", {T(v)}); }
+  std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& a) override {
+    // AutoFitBehavior is the fifteenth argument; the eleven between stay omitted.
+    std::vector<V> args = {Opt(a.Separator), Opt(a.NumRows), Opt(a.NumColumns)};
+    if (a.AutoFitBehavior) {
+      args.resize(14, M());
+      args.push_back(V::Long(*a.AutoFitBehavior));
+    }
+    V r = d_.Call(L"ConvertToTable", args);
+    IDispatch* t = r.AsObject();
+    if (!t) throw host::Error("ConvertToTable 没有返回表格");
+    return Wrap<ComTable>(Disp(t));
+  }
+};
+
+std::shared_ptr<host::Range> WrapRange(const Disp& d) { return std::make_shared<ComRange>(d); }
+
+class ComOptions : public host::Options, public ComObject {
+ public:
+  using ComObject::ComObject;
+  int DefaultBorderLineStyle() override { return d_.GetLong(L"DefaultBorderLineStyle"); }
+  int DefaultBorderLineWidth() override { return d_.GetLong(L"DefaultBorderLineWidth"); }
+  long DefaultBorderColor() override { return d_.GetLong(L"DefaultBorderColor"); }
+};
+
+// ---- Command bars ----------------------------------------------------------------------
+
+class ComButton;
+
+// The button's event sink: the host calls Click on it through the button's connection point.
+class ClickSink final : public IDispatch {
+ public:
+  explicit ClickSink(host::CommandBarButton::ClickHandler handler) : handler_(std::move(handler)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_CommandBarButtonEvents) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+    if (n) *n = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
+    bool all = true;
+    for (UINT i = 0; i < count; ++i) {
+      ids[i] = i == 0 && lstrcmpiW(names[i], L"Click") == 0 ? kDispidClick : DISPID_UNKNOWN;
+      all = all && ids[i] != DISPID_UNKNOWN;
+    }
+    return all ? S_OK : DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
+                                   EXCEPINFO*, UINT*) override;
+
+  void Detach() { handler_ = nullptr; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  host::CommandBarButton::ClickHandler handler_;
+};
+
+class ComButton : public host::CommandBarButton, public ComObject {
+ public:
+  using ComObject::ComObject;
+  ~ComButton() override { Unadvise(); }
+  int Style() override { return d_.GetLong(L"Style"); }
+  void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
+  std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
+  void SetCaption(const std::string& v) override { d_.Put(L"Caption", T8(v)); }
+  int FaceId() override { return d_.GetLong(L"FaceId"); }
+  void SetFaceId(int v) override { d_.Put(L"FaceId", V::Long(v)); }
+  std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
+  void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
+  void Execute() override { d_.Call(L"Execute"); }
+
+  // The button's events arrive through its connection point, as for a button declared
+  // WithEvents: one sink per button, replaced when the handler changes.
+  void SetClickHandler(ClickHandler handler) override {
+    Unadvise();
+    if (!handler) return;
+    IConnectionPointContainer* cpc = nullptr;
+    HRESULT hr =
+        d_.get()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+    if (FAILED(hr) || !cpc) Fail(hr, nullptr, L"IConnectionPointContainer");
+    IConnectionPoint* cp = nullptr;
+    hr = cpc->FindConnectionPoint(DIID_CommandBarButtonEvents, &cp);
+    cpc->Release();
+    if (FAILED(hr) || !cp) Fail(hr, nullptr, L"FindConnectionPoint");
+    auto* sink = new ClickSink(std::move(handler));
+    DWORD cookie = 0;
+    hr = cp->Advise(sink, &cookie);
+    if (FAILED(hr)) {
+      sink->Release();
+      cp->Release();
+      Fail(hr, nullptr, L"Advise");
+    }
+    point_ = cp;
+    sink_ = sink;
+    cookie_ = cookie;
+  }
+
+ private:
+  void Unadvise() {
+    if (sink_) sink_->Detach();
+    if (point_) {
+      point_->Unadvise(cookie_);
+      point_->Release();
+      point_ = nullptr;
+    }
+    if (sink_) {
+      sink_->Release();
+      sink_ = nullptr;
+    }
+  }
+
+  IConnectionPoint* point_ = nullptr;
+  ClickSink* sink_ = nullptr;
+  DWORD cookie_ = 0;
+};
+
+// A button the host passes to Click: only for the handler's Ctrl argument.
+class CtrlButton : public host::CommandBarButton, public ComObject {
+ public:
+  using ComObject::ComObject;
+  int Style() override { return d_.GetLong(L"Style"); }
+  void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
+  std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
+  void SetCaption(const std::string& v) override { d_.Put(L"Caption", T8(v)); }
+  int FaceId() override { return d_.GetLong(L"FaceId"); }
+  void SetFaceId(int v) override { d_.Put(L"FaceId", V::Long(v)); }
+  std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
+  void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
+  void Execute() override { d_.Call(L"Execute"); }
+  void SetClickHandler(ClickHandler) override {}
+};
+
+HRESULT STDMETHODCALLTYPE ClickSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
+                                            VARIANT*, EXCEPINFO*, UINT*) {
+  if (id != kDispidClick) return S_OK;  // other events of the interface: not handled
+  if (!handler_) return S_OK;
+  if (!params || params->cArgs < 2) return DISP_E_BADPARAMCOUNT;
+  // Arguments arrive last first: CancelDefault (a VARIANT_BOOL by reference), then Ctrl.
+  VARIANT& ctrlArg = params->rgvarg[1];
+  VARIANT& cancelArg = params->rgvarg[0];
+  IDispatch* ctrl = nullptr;
+  if (ctrlArg.vt == VT_DISPATCH) ctrl = ctrlArg.pdispVal;
+  if (ctrlArg.vt == (VT_DISPATCH | VT_BYREF) && ctrlArg.ppdispVal) ctrl = *ctrlArg.ppdispVal;
+  VARIANT_BOOL* cancelRef = cancelArg.vt == (VT_BOOL | VT_BYREF) ? cancelArg.pboolVal : nullptr;
+  bool cancel = cancelRef && *cancelRef != VARIANT_FALSE;
+  // Keep ourselves alive: the handler may unhook this very sink.
+  AddRef();
+  HRESULT hr = S_OK;
+  try {
+    CtrlButton button{Disp(ctrl)};
+    auto handler = handler_;
+    handler(button, cancel);
+    if (cancelRef) *cancelRef = cancel ? VARIANT_TRUE : VARIANT_FALSE;
+  } catch (...) {
+    // Nothing may unwind into the host.
+    hr = E_FAIL;
+  }
+  Release();
+  return hr;
+}
+
+class ComControls : public host::CommandBarControls, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::CommandBarButton> Add(int type) override {
+    // Id, Parameter, Before and Temporary not given.
+    return Wrap<ComButton>(d_.Obj(L"Add", {V::Long(type)}));
+  }
+  std::shared_ptr<host::CommandBarButton> Item(long index) override {
+    return Wrap<ComButton>(d_.Obj(L"Item", {V::Long(index)}));
+  }
+};
+
+class ComBar : public host::CommandBar, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::string Name() override { return host::Utf8(d_.GetText(L"Name")); }
+  bool Visible() override { return d_.GetBool(L"Visible"); }
+  void SetVisible(bool v) override { d_.Put(L"Visible", V::Bool(v)); }
+  int Position() override { return d_.GetLong(L"Position"); }
+  void SetPosition(int v) override { d_.Put(L"Position", V::Long(v)); }
+  std::shared_ptr<host::CommandBarControls> Controls() override {
+    return Wrap<ComControls>(d_.Obj(L"Controls"));
+  }
+  void Delete() override { d_.Call(L"Delete"); }
+};
+
+class ComBars : public host::CommandBars, public ComObject {
+ public:
+  using ComObject::ComObject;
+  long Count() override { return d_.GetLong(L"Count"); }
+  std::shared_ptr<host::CommandBar> Item(const std::string& name) override {
+    return Wrap<ComBar>(d_.Obj(L"Item", {T8(name)}));
+  }
+  std::shared_ptr<host::CommandBar> Item(long index) override {
+    return Wrap<ComBar>(d_.Obj(L"Item", {V::Long(index)}));
+  }
+  std::shared_ptr<host::CommandBar> Add(const std::string& name) override {
+    // Position, MenuBar and Temporary not given: the host keeps the bar between starts.
+    return Wrap<ComBar>(d_.Obj(L"Add", {T8(name)}));
+  }
+};
+
+// ---- Document and application ------------------------------------------------------------
+
+class ComDocument : public host::Document, public ComObject {
+ public:
+  ComDocument(Disp d, host::Application& app) : ComObject(std::move(d)), app_(app) {}
+  host::Application& Application() override { return app_; }
+  std::shared_ptr<host::Range> Content() override { return WrapRange(d_.Obj(L"Content")); }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override {
+    return Wrap<ComParagraphs>(d_.Obj(L"Paragraphs"));
+  }
+  std::shared_ptr<host::Range> Range(long start, long end) override {
+    return WrapRange(d_.Obj(L"Range", {V::Long(start), V::Long(end)}));
+  }
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override {
+    return Wrap<ComHyperlinks>(d_.Obj(L"Hyperlinks"));
+  }
+  std::shared_ptr<host::Tables> Tables() override { return Wrap<ComTables>(d_.Obj(L"Tables")); }
+
+ private:
+  host::Application& app_;
+};
+
+class ComApplication : public host::Application, public ComObject {
+ public:
+  using ComObject::ComObject;
+  std::shared_ptr<host::Document> ActiveDocument() override {
+    return std::make_shared<ComDocument>(d_.Obj(L"ActiveDocument"), *this);
+  }
+  bool ScreenUpdating() override { return d_.GetBool(L"ScreenUpdating"); }
+  void SetScreenUpdating(bool v) override { d_.Put(L"ScreenUpdating", V::Bool(v)); }
+  std::string StatusBar() override { return host::Utf8(d_.GetText(L"StatusBar")); }
+  void SetStatusBar(const std::string& v) override { d_.Put(L"StatusBar", T8(v)); }
+  host::Text DefaultTableSeparator() override { return d_.GetText(L"DefaultTableSeparator"); }
+  void SetDefaultTableSeparator(const host::Text& v) override {
+    d_.Put(L"DefaultTableSeparator", T(v));
+  }
+  std::shared_ptr<host::ListGallery> ListGalleries(int index) override {
+    return Wrap<ComListGallery>(d_.Obj(L"ListGalleries").Obj(L"Item", {V::Long(index)}));
+  }
+  std::shared_ptr<host::Options> Options() override { return Wrap<ComOptions>(d_.Obj(L"Options")); }
+  float InchesToPoints(float inches) override {
+    return d_.Call(L"InchesToPoints", {V::Float(inches)}).AsFloat();
+  }
+  float CentimetersToPoints(float cm) override {
+    return d_.Call(L"CentimetersToPoints", {V::Float(cm)}).AsFloat();
+  }
+  std::shared_ptr<host::CommandBars> CommandBars() override {
+    return Wrap<ComBars>(d_.Obj(L"CommandBars"));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<host::Application> WrapApplication(IDispatch* application) {
+  return std::make_unique<ComApplication>(Disp(application));
+}
+
+}  // namespace host_com

@@ -1,0 +1,75 @@
+// Files through the wide Windows API, so that a picture name in any script is written as
+// named and not squeezed through the ANSI code page.
+#include "platform/files.h"
+
+#include "platform/win/windows_lean.h"
+
+#include <algorithm>
+
+#include "platform/win/wide.h"
+
+namespace platform {
+
+namespace {
+
+std::string LastErrorText(DWORD err) {
+  wchar_t* msg = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+  std::wstring text = n && msg ? std::wstring(msg, n) : L"";
+  if (msg) LocalFree(msg);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+    text.pop_back();
+  if (text.empty()) return "文件错误 " + std::to_string(err);
+  return win::Narrow(text);
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+Existence FileExists(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return Existence::Unknown;
+  DWORD attrs = GetFileAttributesW(win::Wide(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? Existence::No
+                                                                      : Existence::Unknown;
+  }
+  return attrs & FILE_ATTRIBUTE_DIRECTORY ? Existence::No : Existence::Yes;
+}
+
+std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty() || path.find('\0') != std::string::npos) return "文件名无效";
+  HANDLE f = CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return LastErrorText(GetLastError());
+  size_t done = 0;
+  DWORD err = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(f, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+      err = GetLastError();
+      break;
+    }
+    done += written;
+  }
+  if (!CloseHandle(f) && err == 0) err = GetLastError();
+  if (done != bytes.size() && err == 0) err = ERROR_WRITE_FAULT;
+  return err ? LastErrorText(err) : std::string();
+}
+
+std::string ResolvePath(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.empty()) return path;
+  bool absolute = IsSeparator(path[0]) ||
+                  (path.size() >= 2 && path[1] == ':' &&
+                   ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')));
+  if (absolute) return path;
+  std::string out = folder;
+  if (!IsSeparator(out.back())) out += '\\';
+  return out + path;
+}
+
+}  // namespace platform

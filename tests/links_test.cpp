@@ -1,0 +1,86 @@
+// Links: link text, address and screen tip taken from the markup, the address cut before the
+// tip, matches that begin at an earlier "[", picture markup the link step meets, and the
+// three media steps run in the run's order.
+#include <gtest/gtest.h>
+
+#include "convert/media/links.h"
+#include "convert/media/pictures.h"
+#include "support/media_bench.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+class Links : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Links, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  convert::ConvertMarkdownLinks(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
+  EXPECT_EQ(b.Messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, Links,
+    ::testing::Values(
+        Case{"plain", "see [text](address) here", "see {a=address}text{/a} here\n"},
+        Case{"tip", "[text](address \"tip\")", "{a=address|tip}text{/a}\n"},
+        // The character before the quote is dropped as the blank it is taken for.
+        Case{"tip_without_blank", "[text](address\"tip\")", "{a=addres|tip}text{/a}\n"},
+        Case{"tip_after_two_blanks", "[text](address  \"tip\")", "{a=address |tip}text{/a}\n"},
+        Case{"unclosed_quote", "[text](address \"tip)", "{a=address}text{/a}\n"},
+        // A quote right after "(": no address, and the links after it are still converted.
+        Case{"quote_right_after_paren", "[text](\"tip\") [b](c)", "{a=|tip}text{/a} {a=c}b{/a}\n"},
+        Case{"paren_inside_address", "[t](a(b))", "{a=a(b}t{/a})\n"},
+        Case{"several", "[a](1) and [b](2 \"t\")\n[c](3)",
+             "{a=1}a{/a} and {a=2|t}b{/a}\n{a=3}c{/a}\n"},
+        Case{"match_from_earlier_bracket", "[note] and [link](address)",
+             "[note] and {a=address}link{/a}\n"},
+        Case{"bracket_in_earlier_paragraph", "[note\nand [link](address)",
+             "[note\nand {a=address}link{/a}\n"},
+        Case{"link_next_to_link", "[a](1)[b](2)", "{a=1}a{/a}{a=2}b{/a}\n"},
+        Case{"unconverted_picture", "![alt](address)", "!{a=address}alt{/a}\n"},
+        // A picture's bracket: that match stays, and so does nothing after it.
+        Case{"unconverted_linked_picture", "[![alt](p)](u) then [x](y)",
+             "[![alt](p)](u) then {a=y}x{/a}\n"},
+        Case{"picture_inside_brackets", "[x ![alt](p) [y](z)", "[x ![alt](p) {a=z}y{/a}\n"},
+        // The model keeps the anchor's text when the display text is empty.
+        Case{"empty_link_text", "[](address) [b](c)", "{a=address}[](address){/a} {a=c}b{/a}\n"},
+        Case{"chinese", "参见[说明](docs/说明.md \"提示\")。",
+             "参见{a=docs/说明.md|提示}说明{/a}。\n"},
+        Case{"no_links", "plain (text) [x] (y) ]", "plain (text) [x] (y) ]\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Links, LinkTextKeepsItsFormatting) {
+  fixture::Bench b("[bold](u)");
+  b.hostDoc->Range(0, 9)->Font()->SetBold(true);
+  convert::ConvertMarkdownLinks(*b.hostDoc, b.ctx);
+  EXPECT_EQ(fixture::Dump(*b.doc), "{a=u}{b}bold{/b}{/a}\n");
+}
+
+TEST(Links, MediaStepsInTheRunsOrder) {
+  fixture::MediaBench m(
+      "Intro [site](http://site.test/ \"Home\")\n"
+      "[![logo](logo.png \"Logo\")](http://site.test/)\n"
+      "![photo](photo.jpg)\n"
+      "End [a](b)");
+  convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  convert::ConvertMarkdownLinks(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Dump(),
+            "Intro {a=http://site.test/|Home}site{/a}\n"
+            "<jc=1> Logo\n"
+            "<jc=1> {a=http://site.test/|Logo}{obj}{/a}\n"
+            "<jc=1> photo\n"
+            "<jc=1> {obj}\n"
+            "End {a=b}a{/a}\n");
+  EXPECT_EQ(m.Pictures(), (std::vector<std::string>{"png 4x3", "jpeg 640x480"}));
+  EXPECT_EQ(m.b.Messages(), "");
+}
+
+}  // namespace

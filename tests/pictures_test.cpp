@@ -1,0 +1,351 @@
+// Pictures and linked pictures: captions, centring, embedding by content, downloads into the
+// picture folder under a name that cannot leave it, and the failures of each routine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "convert/media/picture_name.h"
+#include "convert/media/pictures.h"
+#include "host/text.h"
+#include "model/image_probe.h"
+#include "support/media_bench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::MediaBench;
+
+struct Case {
+  const char* name;
+  std::string in;
+  std::string out;
+  std::vector<std::string> pictures;
+};
+
+class Images : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Images, Converts) {
+  const Case& c = GetParam();
+  MediaBench m(c.in);
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Dump(), c.out);
+  EXPECT_EQ(m.Pictures(), c.pictures);
+  EXPECT_EQ(m.b.Messages(), "");  // failures are skipped without a word
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Images,
+    ::testing::Values(
+        Case{"alt_text_caption", "![logo](logo.png)", "<jc=1> logo\n<jc=1> {obj}\n", {"png 4x3"}},
+        Case{"tip_caption",
+             "![logo](logo.png \"Figure 1\")",
+             "<jc=1> Figure 1\n<jc=1> {obj}\n",
+             {"png 4x3"}},
+        Case{"no_caption", "![](logo.png)", "<jc=1> {obj}\n", {"png 4x3"}},
+        Case{"two_in_a_row",
+             "![a](logo.png \"T1\")![b](photo.jpg)",
+             "<jc=1> T1\n<jc=1> {obj}b\n<jc=1> {obj}\n",
+             {"png 4x3", "jpeg 640x480"}},
+        Case{"text_around",
+             "before ![logo](logo.png) after",
+             "<jc=1> before logo\n<jc=1> {obj} after\n",
+             {"png 4x3"}},
+        Case{"gif_and_bmp",
+             "![](anim.gif)![](old.bmp)",
+             "<jc=1> {obj}{obj}\n",
+             {"gif 5x6", "bmp 7x8"}},
+        Case{
+            "absolute_path", "![a]({dir}/photo.jpg)", "<jc=1> a\n<jc=1> {obj}\n", {"jpeg 640x480"}},
+        // Markup goes; only the caption line stays.
+        Case{"missing_file", "![logo](missing.png)", "logo\n\n", {}},
+        Case{"not_a_picture", "![logo](fake.png)", "<jc=1> logo\n<jc=1> \n", {}},
+        Case{"blanks_around_address_before_tip",
+             "![a](  logo.png  \"t\")",
+             "<jc=1> t\n<jc=1> {obj}\n",
+             {"png 4x3"}},
+        Case{"blanks_kept_without_tip", "![a]( logo.png)", "a\n\n", {}},
+        Case{"unclosed_tip_is_part_of_address", "![a](logo.png \"t)", "a\n\n", {}},
+        // The quote before "(" gives the address cut a negative length: that step is
+        // skipped and the address stays whole.
+        Case{"quote_before_paren", "![a]\"q\"](logo.png)", "<jc=1> q\n<jc=1> {obj}\n", {"png 4x3"}},
+        Case{"no_pictures", "plain [text](x) and ! [a]", "plain [text](x) and ! [a]\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pictures, RemotePictureIsDownloadedIntoThePictureFolder) {
+  const std::string url = "http://pictures.test/img/photo.png?size=large";
+  MediaBench m("![p](" + url + ")");
+  m.http.replies[url] = {
+      std::to_string(fixture::PngBytes(2, 2).size()), fixture::PngBytes(2, 2), {}};
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.b.Messages(), "需要下载图片，下载地址：" + url + "   \r\n保存地址：" +
+                                m.ImagesFolder() + "photo.png\n");
+  EXPECT_EQ(m.b.services.boxes.at(0).buttons, platform::vbOKOnly);
+  EXPECT_EQ(m.b.services.boxes.at(0).title, "Vantrel");
+  EXPECT_EQ(fixture::ReadFile(m.ImagesFolder() + "photo.png"), fixture::PngBytes(2, 2));
+  EXPECT_EQ(m.Dump(), "<jc=1> p\n<jc=1> {obj}\n");
+  EXPECT_EQ(m.Pictures(), std::vector<std::string>{"png 2x2"});
+  ASSERT_EQ(m.http.requests.size(), 1u);
+  EXPECT_EQ(m.http.requests[0].url, url);
+  // After the notice, before the one read, and once the file is there.
+  EXPECT_EQ(m.b.services.yields, 3);
+}
+
+TEST(Pictures, RemotePrefixIgnoresCase) {
+  MediaBench m("![](HTTP://PICTURES.TEST/A.PNG)![](https://pictures.test/b.png)");
+  for (const char* url : {"HTTP://PICTURES.TEST/A.PNG", "https://pictures.test/b.png"})
+    m.http.replies[url] = {std::nullopt, fixture::PngBytes(3, 1), {}};
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.http.requests.size(), 2u);
+  EXPECT_EQ(m.Pictures(), (std::vector<std::string>{"png 3x1", "png 3x1"}));
+  EXPECT_TRUE(fs::exists(m.ImagesFolder() + "A.PNG"));
+  EXPECT_TRUE(fs::exists(m.ImagesFolder() + "b.png"));
+}
+
+TEST(Pictures, FailedDownloadsLeaveTheCaption) {
+  struct Failure {
+    const char* name;
+    std::string url;
+    bool removeFolder;
+    std::string shownPath;  // after the picture folder
+    std::string out;
+  };
+  for (const Failure& f : {
+           // No file name: the folder itself is never written, and nothing is fetched.
+           Failure{"address_ends_in_slash", "http://pictures.test/img/", false, "", "p\n\n"},
+           Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png", "p\n\n"},
+           // An unanswered request saves an empty file, which is no picture.
+           Failure{"unanswered", "http://nowhere.test/b.png", false, "b.png",
+                   "<jc=1> p\n<jc=1> \n"},
+       }) {
+    MediaBench m("![p](" + f.url + ")");
+    m.http.replies["http://pictures.test/a.png"] = {"5", "abcde", {}};
+    if (f.removeFolder) fs::remove_all(m.ImagesFolder());
+    convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    EXPECT_EQ(m.b.Messages(), "需要下载图片，下载地址：" + f.url + "   \r\n保存地址：" +
+                                  m.ImagesFolder() + f.shownPath + "\n")
+        << f.name;
+    EXPECT_EQ(m.Dump(), f.out) << f.name;
+    EXPECT_TRUE(m.Pictures().empty()) << f.name;
+    EXPECT_LE(m.b.services.yields, 3) << f.name;  // no waiting for a file that never comes
+  }
+}
+
+TEST(Pictures, DownloadNamesStayInThePictureFolder) {
+  struct Name {
+    std::u16string address;
+    std::u16string name;
+  };
+  for (const Name& n : {
+           Name{u"http://x/img/photo.png?size=large", u"photo.png"},
+           Name{u"http://x/a.php?path=/b/c.png", u"c.png"},
+           Name{u"http://x/img/", u""},
+           Name{u"photo.png", u"photo.png"},
+           Name{u"http://x/a\\..\\..\\evil.dll", u"evil.dll"},
+           Name{u"http://x/a%2F..%2Fb.png", u"a%2F..%2Fb.png"},
+           Name{u"http://x/C:evil.png", u"Cevil.png"},
+           Name{u"http://x/CON.png", u"_CON.png"},
+           Name{u"http://x/lpt1", u"_lpt1"},
+           Name{u"http://x/name.png. .", u"name.png"},
+           Name{u"http://x/a\u0001b\u007f" + std::u16string(1, u'\0') + u"c.png", u"abc.png"},
+           Name{u"http://x/<a>|b*\".png", u"ab.png"},
+           Name{u"http://x/pic.png#top", u"pic.png#top"},
+           Name{u"http://x/图片.png", u"图片.png"},
+       })
+    EXPECT_EQ(host::Utf8(convert::DownloadFileName(n.address)), host::Utf8(n.name))
+        << host::Utf8(n.address);
+
+  // Nothing usable left: a name made from the whole address, the same for the same address.
+  std::u16string dots = convert::DownloadFileName(u"http://x/y/..");
+  EXPECT_EQ(dots.substr(0, 8), u"picture-");
+  EXPECT_EQ(dots, convert::DownloadFileName(u"http://x/y/.."));
+  EXPECT_NE(dots, convert::DownloadFileName(u"http://x/z/.."));
+
+  std::u16string longName =
+      convert::DownloadFileName(u"http://x/" + std::u16string(300, u'a') + u".png");
+  EXPECT_EQ(longName.size(), 150u);
+  EXPECT_EQ(longName.substr(146), u".png");
+}
+
+TEST(Pictures, TraversalInAnAddressCannotWriteOutside) {
+  const std::string url = "http://pictures.test/a/..\\..\\..\\evil.png";
+  MediaBench m("![](" + url + ")");
+  m.http.replies[url] = {std::nullopt, fixture::PngBytes(1, 1), {}};
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_TRUE(fs::exists(m.ImagesFolder() + "evil.png"));
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(m.dir.Path()))
+    if (e.is_regular_file()) ++files;
+  EXPECT_EQ(files, 6u);  // the five pictures of the bench and the one download
+}
+
+TEST(Pictures, RelativePathsResolveAgainstTheDocumentsFolder) {
+  MediaBench m("![](sub/inner.png)");
+  fs::create_directories(m.dir / "sub");
+  fixture::WriteFile(m.dir / "sub/inner.png", fixture::PngBytes(9, 9));
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Pictures(), std::vector<std::string>{"png 9x9"});
+}
+
+// A document that refuses every edit: the removal of the markup fails on every match.
+class ReadOnlyRange : public host::Range {
+ public:
+  explicit ReadOnlyRange(std::shared_ptr<host::Range> r) : r_(std::move(r)) {}
+  long Start() override { return r_->Start(); }
+  long End() override { return r_->End(); }
+  void SetStart(long v) override { r_->SetStart(v); }
+  void SetEnd(long v) override { r_->SetEnd(v); }
+  host::Text GetText() override { return r_->GetText(); }
+  void SetText(const host::Text&) override { throw Refused(); }
+  std::shared_ptr<host::Font> Font() override { return r_->Font(); }
+  std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override { throw Refused(); }
+  std::shared_ptr<host::Shading> Shading() override { return r_->Shading(); }
+  std::shared_ptr<host::Style> Style() override { return r_->Style(); }
+  void SetStyle(const host::Text&) override { throw Refused(); }
+  void SetStyle(const std::shared_ptr<host::Style>&) override { throw Refused(); }
+  std::shared_ptr<host::Find> Find() override { return r_->Find(); }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override { return r_->Paragraphs(); }
+  std::shared_ptr<host::ListFormat> ListFormat() override { throw Refused(); }
+  std::shared_ptr<host::Tables> Tables() override { return r_->Tables(); }
+  std::shared_ptr<host::Cells> Cells() override { return r_->Cells(); }
+  std::shared_ptr<host::InlineShapes> InlineShapes() override { throw Refused(); }
+  int HighlightColorIndex() override { return r_->HighlightColorIndex(); }
+  void SetHighlightColorIndex(int) override { throw Refused(); }
+  void Collapse(int d) override { r_->Collapse(d); }
+  long MoveEnd(int unit, long count) override { return r_->MoveEnd(unit, count); }
+  long Delete() override { throw Refused(); }
+  void InsertAfter(const host::Text&) override { throw Refused(); }
+  std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs&) override {
+    throw Refused();
+  }
+
+ private:
+  static host::Error Refused() { return host::Error("文档已被保护，不能更改"); }
+  std::shared_ptr<host::Range> r_;
+};
+
+class ReadOnlyDocument : public host::Document {
+ public:
+  explicit ReadOnlyDocument(host::Document& d) : d_(d) {}
+  host::Application& Application() override { return d_.Application(); }
+  std::shared_ptr<host::Range> Content() override {
+    return std::make_shared<ReadOnlyRange>(d_.Content());
+  }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override { return d_.Paragraphs(); }
+  std::shared_ptr<host::Range> Range(long s, long e) override {
+    return std::make_shared<ReadOnlyRange>(d_.Range(s, e));
+  }
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override { throw host::Error("文档已被保护"); }
+  std::shared_ptr<host::Tables> Tables() override { return d_.Tables(); }
+
+ private:
+  host::Document& d_;
+};
+
+TEST(Pictures, MarkupThatCannotBeRemovedEndsTheRoutine) {
+  const std::string text = "![a](logo.png) and ![b](http://pictures.test/b.png)\n![c](x.png)";
+  MediaBench m(text);
+  m.http.replies["http://pictures.test/b.png"] = {std::nullopt, fixture::PngBytes(1, 1), {}};
+  ReadOnlyDocument ro(*m.b.hostDoc);
+  convert::ConvertMarkdownImages(ro, m.b.ctx);
+  EXPECT_EQ(m.Dump(), text + "\n");
+  EXPECT_EQ(m.b.Messages().empty(), false);  // the download notice, once
+  EXPECT_EQ(m.http.requests.size(), 1u);
+}
+
+struct LinkedCase {
+  const char* name;
+  std::string in;
+  std::string out;
+  std::string messages;
+};
+
+class LinkedImages : public ::testing::TestWithParam<LinkedCase> {};
+
+TEST_P(LinkedImages, Converts) {
+  const LinkedCase& c = GetParam();
+  MediaBench m(c.in);
+  convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Dump(), c.out);
+  EXPECT_EQ(m.b.Messages(), fixture::WithDir(c.messages, m.dir.Path()));
+}
+
+const std::string kLinkedError = "插入带链接图片转换出错，可能是指定地址图片不存在！";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LinkedImages,
+    ::testing::Values(
+        LinkedCase{"picture_becomes_link", "[![alt](logo.png)](http://u.test/)",
+                   "<jc=1> alt\n<jc=1> {a=http://u.test/}{obj}{/a}\n", ""},
+        LinkedCase{"tip_is_caption_and_screen_tip", "[![alt](logo.png \"T\")](http://u.test/)",
+                   "<jc=1> T\n<jc=1> {a=http://u.test/|T}{obj}{/a}\n", ""},
+        LinkedCase{"no_caption", "x [![](logo.png)](u) y", "<jc=1> x {a=u}{obj}{/a} y\n", ""},
+        LinkedCase{"missing_file_leaves_nothing", "a [![alt](missing.png)](u) b", "a  b\n", ""},
+        LinkedCase{"blanks_kept_before_tip", "[![a]( logo.png \"t\")](u)", "\n", ""},
+        LinkedCase{"tip_in_link_part_stays_in_address", "[![a](logo.png)](u \"t\")",
+                   "<jc=1> a\n<jc=1> {a=u \"t\"}{obj}{/a}\n", ""},
+        // The first failure ends the routine; the markup of that match is gone already.
+        LinkedCase{"not_a_picture_stops", "[![a](fake.png)](u) [![b](logo.png)](v)",
+                   "<jc=1>  [![b](logo.png)](v)\n",
+                   kLinkedError + "文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png\n"},
+        LinkedCase{"negative_cut_stops", "[![a]\"q\"](logo.png)](u)", "[![a]\"q\"](logo.png)](u)\n",
+                   kLinkedError + "无效的过程调用或参数\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Pictures, LinkedRemotePictureWithoutFolderKeepsItsMarkup) {
+  const std::string text = "[![p](http://pictures.test/a.png)](u)";
+  MediaBench m(text);
+  m.http.replies["http://pictures.test/a.png"] = {std::nullopt, fixture::PngBytes(1, 1), {}};
+  fs::remove_all(m.ImagesFolder());
+  convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Dump(), text + "\n");
+  ASSERT_EQ(m.b.services.boxes.size(), 2u);
+  EXPECT_EQ(m.b.services.boxes[1].buttons, platform::vbCritical);
+  EXPECT_EQ(m.b.services.boxes[1].prompt.rfind(kLinkedError + "文件保存失败: ", 0), 0u);
+}
+
+TEST(Pictures, ModelRecognisesPicturesByContent) {
+  struct Probe {
+    std::string bytes;
+    std::string facts;  // "" when not a picture
+  };
+  std::string bmpTopDown = fixture::BmpBytes(7, 8);
+  bmpTopDown[22] = static_cast<char>(0xF8);  // height -8
+  for (size_t i = 23; i < 26; ++i) bmpTopDown[i] = static_cast<char>(0xFF);
+  for (const Probe& p : {
+           Probe{fixture::PngBytes(4, 3), "png 4x3"},
+           Probe{fixture::JpegBytes(640, 480), "jpeg 640x480"},
+           Probe{fixture::GifBytes(5, 6), "gif 5x6"},
+           Probe{fixture::BmpBytes(7, 8), "bmp 7x8"},
+           Probe{bmpTopDown, "bmp 7x8"},
+           Probe{fixture::PngBytes(4, 3).substr(0, 20), ""},
+           Probe{fixture::PngBytes(0, 3), ""},
+           Probe{"GIF89a", ""},
+           Probe{std::string("\xFF\xD8\xFF\xD9", 4), ""},
+           Probe{"<svg xmlns='http://www.w3.org/2000/svg'/>", ""},
+           Probe{"", ""},
+       }) {
+    auto f = model::ProbeImage(p.bytes);
+    std::string got =
+        f ? f->ext + " " + std::to_string(f->widthPx) + "x" + std::to_string(f->heightPx) : "";
+    EXPECT_EQ(got, p.facts);
+  }
+}
+
+TEST(Pictures, AddPictureFailsClearly) {
+  MediaBench m("x");
+  auto r = m.b.hostDoc->Range(0, 0);
+  for (const std::string& bad : {m.dir / "fake.png", m.dir / "missing.png", m.dir.Path()})
+    EXPECT_THROW(r->InlineShapes()->AddPicture(host::Utf16(bad), false, true), host::Error) << bad;
+  EXPECT_EQ(m.Dump(), "x\n");
+  EXPECT_THROW(r->InlineShapes()->AddPicture(host::Utf16(m.dir / "logo.png"), true, false),
+               host::Error);
+  auto shape = r->InlineShapes()->AddPicture(host::Utf16(m.dir / "logo.png"), false, true);
+  EXPECT_EQ(m.Dump(), "{obj}x\n");
+  EXPECT_EQ(r->Start(), 0);  // a collapsed range stays before the new picture
+  EXPECT_EQ(r->End(), 0);
+  m.b.hostDoc->Range(0, 0)->SetText(u"ab");
+  EXPECT_EQ(shape->Range()->Start(), 2);  // the shape follows edits before it
+  EXPECT_EQ(m.b.hostDoc->Content()->InlineShapes()->Count(), 1);
+}
+
+}  // namespace

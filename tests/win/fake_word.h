@@ -1,0 +1,46 @@
+// The word processor as the test host plays it: an Application whose CommandBars record
+// what is done to them, and whose ActiveDocument is our own document model served through
+// IDispatch, member by member, as the host serves its object model.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "win/disp_server.h"
+
+namespace testhost {
+
+struct ButtonState {
+  long type = 0;
+  long style = 0;
+  long faceId = 0;
+  std::u16string caption, tooltip;
+  size_t argsToAdd = 0;          // arguments Controls.Add was given
+  DispObject* object = nullptr;  // while alive
+};
+
+struct BarState {
+  std::u16string name;
+  bool visible = false;
+  long position = 4;  // msoBarFloating until told otherwise
+  bool deleted = false;
+  size_t argsToAdd = 0;  // arguments CommandBars.Add was given
+  std::vector<std::shared_ptr<ButtonState>> controls;
+};
+
+struct Bars {
+  std::vector<std::shared_ptr<BarState>> bars;
+  std::vector<std::string> log;  // one line per call, in order
+};
+
+// The Application object: command bars from `bars`, everything else from `app` (our model's
+// application). Both must outlive the object.
+IDispatch* ServeApplication(host::Application& app, Bars& bars);
+
+// Clicks a button as the user does: Click(Ctrl, CancelDefault) to every advised sink.
+// Returns the number of sinks reached.
+int FireClick(ButtonState& button, bool& cancelDefault);
+
+}  // namespace testhost

@@ -1,0 +1,433 @@
+// The test host: plays the word processor under Wine. It creates Vantrel.Connect from the
+// registry through COM, connects it with an Application of its own whose command bars record
+// every call, clicks the button, drives the dialog, runs conversions through the add-in's
+// late-bound host on our own document model served over IDispatch, and compares each result
+// with the same run made directly on the model.
+//
+//   vantrel_win_tests connect            the connection, the bar, the button and the dialog
+//   vantrel_win_tests convert FILE...    conversions through COM against the direct run
+#include "platform/win/windows_lean.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "addin/win/extensibility.h"
+#include "addin/win/frmaddin_win.h"
+#include "dialog/frmaddin.h"
+#include "dialog/layout.h"
+#include "host/text.h"
+#include "host_com/dispatch.h"
+#include "platform/win/wide.h"
+#include "support/fixture.h"
+#include "win/fake_word.h"
+
+using addin::win::IDTExtensibility2;
+using platform::win::Narrow;
+using platform::win::Wide;
+
+namespace {
+
+int gFailures = 0;
+int gChecks = 0;
+
+#define CHECK(cond)                                               \
+  do {                                                            \
+    ++gChecks;                                                    \
+    if (!(cond)) {                                                \
+      ++gFailures;                                                \
+      std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+    }                                                             \
+  } while (0)
+#define CHECK_EQ(a, b)                                                                     \
+  do {                                                                                     \
+    ++gChecks;                                                                             \
+    auto va = (a);                                                                         \
+    auto vb = (b);                                                                         \
+    if (!(va == vb)) {                                                                     \
+      ++gFailures;                                                                         \
+      std::ostringstream os;                                                               \
+      os << "FAIL " << __FILE__ << ":" << __LINE__ << ": " #a " == " #b "\n  got:  " << va \
+         << "\n  want: " << vb << "\n";                                                    \
+      std::fputs(os.str().c_str(), stdout);                                                \
+    }                                                                                      \
+  } while (0)
+
+// Message boxes nobody is there to close: a watcher presses OK on every box of this process
+// and keeps its text, so that a run that reports a failure does not hang the test.
+std::vector<std::string> gBoxes;
+CRITICAL_SECTION gBoxesLock;
+bool gWatching = true;
+
+BOOL CALLBACK CloseBox(HWND h, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[32] = {};
+  GetClassNameW(h, cls, 32);
+  if (pid != GetCurrentProcessId() || lstrcmpW(cls, L"#32770") != 0 || !IsWindowVisible(h))
+    return TRUE;
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(h, 0xFFFF, text, 2048);
+  EnterCriticalSection(&gBoxesLock);
+  gBoxes.push_back(Narrow(text));
+  LeaveCriticalSection(&gBoxesLock);
+  PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return TRUE;
+}
+
+void WatchBoxes() {
+  while (gWatching) {
+    EnumWindows(CloseBox, 0);
+    Sleep(30);
+  }
+}
+
+std::vector<std::string> TakeBoxes() {
+  EnterCriticalSection(&gBoxesLock);
+  auto out = gBoxes;
+  gBoxes.clear();
+  LeaveCriticalSection(&gBoxesLock);
+  return out;
+}
+
+// The services of a run made directly on the model: the same boxes and message loop as the
+// add-in's, so that both runs meet the same surroundings.
+class DirectServices : public platform::Services {
+ public:
+  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
+    return MessageBoxW(nullptr, Wide(prompt).c_str(), Wide(title).c_str(),
+                       static_cast<UINT>(buttons));
+  }
+  void DoEvents() override {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  std::string LibraryFolder() override { return platform::ProgramFolder(); }
+};
+
+std::string WindowText(HWND h) {
+  wchar_t buf[512] = {};
+  GetWindowTextW(h, buf, 512);
+  return Narrow(buf);
+}
+
+std::wstring ReadDefault(const std::wstring& key) {
+  wchar_t buf[1024] = {};
+  DWORD size = sizeof buf;
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, buf, &size) !=
+      ERROR_SUCCESS)
+    return {};
+  return buf;
+}
+
+// What COM does for a per-user class when the system's class lookup does not see the user's
+// classes (Wine 8 merges no HKEY_CURRENT_USER\Software\Classes into its class root): the
+// ProgID's CLSID, that class's InprocServer32, the library's class object.
+IDTExtensibility2* CreateFromUserClasses() {
+  std::wstring clsidText = ReadDefault(L"Software\\Classes\\Vantrel.Connect\\CLSID");
+  CLSID clsid{};
+  if (clsidText.empty() || FAILED(CLSIDFromString(clsidText.c_str(), &clsid))) {
+    std::printf("FAIL no CLSID under HKCU\\Software\\Classes\\Vantrel.Connect\n");
+    return nullptr;
+  }
+  std::wstring server =
+      ReadDefault(L"Software\\Classes\\CLSID\\" + clsidText + L"\\InprocServer32");
+  HMODULE lib = server.empty() ? nullptr : LoadLibraryW(server.c_str());
+  if (!lib) {
+    std::printf("FAIL cannot load the registered server '%s'\n", Narrow(server).c_str());
+    return nullptr;
+  }
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")));
+  IClassFactory* factory = nullptr;
+  if (!get || FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    std::printf("FAIL DllGetClassObject\n");
+    return nullptr;
+  }
+  IDTExtensibility2* addin = nullptr;
+  HRESULT hr = factory->CreateInstance(nullptr, addin::win::IID_IDTExtensibility2,
+                                       reinterpret_cast<void**>(&addin));
+  factory->Release();
+  if (FAILED(hr)) std::printf("FAIL CreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
+  return addin;
+}
+
+// The add-in, created as the host creates it: by ProgID through the registry.
+IDTExtensibility2* CreateAddin() {
+  CLSID clsid{};
+  HRESULT hr = CLSIDFromProgID(L"Vantrel.Connect", &clsid);
+  IDTExtensibility2* addin = nullptr;
+  if (SUCCEEDED(hr))
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, addin::win::IID_IDTExtensibility2,
+                          reinterpret_cast<void**>(&addin));
+  if (SUCCEEDED(hr) && addin) return addin;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    std::printf("   CoCreateInstance by ProgID: 0x%08lX; resolving the user's classes directly\n",
+                static_cast<unsigned long>(hr));
+  }
+  return CreateFromUserClasses();
+}
+
+HWND DialogWindow() { return FindWindowW(L"VantrelFrmaddin", nullptr); }
+
+void PressControl(HWND dlg, int id) {
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+void TestConnect() {
+  std::printf("== connect\n");
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText("**粗体** text\n| a | b |\n|---|---|\n| 1 | 2 |"));
+  testhost::Bars bars;
+  // A bar of our name left by a host that ended without disconnecting the add-in.
+  auto stale = std::make_shared<testhost::BarState>();
+  stale->name = u"Vantrel";
+  bars.bars.push_back(stale);
+  IDispatch* app = testhost::ServeApplication(modelApp, bars);
+
+  IDTExtensibility2* addin = CreateAddin();
+  CHECK(addin != nullptr);
+  if (!addin) return;
+  SAFEARRAY* custom = nullptr;
+  HRESULT hr = addin->OnConnection(app, 1 /*ext_cm_Startup*/, nullptr, &custom);
+  CHECK_EQ(hr, S_OK);
+
+  std::vector<std::string> want = {"CommandBars.Item(Vantrel)",
+                                   "Bar(Vantrel).Delete",
+                                   "CommandBars.Add(Vantrel)",
+                                   "Bar.Visible=True",
+                                   "Bar.Position=1",
+                                   "Controls.Add(1)",
+                                   "Button.Style=3",
+                                   "Button.Caption=Vantrel",
+                                   "Button.FaceId=59",
+                                   "Button.TooltipText=转换markdown标记为Word格式"};
+  CHECK_EQ(bars.log.size(), want.size());
+  for (size_t i = 0; i < want.size() && i < bars.log.size(); ++i) CHECK_EQ(bars.log[i], want[i]);
+  CHECK(stale->deleted);
+  CHECK_EQ(bars.bars.size(), size_t{2});
+  if (bars.bars.size() < 2) return;
+  auto bar = bars.bars[1];
+  CHECK(!bar->deleted);
+  CHECK(bar->visible);
+  CHECK_EQ(bar->position, 1L);
+  CHECK_EQ(bar->argsToAdd, size_t{1});  // position, menu-bar and temporary flags not given
+  CHECK_EQ(bar->controls.size(), size_t{1});
+  if (bar->controls.empty()) return;
+  auto button = bar->controls[0];
+  CHECK_EQ(button->type, 1L);
+  CHECK_EQ(button->argsToAdd, size_t{1});
+  CHECK_EQ(button->style, 3L);
+  CHECK_EQ(host::Utf8(button->caption), std::string("Vantrel"));
+  CHECK_EQ(button->faceId, 59L);
+  CHECK_EQ(host::Utf8(button->tooltip), std::string("转换markdown标记为Word格式"));
+  CHECK(button->object && button->object->Sinks().size() == 1);
+
+  // The first click creates the dialog with its defaults.
+  CHECK(DialogWindow() == nullptr);
+  bool cancel = false;
+  CHECK_EQ(testhost::FireClick(*button, cancel), 1);
+  CHECK(!cancel);  // CancelDefault left as it was
+  HWND dlg = DialogWindow();
+  CHECK(dlg != nullptr);
+  if (!dlg) return;
+  CHECK(IsWindowVisible(dlg));
+  CHECK_EQ(WindowText(dlg), std::string("Vantrel格式转换"));
+  CHECK(GetWindow(dlg, GW_OWNER) == nullptr);
+  LONG style = GetWindowLongW(dlg, GWL_STYLE);
+  CHECK((style & WS_SYSMENU) && !(style & WS_MINIMIZEBOX) && !(style & WS_MAXIMIZEBOX) &&
+        !(style & WS_THICKFRAME));
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  RECT client{};
+  GetClientRect(dlg, &client);
+  CHECK_EQ(client.right, MulDiv(6930, dpi, 1440));
+  CHECK_EQ(client.bottom, MulDiv(4245, dpi, 1440));
+  // Controls, captions and places: a box inside the frame stands at frame + box.
+  CHECK_EQ(WindowText(GetDlgItem(dlg, IDOK)), std::string("确定(&O)"));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, IDCANCEL)), std::string("取消(&C)"));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdFrame)), std::string("转换类型选择"));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdSelectAll + 1)), std::string("反选(&F)"));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdLabtip)), std::string("就绪"));
+  for (int i = 0; i < dialog::kBoxCount; ++i) {
+    HWND box = GetDlgItem(dlg, addin::win::kIdChkType + i);
+    auto idx = static_cast<size_t>(i);
+    CHECK_EQ(WindowText(box), std::string(dialog::Boxes()[idx].caption));
+    CHECK_EQ(static_cast<int>(SendMessageW(box, BM_GETCHECK, 0, 0)),
+             dialog::Boxes()[idx].defaultValue == 1 ? BST_CHECKED : BST_UNCHECKED);
+    RECT r{};
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    const auto& t = dialog::layout::kChkType[idx];
+    CHECK_EQ(r.left, MulDiv(210 + t.left, dpi, 1440));
+    CHECK_EQ(r.top, MulDiv(210 + t.top, dpi, 1440));
+  }
+
+  // Invert after the defaults: the ordered-list box becomes the only ticked one; invert again.
+  PressControl(dlg, addin::win::kIdSelectAll + 1);
+  for (int i = 0; i < dialog::kBoxCount; ++i)
+    CHECK_EQ(static_cast<int>(
+                 SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType + i), BM_GETCHECK, 0, 0)),
+             i == 6 ? BST_CHECKED : BST_UNCHECKED);
+  PressControl(dlg, addin::win::kIdSelectAll + 1);
+  // A click on a box clears it.
+  PressControl(dlg, addin::win::kIdChkType + 0);
+  CHECK_EQ(
+      static_cast<int>(SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType), BM_GETCHECK, 0, 0)),
+      BST_UNCHECKED);
+  PressControl(dlg, addin::win::kIdChkType + 0);
+
+  // OK: the run converts the active document through the host's objects; the dialog stays.
+  PressControl(dlg, IDOK);
+  CHECK(IsWindowVisible(dlg));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdLabtip)), std::string("所有转换结束，请检查"));
+  auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+  std::string dump = fixture::Dump(*doc->doc());
+  CHECK(dump.find("{b}粗体{/b} text") != std::string::npos);
+  CHECK(dump.find("| a | b |") != std::string::npos);
+  CHECK(modelApp.ScreenUpdating());
+  CHECK(TakeBoxes().empty());
+
+  // Cancel hides it with its state; a click shows the same window again as it was left.
+  PressControl(dlg, IDCANCEL);
+  CHECK(!IsWindowVisible(dlg));
+  testhost::FireClick(*button, cancel);
+  CHECK(DialogWindow() == dlg);
+  CHECK(IsWindowVisible(dlg));
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdLabtip)), std::string("所有转换结束，请检查"));
+  // A click while it is open: still one dialog.
+  testhost::FireClick(*button, cancel);
+  CHECK(DialogWindow() == dlg);
+
+  // The close box discards it: the next showing starts from the defaults.
+  SendMessageW(dlg, WM_CLOSE, 0, 0);
+  CHECK(!IsWindow(dlg));
+  testhost::FireClick(*button, cancel);
+  dlg = DialogWindow();
+  CHECK(dlg != nullptr);
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdLabtip)), std::string("就绪"));
+
+  // Disconnection: the dialog goes, the bar is deleted.
+  bars.log.clear();
+  hr = addin->OnDisconnection(0 /*ext_dm_HostShutdown*/, &custom);
+  CHECK_EQ(hr, S_OK);
+  CHECK(DialogWindow() == nullptr);
+  CHECK(bar->deleted);
+  CHECK_EQ(bars.log.size(), size_t{2});
+  if (bars.log.size() == 2) {
+    CHECK_EQ(bars.log[0], std::string("CommandBars.Item(Vantrel)"));
+    CHECK_EQ(bars.log[1], std::string("Bar(Vantrel).Delete"));
+  }
+  // A second disconnection (the bar already gone) reports nothing.
+  CHECK_EQ(addin->OnDisconnection(0, &custom), S_OK);
+  CHECK(TakeBoxes().empty());
+  addin->Release();
+
+  // Late-bound names were asked once per kind of object, not once per call.
+  std::printf("   name lookups served: %ld\n", testhost::DispObject::Lookups());
+  app->Release();
+}
+
+// Connects the add-in to a fresh application holding `text`, ticks every box, presses OK,
+// and returns the dump and the boxes shown.
+std::pair<std::string, std::vector<std::string>> RunThroughCom(const std::string& text) {
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText(text));
+  testhost::Bars bars;
+  IDispatch* app = testhost::ServeApplication(modelApp, bars);
+  IDTExtensibility2* addin = CreateAddin();
+  if (!addin) return {};
+  SAFEARRAY* custom = nullptr;
+  CHECK_EQ(addin->OnConnection(app, 1, nullptr, &custom), S_OK);
+  bool cancel = false;
+  if (!bars.bars.empty() && !bars.bars.back()->controls.empty())
+    testhost::FireClick(*bars.bars.back()->controls[0], cancel);
+  HWND dlg = DialogWindow();
+  CHECK(dlg != nullptr);
+  std::string dump;
+  if (dlg) {
+    PressControl(dlg, addin::win::kIdSelectAll + 0);
+    PressControl(dlg, IDOK);
+    auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+    dump = fixture::Dump(*doc->doc());
+  }
+  addin->OnDisconnection(0, &custom);
+  addin->Release();
+  app->Release();
+  return {dump, TakeBoxes()};
+}
+
+std::pair<std::string, std::vector<std::string>> RunDirect(const std::string& text) {
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText(text));
+  DirectServices services;
+  dialog::Frmaddin form(modelApp, services);
+  form.CmdSelectAll_Click(0);
+  form.OKButton_Click();
+  auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+  return {fixture::Dump(*doc->doc()), TakeBoxes()};
+}
+
+void TestConvert(const std::string& name, const std::string& text) {
+  auto direct = RunDirect(text);
+  auto com = RunThroughCom(text);
+  bool same = direct.first == com.first && direct.second == com.second;
+  std::printf("   %-28s %s (%zu lines, %zu boxes)\n", name.c_str(), same ? "same" : "DIFFERENT",
+              static_cast<size_t>(std::count(direct.first.begin(), direct.first.end(), '\n')),
+              direct.second.size());
+  CHECK(same);
+  if (!same) {
+    std::printf("--- direct\n%s\n--- through COM\n%s\n", direct.first.c_str(), com.first.c_str());
+    for (auto& b : direct.second) std::printf("direct box: %s\n", b.c_str());
+    for (auto& b : com.second) std::printf("COM box: %s\n", b.c_str());
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(Wide(path).c_str(), std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  // The fixture builder splits on '\n'.
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  InitializeCriticalSection(&gBoxesLock);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::thread watcher(WatchBoxes);
+  std::string mode = argc > 1 ? Narrow(argv[1]) : "connect";
+  if (mode == "connect") {
+    TestConnect();
+  } else if (mode == "dump") {
+    // The result through COM, for reading by eye.
+    for (int i = 2; i < argc; ++i)
+      std::fputs(RunThroughCom(ReadFile(Narrow(argv[i]))).first.c_str(), stdout);
+  } else if (mode == "convert") {
+    std::printf("== convert: through COM against the direct run\n");
+    for (int i = 2; i < argc; ++i) {
+      std::string path = Narrow(argv[i]);
+      TestConvert(path.substr(path.find_last_of("/\\") + 1), ReadFile(path));
+    }
+  }
+  gWatching = false;
+  watcher.join();
+  CoUninitialize();
+  std::printf("%d checks, %d failures\n", gChecks, gFailures);
+  return gFailures == 0 ? 0 : 1;
+}
