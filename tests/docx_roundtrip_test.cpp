@@ -72,5 +72,7 @@ std::string Name(const ::testing::TestParamInfo<pkg::CorpusFile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, ::testing::ValuesIn(pkg::Corpus()), Name);
+// Without the shared corpus beside the checkout there is nothing to round-trip.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusRoundTrip);
 
 }  // namespace
