@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"zip_bomb_ratio",
                 Zip(With(pkg::MinimalPackage("<w:p/>"),
                          {"word/media/dense.bin", std::string(1000, 'x'), uint64_t{100} << 20})),
-                "is compressed more than 1000 to 1"},
+                "is compressed more than 1100 to 1"},
         BadCase{"parent_path", Zip(With(pkg::MinimalPackage("<w:p/>"), {"../evil.xml", "x", {}})),
                 "unsafe archive: an entry name with a \"..\" segment (\"../evil.xml\")"},
         BadCase{"absolute_path", Zip(With(pkg::MinimalPackage("<w:p/>"), {"/etc/evil", "x", {}})),

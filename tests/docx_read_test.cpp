@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"breaks_and_tabs",
                  "<w:p><w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/>"
                  "<w:br w:type=\"textWrapping\"/><w:br w:type=\"page\"/><w:t>d</w:t></w:r></w:p>",
-                 "a\\tb\\vc\\v\\v{obj}d\n",
+                 "a\\tb\\vc\\v\\v\\fd\n",
                  nullptr,
                  {"<w:br w:type=\"page\"/>"}},
         // A field's code is kept as objects; its result stays text.

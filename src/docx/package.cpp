@@ -142,7 +142,8 @@ ZipIn::ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file)
     if (size >= kRatioCheckFrom && size / (comp ? comp : 1) > kMaxRatio) {
       zip_discard(zip_);
       throw LoadError(file + ": archive entry \"" + name +
-                      "\" is compressed more than 1000 to 1 (a zip bomb?)");
+                      "\" is compressed more than " + std::to_string(kMaxRatio) +
+                      " to 1 (a zip bomb?)");
     }
     auto [it, fresh] = seen.emplace(Lower(name), name);
     if (!fresh) {

@@ -15,7 +15,10 @@ namespace docx {
 // Limits on what an archive may unpack to. A .docx of ordinary size stays far below them;
 // a zip bomb (a few kilobytes claiming gigabytes) does not.
 inline constexpr uint64_t kMaxTotalSize = 512ull << 20;
-inline constexpr uint64_t kMaxRatio = 1000;               // uncompressed / compressed, per part
+// Uncompressed / compressed, per part: above what deflate can reach (about 1032 to 1, for a
+// long run of one byte, which a part this program wrote may well hold), so that any file it
+// saved reads back.
+inline constexpr uint64_t kMaxRatio = 1100;
 inline constexpr uint64_t kRatioCheckFrom = 16ull << 20;  // parts smaller than this may be dense
 
 // One part of a package as read: from the archive (entry >= 0) or from memory.

@@ -24,6 +24,48 @@ bool IsBlank(std::string_view s) {
   return true;
 }
 
+// Removes `child` and everything in it from the parsed tree. pugixml frees a removed subtree
+// recursively, one stack frame per level, so a hostile nesting a million elements deep would
+// overflow the stack: the subtree is emptied from its leaves up first, one element at a time,
+// each element visited once.
+void RemoveSubtree(pugi::xml_node parent, pugi::xml_node child) {
+  pugi::xml_node n = child;
+  while (n != child || n.first_child()) {
+    while (n.first_child()) n = n.first_child();
+    if (n == child) break;
+    pugi::xml_node up = n.parent();
+    up.remove_child(n);
+    n = up;
+  }
+  parent.remove_child(child);
+}
+
+// Text of a w:t as the host holds it. Characters XML cannot carry (C0 controls, which only a
+// character reference or a careless producer puts there, U+FFFE, U+FFFF) are dropped and
+// a surrogate without its pair becomes U+FFFD, as the writer would write them: what is read is
+// what a saved copy reads back. A line end inside w:t is white space to the host, never a
+// paragraph end.
+void AppendRunText(std::u16string_view t, uint32_t fmt, std::u16string& text,
+                   std::vector<uint32_t>& fmts) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    char16_t ch = t[i];
+    if (ch == u'\n' || ch == u'\r') {
+      ch = u' ';
+    } else if ((ch < 0x20 && ch != host::kTab) || ch == 0xFFFE || ch == 0xFFFF) {
+      continue;
+    } else if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
+               t[i + 1] < 0xE000) {
+      text.push_back(ch);
+      fmts.push_back(fmt);
+      ch = t[++i];
+    } else if (ch >= 0xD800 && ch < 0xE000) {
+      ch = 0xFFFD;
+    }
+    text.push_back(ch);
+    fmts.push_back(fmt);
+  }
+}
+
 // Walks the body and fills the story: one paragraph per w:p, table marks for modelled
 // tables, and everything else kept where it stood.
 class BodyReader {
@@ -40,7 +82,7 @@ class BodyReader {
       // shrinks while the story grows and the two never take their full room at once.
       struct Drop {
         pugi::xml_node parent, child;
-        ~Drop() { parent.remove_child(child); }
+        ~Drop() { RemoveSubtree(parent, child); }
       } drop{body, c};
       if (names_.IsW(c, "p")) {
         Paragraph(c, model::MarkKind::Paragraph, 0);
@@ -220,14 +262,12 @@ class BodyReader {
         continue;
       }
       if (names_.IsW(c, "t")) {
-        std::u16string t = host::Utf16(c.text().get());
-        for (char16_t ch : t) {
-          // A line end inside w:t is white space to the host, never a paragraph end.
-          text_.push_back(ch == u'\n' || ch == u'\r' ? u' ' : ch);
-          fmts_.push_back(fmt);
-        }
+        AppendRunText(host::Utf16(c.text().get()), fmt, text_, fmts_);
       } else if (names_.IsW(c, "tab") && !c.first_attribute()) {
         text_.push_back(host::kTab);
+        fmts_.push_back(fmt);
+      } else if (names_.IsW(c, "br") && PageBreak(c)) {
+        text_.push_back(kPageBreak);
         fmts_.push_back(fmt);
       } else if ((names_.IsW(c, "br") && PlainBreak(c)) ||
                  (names_.IsW(c, "cr") && !c.first_attribute())) {
@@ -247,6 +287,15 @@ class BodyReader {
       if (std::string_view(a.value()) != "textWrapping") return false;
     }
     return true;
+  }
+
+  // A page break (w:br of type page, and nothing else): the host's character 12, which the
+  // writer writes back as this break.
+  static constexpr char16_t kPageBreak = 12;
+  bool PageBreak(const pugi::xml_node& br) {
+    pugi::xml_attribute type = names_.Attr(br, "type");
+    return type && std::string_view(type.value()) == "page" && !type.next_attribute() &&
+           type == br.first_attribute();
   }
 
   void Object(const pugi::xml_node& n, uint32_t base, uint32_t link, bool inRun) {

@@ -96,8 +96,15 @@ std::shared_ptr<model::Doc> ImportText(const std::string& path) {
       body.push_back(host::kParagraphMark);
     } else if (c == u'\n') {
       body.push_back(host::kParagraphMark);
-    } else if (c < 0x20 && c != host::kTab && c != host::kLineBreak && c != 12) {
-      continue;  // other control characters have no place in a document
+    } else if ((c < 0x20 && c != host::kTab && c != host::kLineBreak && c != 12) ||
+               c == 0xFFFE || c == 0xFFFF) {
+      continue;  // other control characters and non-characters have no place in a document
+    } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] < 0xE000) {
+      body.push_back(c);
+      body.push_back(text[++i]);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      body.push_back(0xFFFD);  // half a pair (a UTF-16 file cut or spliced) stands for nothing
     } else {
       body.push_back(c);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "docx/docx.h"
 
@@ -27,15 +28,60 @@ void Check(pugi::xml_document& out, const pugi::xml_parse_result& r, const std::
     throw LoadError(file + ": malformed XML in " + part + ": no root element");
 }
 
+// Where the next character reference to U+0000 (&#0;, &#x0000; ...) at or after `from` has
+// its last digit, or npos. XML allows no such character, and pugixml decodes it into a NUL
+// that ends the text or attribute value holding it: the rest would be silently lost.
+// Comments, CDATA sections and processing instructions hold no references: skipped whole.
+size_t NextNulReference(std::string_view s, size_t from) {
+  constexpr auto npos = std::string_view::npos;
+  for (size_t at = s.find_first_of("&<", from); at != npos; at = s.find_first_of("&<", at + 1)) {
+    if (s[at] == '<') {
+      for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                 {"<![CDATA[", "]]>"},
+                                 {"<?", "?>"}}) {
+        if (s.substr(at, open.size()) != open) continue;
+        at = s.find(close, at + open.size());
+        if (at == npos) return npos;
+        break;
+      }
+      continue;
+    }
+    size_t i = at + 1;
+    if (i >= s.size() || s[i] != '#') continue;
+    ++i;
+    if (i < s.size() && s[i] == 'x') ++i;
+    size_t digits = i;
+    while (i < s.size() && s[i] == '0') ++i;
+    if (i > digits && i < s.size() && s[i] == ';') return i - 1;
+  }
+  return npos;
+}
+
+// Turns each reference to U+0000 into one to U+0001, in place and at the same length; the
+// readers drop that like any other control character, and the text after it is kept.
+// (Parts in UTF-16 are left to the parser.)
+void DefuseNulReferences(std::string& bytes) {
+  for (size_t at = NextNulReference(bytes, 0); at != std::string::npos;
+       at = NextNulReference(bytes, at + 1))
+    bytes[at] = '1';
+}
+
 }  // namespace
 
 void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
               const std::string& part) {
+  if (NextNulReference(bytes, 0) != std::string::npos) {
+    std::string copy = bytes;
+    DefuseNulReferences(copy);
+    Check(out, out.load_buffer(copy.data(), copy.size(), kParseOptions), file, part);
+    return;
+  }
   Check(out, out.load_buffer(bytes.data(), bytes.size(), kParseOptions), file, part);
 }
 
 void ParseXmlInPlace(pugi::xml_document& out, std::string& bytes, const std::string& file,
                      const std::string& part) {
+  DefuseNulReferences(bytes);
   Check(out, out.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions), file, part);
 }
 

@@ -45,6 +45,13 @@ std::u16string Utf16(std::string_view in) {
       continue;
     }
     i += n;
+    // An overlong form (a "/" or a NUL in disguise) or a value past U+10FFFF is no character.
+    // (Surrogates written one by one are let through: a pair of them is read as the pair.)
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF) {
+      out.push_back(0xFFFD);
+      continue;
+    }
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -146,6 +146,8 @@ std::string Body(const model::Doc& doc, long start, long end) {
       out += "\\t";
     else if (c == 11)
       out += "\\v";
+    else if (c == 12)
+      out += "\\f";
     else if (c == host::kObjectChar)
       out += "{obj}";
     else if (c >= 0xD800 && c < 0xDC00 && i + 1 < end)  // a character beyond the BMP

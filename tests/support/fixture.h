@@ -9,7 +9,7 @@
 //                    list=num1 #3 (see ListTag in fixture.cpp)
 //   {b}x{/b} {i} {s} {w150}    bold, italic, strike, character width
 //   {f=Courier New} {sz=10} {hl=16} {bdr} {shd=F0F0F0} {a=address|tip}
-//   \t tab, \v line break, {obj} an inline object
+//   \t tab, \v line break, \f page break, {obj} an inline object
 //   table rows: "| a | b |" per row, cell paragraphs joined with "\n" inside a cell
 #pragma once
 

@@ -1,0 +1,408 @@
+// Input built to break the program: a document or a text file from a stranger. Whatever it
+// holds, reading it ends either in one LoadError line naming the cause, or in a document that
+// converts with every step on, keeps the text no step converted, and saves to a file that
+// reads back to the same text. Nothing of a file the input names may reach the document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dialog/frmaddin.h"
+#include "docx/docx.h"
+#include "host/text.h"
+#include "model/host_impl.h"
+#include "support/fixture.h"
+#include "support/package_files.h"
+
+namespace {
+
+std::u16string Text(const model::Doc& doc) { return doc.story.GetText(0, doc.story.Length()); }
+
+// The letters and digits of a text, in order: what no step may remove or reorder when the
+// text holds no complete Markdown construct.
+std::u16string Words(const std::u16string& t) {
+  std::u16string out;
+  for (char16_t c : t)
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+      out.push_back(c);
+  return out;
+}
+
+// Runs every step on the document as OK does, saves it and reads it back, which must give the
+// same text. Returns the text after the run.
+std::u16string ConvertAndReload(const std::shared_ptr<model::Doc>& doc, const std::string& name) {
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  services.folder = "/nonexistent-vantrel-hostile";
+  dialog::Frmaddin form(app, services);
+  form.Chk_Type.fill(1);
+  form.OKButton_Click();
+  // The run itself never fails; a step may only report the unpaired code fence it leaves.
+  for (const auto& box : services.boxes)
+    EXPECT_NE(box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat"), std::string::npos)
+        << box.prompt;
+  std::u16string after = Text(*doc);
+  std::string dir = pkg::ScratchDir("hostile-" + name);
+  docx::Save(*doc, dir + "/out.docx");
+  EXPECT_EQ(Text(*docx::Load(dir + "/out.docx")), after) << "the saved file reads back otherwise";
+  std::filesystem::remove_all(dir);
+  return after;
+}
+
+std::string Repeat(std::string_view s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out.append(s);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// .docx packages
+
+struct DocxCase {
+  const char* name;
+  std::function<std::vector<pkg::ZipEntry>()> package;
+  std::string cause;  // the load fails with this cause; empty: it loads
+  std::string text;   // the text read (paragraphs end in "\n"), when it loads
+};
+
+class HostileDocx : public ::testing::TestWithParam<DocxCase> {};
+
+TEST_P(HostileDocx, FailsCleanlyOrConvertsAndReloads) {
+  const DocxCase& c = GetParam();
+  std::string dir = pkg::ScratchDir(std::string("hostile-docx-") + c.name);
+  std::string path = dir + "/input.docx";
+  pkg::WriteZip(path, c.package());
+  std::shared_ptr<model::Doc> doc;
+  try {
+    doc = docx::LoadAny(path);
+  } catch (const docx::LoadError& e) {
+    std::string what = e.what();
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
+    EXPECT_FALSE(c.cause.empty()) << what;
+    EXPECT_NE(what.find(c.cause), std::string::npos) << what;
+    std::filesystem::remove_all(dir);
+    return;
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(c.cause.empty()) << "loaded; expected: " << c.cause;
+  EXPECT_EQ(fixture::PlainText(*doc), c.text);
+  std::u16string after = ConvertAndReload(doc, std::string("docx-") + c.name);
+  EXPECT_EQ(host::Utf8(after).find("root:"), std::string::npos);
+}
+
+std::function<std::vector<pkg::ZipEntry>()> Body(std::function<std::string()> body) {
+  return [body] { return pkg::MinimalPackage(body()); };
+}
+// The whole word/document.xml, as given.
+std::function<std::vector<pkg::ZipEntry>()> Part(std::function<std::string()> xml) {
+  return [xml] {
+    auto v = pkg::MinimalPackage("");
+    for (auto& e : v)
+      if (e.name == "word/document.xml") e.data = xml();
+    return v;
+  };
+}
+
+std::string Para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+// `depth` elements nested inside one another around `inner`.
+std::string Nested(const std::string& open, const std::string& close, size_t depth,
+                   const std::string& inner) {
+  return Repeat(open, depth) + inner + Repeat(close, depth);
+}
+
+constexpr size_t kDeep = 1000000;
+
+const std::string kStylesRel =
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/styles\" Target=\"styles.xml\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, HostileDocx,
+    ::testing::Values(
+        // Nesting: a reader that recurses (or frees a parsed tree recursively) runs out of
+        // stack long before the nesting runs out.
+        DocxCase{"deep_in_body",
+                 Body([] {
+                   return Para("before") +
+                          Nested("<x:e xmlns:x=\"urn:x\">", "</x:e>", kDeep, "lost?") +
+                          Para("after");
+                 }),
+                 "",
+                 "before\nafter\n"},
+        DocxCase{"deep_in_run",
+                 Body([] {
+                   return "<w:p><w:r><w:t>a</w:t>" + Nested("<w:e>", "</w:e>", kDeep, "") +
+                          "<w:t>b</w:t></w:r></w:p>";
+                 }),
+                 "",
+                 "a\xEF\xBF\xBC" "b\n"},
+        DocxCase{"deep_in_paragraph",
+                 Body([] {
+                   return "<w:p>" + Nested("<w:smartTag>", "</w:smartTag>", kDeep, "") +
+                          "<w:r><w:t>text</w:t></w:r></w:p>";
+                 }),
+                 "",
+                 "\xEF\xBF\xBCtext\n"},
+        DocxCase{"deep_links",
+                 Body([] {
+                   return "<w:p>" +
+                          Nested("<w:hyperlink w:anchor=\"a\">", "</w:hyperlink>", kDeep,
+                                 "<w:r><w:t>link</w:t></w:r>") +
+                          "</w:p>";
+                 }),
+                 "",
+                 "\xEF\xBF\xBC\n"},  // links so deep are kept whole
+        DocxCase{"deep_tables",
+                 Body([] {
+                   return Nested("<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>", kDeep / 4,
+                                 Para("cell")) +
+                          Para("after");
+                 }),
+                 "",
+                 "after\n"},  // one table; its cell holds the rest, kept whole
+        // Huge values: kept as they are, without a copy per paragraph.
+        DocxCase{"huge_attribute",
+                 Body([] {
+                   return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +
+                          "\"/></w:pPr><w:r><w:t>styled</w:t></w:r></w:p>" + Para("**bold**");
+                 }),
+                 "",
+                 "styled\n**bold**\n"},
+        DocxCase{"huge_style_id",
+                 [] {
+                   std::string id(10u << 20, 'I');
+                   return pkg::MinimalPackage(
+                       "<w:p><w:pPr><w:pStyle w:val=\"" + id +
+                           "\"/></w:pPr><w:r><w:t># heading</w:t></w:r></w:p>",
+                       {{"word/styles.xml",
+                         "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
+                         "wordprocessingml/2006/main\"><w:style w:type=\"paragraph\" "
+                         "w:styleId=\"" +
+                             id + "\"><w:name w:val=\"" + id + "\"/></w:style></w:styles>",
+                         {}}},
+                       kStylesRel);
+                 },
+                 "",
+                 "# heading\n"},
+        // Entities: no DTD is read, so none is expanded and no file is opened.
+        DocxCase{"internal_entity",
+                 Part([] {
+                   return "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e \"expanded\">]>" +
+                          pkg::WordDocument(Para("&e;"));
+                 }),
+                 "has a DOCTYPE declaration",
+                 ""},
+        DocxCase{"billion_laughs",
+                 Part([] {
+                   std::string dtd = "<!ENTITY l0 \"lol\">";
+                   for (int i = 1; i < 10; ++i)
+                     dtd += "<!ENTITY l" + std::to_string(i) + " \"" +
+                            Repeat("&l" + std::to_string(i - 1) + ";", 10) + "\">";
+                   return "<?xml version=\"1.0\"?><!DOCTYPE w:document [" + dtd + "]>" +
+                          pkg::WordDocument(Para("&l9;"));
+                 }),
+                 "has a DOCTYPE declaration",
+                 ""},
+        DocxCase{"external_entity_in_styles",
+                 [] {
+                   return pkg::MinimalPackage(
+                       Para("x"),
+                       {{"word/styles.xml",
+                         "<!DOCTYPE s [<!ENTITY p SYSTEM \"file:///etc/passwd\">]><w:styles "
+                         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                         "main\"><w:style w:styleId=\"a\"><w:name w:val=\"&p;\"/></w:style>"
+                         "</w:styles>",
+                         {}}},
+                       kStylesRel);
+                 },
+                 "word/styles.xml has a DOCTYPE declaration",
+                 ""},
+        DocxCase{"doctype_inside_body",
+                 Body([] {
+                   return "<!DOCTYPE p [<!ENTITY p SYSTEM \"file:///etc/passwd\">]>" + Para("&p;");
+                 }),
+                 "malformed XML in word/document.xml",
+                 ""},
+        DocxCase{"undeclared_entity", Body([] { return Para("a &passwd; b"); }), "",
+                 "a &passwd; b\n"},
+        // Characters XML cannot carry: none cuts the text short, and what is read is what a
+        // saved copy reads back.
+        DocxCase{"reference_to_nul",
+                 Body([] { return Para("ab&#0;cd&#x0000;ef") + Para("gh"); }),
+                 "",
+                 "abcdef\ngh\n"},
+        DocxCase{"nul_reference_in_cdata",
+                 Body([] { return "<w:p><w:r><w:t><![CDATA[&#0; as written]]></w:t></w:r></w:p>"; }),
+                 "",
+                 "&#0; as written\n"},
+        DocxCase{"references_to_surrogates",
+                 Body([] { return Para("a&#xD800;b&#xDFFF;c&#xD83D;&#xDE00;d"); }),
+                 "",
+                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xF0\x9F\x98\x80" "d\n"},
+        DocxCase{"references_to_non_characters",
+                 Body([] { return Para("a&#xFFFE;b&#xFFFF;c&#x110000;d"); }),
+                 "",
+                 "abc\xEF\xBF\xBD" "d\n"},
+        DocxCase{"control_characters",
+                 Body([] {
+                   return Para(std::string("a\x01" "b&#1;c&#x1B;d\x1E" "e\x1F" "f\x0C" "g\x0B" "h") +
+                          "&#9;i&#10;j&#13;k\x7F" "l\xEF\xBF\xBC" "m");
+                 }),
+                 "",
+                 "abcdefgh\ti j k\x7F" "l\xEF\xBF\xBC" "m\n"},
+        DocxCase{"raw_nul",
+                 Body([] { return Para(std::string("ab\0cd", 5)); }),
+                 "malformed XML in word/document.xml",
+                 ""},
+        DocxCase{"invalid_utf8",
+                 Body([] {
+                   return Para("a\xFF" "b\xC0\x80" "c\xED\xA0\x80" "d\xF4\x90\x80\x80" "e\xE4\xB8");
+                 }),
+                 "",
+                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\xEF\xBF\xBD" "e\xEF\xBF\xBD\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Text files
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  std::string cause;  // the import fails with this cause; empty: it imports
+  std::string text;   // the text read (paragraphs end in "\n")
+};
+
+class HostileText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(HostileText, FailsCleanlyOrConvertsAndReloads) {
+  const TextCase& c = GetParam();
+  std::string path = pkg::ScratchDir(std::string("hostile-text-") + c.name) + "/input.md";
+  pkg::WriteFile(path, c.bytes);
+  std::shared_ptr<model::Doc> doc;
+  try {
+    doc = docx::LoadAny(path);
+  } catch (const docx::LoadError& e) {
+    std::string what = e.what();
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
+    EXPECT_FALSE(c.cause.empty()) << what;
+    EXPECT_NE(what.find(c.cause), std::string::npos) << what;
+    return;
+  }
+  ASSERT_TRUE(c.cause.empty()) << "imported; expected: " << c.cause;
+  EXPECT_EQ(fixture::PlainText(*doc), c.text);
+  ConvertAndReload(doc, std::string("text-") + c.name);
+}
+
+std::string Utf16Le(std::u16string_view s) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : s) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, HostileText,
+    ::testing::Values(
+        // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at.
+        TextCase{"invalid_utf8", "caf\xE9 au lait\n", "neither UTF-8 nor GB18030 (byte 3)", ""},
+        TextCase{"truncated_utf8_at_end", "**abc**\xE4", "neither UTF-8 nor GB18030", ""},
+        TextCase{"utf16_lone_surrogates",
+                 Utf16Le(u"a\xD800" u"b\xDC00" u"c\xD83D\xDE00" u"d\xD83D"),
+                 "",
+                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xF0\x9F\x98\x80" "d\xEF\xBF\xBD\n"},
+        TextCase{"utf16_odd_length", Utf16Le(u"ab") + "c", "", "ab\n"},
+        TextCase{"utf16_nul_and_controls", Utf16Le(std::u16string(u"a\0b\x01" u"c", 5)), "",
+                 "abc\n"},
+        TextCase{"nul_and_controls",
+                 std::string("a\0b\x01" "c\x1B" "d\te\x0B" "f\x1E" "g\x7F" "h\n", 17),
+                 "",
+                 "abcd\te\vfg\x7F" "h\n"},
+        TextCase{"form_feed", "page one\x0Cpage two\n", "", "page one\x0Cpage two\n"},
+        TextCase{"bom_in_the_middle", "\xEF\xBB\xBF" "one\n\xEF\xBB\xBF# two\n", "",
+                 "one\n\xEF\xBB\xBF# two\n"},
+        TextCase{"only_a_bom", "\xEF\xBB\xBF", "", "\n"},
+        TextCase{"utf16_bom_in_the_middle", Utf16Le(u"one\n\xFEFFtwo"), "",
+                 "one\n\xEF\xBB\xBFtwo\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Whole runs over text that is all edge
+
+struct RunCase {
+  const char* name;
+  std::function<std::string()> text;
+  bool unchanged;  // no step has anything to convert: the text must stay exactly as it was
+};
+
+class HostileRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(HostileRun, ConvertsKeepsTheWordsAndReloads) {
+  const RunCase& c = GetParam();
+  std::string path = pkg::ScratchDir(std::string("hostile-run-") + c.name) + "/input.md";
+  pkg::WriteFile(path, c.text());
+  auto doc = docx::LoadAny(path);
+  std::u16string before = Text(*doc);
+  std::u16string after = ConvertAndReload(doc, std::string("run-") + c.name);
+  if (c.unchanged)
+    EXPECT_TRUE(after == before) << "the text changed";
+  else
+    EXPECT_TRUE(Words(after) == Words(before)) << "letters were lost";
+}
+
+// Lines of `n` repetitions of `piece`, `perLine` to a line.
+std::string Lines(std::string_view piece, size_t n, size_t perLine) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out.append(piece);
+    if ((i + 1) % perLine == 0) out.push_back('\n');
+  }
+  return out;
+}
+
+constexpr size_t kLong = 1000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, HostileRun,
+    ::testing::Values(
+        RunCase{"long_plain_paragraph", [] { return Repeat("lorem ipsum ", kLong / 12); }, true},
+        RunCase{"long_paragraph_of_markers",
+                [] { return Repeat("a*b_c`d**e__f``g", kLong / 16); }, false},
+        RunCase{"long_paragraph_of_one_marker", [] { return Repeat("*", kLong); }, false},
+        RunCase{"long_paragraph_of_backticks", [] { return Repeat("`", kLong); }, false},
+        RunCase{"empty_paragraphs", [] { return Repeat("\n", 100000); }, true},
+        RunCase{"pipes", [] { return "a" + Repeat("|", 100000) + "b\n"; }, false},
+        RunCase{"table_row_of_pipes",
+                [] {
+                  return Repeat("|a", 50000) + "|\n" + Repeat("|-", 50000) + "|\n" +
+                         Repeat("|b", 50000) + "|\n";
+                },
+                false},
+        RunCase{"unbalanced_markers_on_every_line",
+                [] {
+                  std::string s;
+                  for (const char* m : {"**", "`", "[", "![", "~~", "$", "<br", "[^", "__", "_"})
+                    s += Lines(std::string("word ") + m + " more ", 20000, 1);
+                  return s;
+                },
+                false},
+        RunCase{"unbalanced_markers_in_one_paragraph",
+                [] {
+                  std::string s;
+                  for (const char* m : {"**", "`", "[", "![", "~~", "$", "<br", "[^", "__", "_"})
+                    s += Repeat(std::string("w ") + m + " ", 20000);
+                  return s;
+                },
+                false},
+        RunCase{"brackets_and_parens",
+                [] { return Repeat("[a](", 50000) + "\n" + Repeat("![b](c", 50000) + "\n"; },
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
