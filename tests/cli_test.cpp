@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include "app/common/batch.h"
+#include "docx/docx.h"
+#include "support/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +23,15 @@ struct Ran {
   std::string out;
 };
 
-Ran Vantrel(const std::string& args) {
-  std::string cmd = std::string(VANTREL_BINARY_DIR) + "/vantrel " + args + " 2>&1";
+// The program under test: the one built beside the tests, or VANTREL_PROGRAM (a build of it
+// under ThreadSanitizer, say). `shell` runs first in the same shell (limits, traps).
+std::string Program() {
+  const char* p = std::getenv("VANTREL_PROGRAM");
+  return p && *p ? p : std::string(VANTREL_BINARY_DIR) + "/vantrel";
+}
+
+Ran Vantrel(const std::string& args, const std::string& shell = "") {
+  std::string cmd = shell + Program() + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -95,6 +106,8 @@ TEST(CliOptions, RejectsBadUsage) {
       {"a.md", "b.md", "-o", "x.docx"},
       {"a.md", "-o", "x.docx", "-d", "out"},
       {"a.md", "--in-place"},
+      {"a.docx", "--backup"},
+      {"a.docx", "-o", "b.docx", "--backup"},
       {"a.md", "--frobnicate"},
       {"a.md", "-j", "0"},
       {"a.md", "-o"},
@@ -136,6 +149,105 @@ TEST_F(CliFiles, DocxInputGetsConvertedNameAndInPlaceRewritesIt) {
   EXPECT_NE(Slurp(dir / "a.docx"), before);
   for (const auto& e : fs::directory_iterator(dir))  // no temporary left behind
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Words enough that the converted package is far larger than a few kilobytes.
+std::string ManyWords(size_t n) {
+  std::string s;
+  unsigned x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245 + 12345;
+    s += "w" + std::to_string(x % 100000) + ((i + 1) % 12 ? " " : "\n");
+  }
+  return s;
+}
+
+TEST_F(CliFiles, InPlaceWithBackupKeepsTheOriginalBeside) {
+  auto md = Write("a.md", "**x** and *y*\n");
+  auto docx = dir / "a.docx";
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + docx.string()).exit, 0);
+  std::string original = Slurp(docx);
+  Ran r = Vantrel("convert -q --in-place --backup " + docx.string());
+  ASSERT_EQ(r.exit, 0) << r.out;
+  EXPECT_EQ(Slurp(dir / "a.docx.bak"), original);
+  EXPECT_NE(Slurp(docx), original);
+  // Once more: the backup is now the first conversion, replaced whole.
+  std::string converted = Slurp(docx);
+  ASSERT_EQ(Vantrel("convert -q --in-place --backup " + docx.string()).exit, 0);
+  EXPECT_EQ(Slurp(dir / "a.docx.bak"), converted);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Whatever goes wrong, an input rewritten in place is either the conversion or, byte for
+// byte, what it was; never a partial file, and never a file that could not be read.
+TEST_F(CliFiles, InPlaceFailuresLeaveTheInputAsItWas) {
+  auto md = Write("a.md", ManyWords(20000));
+  auto good = dir / "good.docx";
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + good.string()).exit, 0);
+  auto broken = Write("broken.docx", "PK\x03\x04 but not a package");
+  struct Case {
+    const char* name;
+    fs::path input;
+    std::string flags;
+    std::string shell;                 // run before the program
+    std::function<void()> prepare;
+    std::string says;                  // in the error line
+  };
+  std::vector<Case> cases = {
+      {"unreadable input", broken, "--in-place --backup", "", nullptr, "not a .docx file"},
+      {"backup cannot be written", good, "--in-place --backup", "",
+       [&] { fs::create_directories(dir / "good.docx.bak"); },
+       "cannot keep a backup of " + good.string() + " as " + good.string() + ".bak: "},
+      // The file size limit stops the save after its first few kilobytes.
+      {"save cut short", good, "--in-place", "trap '' XFSZ; ulimit -f 8; ", nullptr,
+       "cannot save " + good.string() + ": File too large"},
+      {"backup cut short", good, "--in-place --backup", "trap '' XFSZ; ulimit -f 8; ", nullptr,
+       "File too large"},
+  };
+  for (const auto& c : cases) {
+    if (c.prepare) c.prepare();
+    std::string before = Slurp(c.input);
+    Ran r = Vantrel("convert -q " + c.flags + " " + c.input.string(), c.shell);
+    EXPECT_EQ(r.exit, 2) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(Slurp(c.input), before) << c.name;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.name << ": " << name;
+      if (name.ends_with(".bak")) {
+        EXPECT_TRUE(fs::is_directory(e.path())) << c.name << ": " << name;
+      }
+    }
+  }
+}
+
+// Several documents on several threads: each output is what converting it alone gives.
+TEST_F(CliFiles, ParallelBatchConvertsEachAsAlone) {
+  std::vector<std::string> inputs;
+  const char* kinds[] = {"# Title\n\n**bold** and *italic* `code`\n",
+                         "| a | b |\n|---|---|\n| 1 | 2 |\n",
+                         "- one\n- two\n  - nested\n\n1. first\n2. second\n",
+                         "text[^1]\n\n[^1]: the note\n\n```\ncode\n```\n",
+                         "[link](http://127.0.0.1:9/x \"tip\")\n\n---\n\nline<br>break\n"};
+  for (int i = 0; i < 8; ++i) {
+    auto p = Write("in" + std::to_string(i) + ".md", std::string(kinds[i % 5]) + ManyWords(2000));
+    inputs.push_back(p.string());
+  }
+  std::string all;
+  for (const auto& in : inputs) all += " " + in;
+  fs::create_directories(dir / "one");
+  fs::create_directories(dir / "many");
+  Ran alone = Vantrel("convert -q --all -j 1 -d " + (dir / "one").string() + all);
+  ASSERT_EQ(alone.exit, 0) << alone.out;
+  Ran together = Vantrel("convert -q --all -j 4 -d " + (dir / "many").string() + all);
+  ASSERT_EQ(together.exit, 0) << together.out;
+  for (int i = 0; i < 8; ++i) {
+    std::string name = "in" + std::to_string(i) + ".docx";
+    auto a = docx::Load((dir / "one" / name).string());
+    auto b = docx::Load((dir / "many" / name).string());
+    EXPECT_EQ(fixture::Dump(*b), fixture::Dump(*a)) << name;
+  }
 }
 
 TEST_F(CliFiles, ExitCodes) {

@@ -1,6 +1,10 @@
 // Writing what the model holds: each kind of formatting as the markup it becomes, and read
 // back into the same model. Documents made in memory take the built-in template.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -267,6 +271,41 @@ TEST(DocxWrite, FailedSaveLeavesNoFile) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"folder"});
+}
+
+// A save over a document that stops half-way (here the file size limit stops the write after
+// a few kilobytes) leaves the document byte for byte as it was, and no temporary beside it.
+TEST(DocxWrite, SaveCutShortKeepsTheOriginal) {
+  std::string dir = pkg::ScratchDir("write-cut-short");
+  std::string path = dir + "/doc.docx";
+  std::string words;
+  for (unsigned i = 0, x = 1; i < 20000; ++i, x = x * 1103515245 + 12345)
+    words += std::to_string(x % 100000) + (i % 12 ? " " : "\n");
+  docx::Save(*fixture::FromText("original"), path);
+  std::string before = pkg::ReadFile(path);
+  auto doc = docx::Load(path);
+  doc->ReplaceText(0, 0, host::Utf16(words));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // the limit and the failure stay in this process
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      docx::Save(*doc, path);
+    } catch (const docx::SaveError& e) {
+      _exit(std::string(e.what()) == "cannot save " + path + ": File too large" ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved in spite of the limit; 2: another message";
+  EXPECT_EQ(pkg::ReadFile(path), before);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"doc.docx"});
 }
 
 TEST(DocxWrite, SavingOverAFileReplacesItWhole) {

@@ -26,6 +26,8 @@ Output:
   -o, --output OUT      the output file (one input only)
   -d, --dir DIR         put outputs in DIR
       --in-place        rewrite each .docx input (atomically)
+      --backup          with --in-place: first copy each input to INPUT.bak beside it;
+                        an input whose copy cannot be written is left as it is
   default: NAME.docx beside a .md/.txt input, NAME.converted.docx beside a .docx input
 
 What to convert (names or indexes from 'vantrel options'; LIST is comma-separated):

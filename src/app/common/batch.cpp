@@ -1,10 +1,16 @@
 #include "app/common/batch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "docx/docx.h"
 #include "model/host_impl.h"
@@ -67,6 +73,62 @@ std::string DefaultAddinFolder() {
   return folder;
 }
 
+// Copies `input` to its backup through a temporary file renamed over the backup, so that a
+// copy cut short (a full disk) never leaves a truncated backup, nor spoils an older one.
+// Throws std::runtime_error naming the backup and the cause.
+void MakeBackup(const std::string& input) {
+  const std::string backup = BackupPath(input);
+  auto fail = [&](const std::string& why) {
+    throw std::runtime_error("cannot keep a backup of " + input + " as " + backup + ": " + why);
+  };
+  int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    int e = errno;
+    ::close(in);
+    fail(std::strerror(e));
+  }
+  static std::atomic<unsigned> counter{0};
+  fs::path b(backup);
+  std::string temp = (b.parent_path() / ("." + b.filename().string() + ".vantrel-" +
+                                         std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter++) + ".tmp"))
+                         .string();
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    fail(std::strerror(e));
+  }
+  auto abandon = [&](int e) {
+    ::close(in);
+    ::close(out);
+    ::unlink(temp.c_str());
+    fail(std::strerror(e));
+  };
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) abandon(errno);
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) abandon(errno);
+      done += w;
+    }
+  }
+  if (::fsync(out) != 0) abandon(errno);
+  ::close(in);
+  if (::close(out) != 0 || ::rename(temp.c_str(), backup.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    fail(std::strerror(e));
+  }
+}
+
 }  // namespace
 
 std::vector<int> ParseOptionList(const std::string& list) {
@@ -109,6 +171,8 @@ Options ParseConvert(const std::vector<std::string>& args) {
       o.outputDir = value(i, a);
     } else if (a == "--in-place") {
       o.inPlace = true;
+    } else if (a == "--backup") {
+      o.backup = true;
     } else if (a == "--only") {
       only = ParseOptionList(value(i, a));
     } else if (a == "--skip") {
@@ -146,6 +210,9 @@ Options ParseConvert(const std::vector<std::string>& args) {
   if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
     throw UsageError{"-o, -d and --in-place exclude each other"};
   if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
+  // A backup only means something where the input is replaced; elsewhere the flag would be
+  // silently ignored and the user believe a copy was kept.
+  if (o.backup && !o.inPlace) throw UsageError{"--backup goes with --in-place"};
   if (o.inPlace) {
     for (const auto& in : o.inputs)
       if (!HasExt(in, ".docx")) throw UsageError{"--in-place rewrites .docx inputs only: " + in};
@@ -165,6 +232,8 @@ Options ParseConvert(const std::vector<std::string>& args) {
   }
   return o;
 }
+
+std::string BackupPath(const std::string& input) { return input + ".bak"; }
 
 std::string OutputPath(const Options& o, const std::string& input) {
   if (o.inPlace) return input;
@@ -215,6 +284,9 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     form.OKButton_Click();
     lap("save");
     if (!o.outputDir.empty()) fs::create_directories(o.outputDir);
+    // The original is copied before anything is written over it; without a copy the
+    // document is not replaced.
+    if (o.inPlace && o.backup) MakeBackup(input);
     docx::Save(*doc, r.output);
     lap("");
   } catch (const std::exception& e) {

@@ -17,6 +17,7 @@ struct Options {
   std::string output;       // -o
   std::string outputDir;    // -d
   bool inPlace = false;
+  bool backup = false;      // with inPlace: keep the original as NAME.bak beside it
   std::array<int, dialog::kBoxCount> boxes{};
   bool quiet = false;
   bool json = false;
@@ -35,6 +36,8 @@ Options ParseConvert(const std::vector<std::string>& args);
 std::vector<int> ParseOptionList(const std::string& list);
 // Where the converted document of `input` goes.
 std::string OutputPath(const Options& o, const std::string& input);
+// Where --backup keeps the original of `input`.
+std::string BackupPath(const std::string& input);
 
 enum Exit : int { kOk = 0, kUsage = 1, kFileError = 2, kStepError = 3 };
 
