@@ -234,6 +234,13 @@ TEST_F(CliFiles, ParallelBatchConvertsEachAsAlone) {
     auto p = Write("in" + std::to_string(i) + ".md", std::string(kinds[i % 5]) + ManyWords(2000));
     inputs.push_back(p.string());
   }
+  // Half of them as packages, which take the other road in.
+  for (int i = 0; i < 8; i += 2) {
+    std::string docx = (dir / ("in" + std::to_string(i) + ".docx")).string();
+    ASSERT_EQ(Vantrel("convert -q --none " + inputs[i] + " -o " + docx).exit, 0);
+    fs::remove(inputs[i]);
+    inputs[i] = docx;
+  }
   std::string all;
   for (const auto& in : inputs) all += " " + in;
   fs::create_directories(dir / "one");
@@ -243,7 +250,7 @@ TEST_F(CliFiles, ParallelBatchConvertsEachAsAlone) {
   Ran together = Vantrel("convert -q --all -j 4 -d " + (dir / "many").string() + all);
   ASSERT_EQ(together.exit, 0) << together.out;
   for (int i = 0; i < 8; ++i) {
-    std::string name = "in" + std::to_string(i) + ".docx";
+    std::string name = "in" + std::to_string(i) + (i % 2 ? ".docx" : ".converted.docx");
     auto a = docx::Load((dir / "one" / name).string());
     auto b = docx::Load((dir / "many" / name).string());
     EXPECT_EQ(fixture::Dump(*b), fixture::Dump(*a)) << name;

@@ -147,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  "",
                  "\xEF\xBF\xBCtext\n"},
+        DocxCase{"deep_in_run_properties",
+                 Body([] {
+                   return "<w:p><w:r><w:rPr><w:i/>" +
+                          Nested("<x:e xmlns:x=\"urn:x\">", "</x:e>", kDeep, "") +
+                          "</w:rPr><w:t>**bold**</w:t></w:r></w:p>";
+                 }),
+                 "",
+                 "**bold**\n"},
+        DocxCase{"deep_in_styles",
+                 [] {
+                   return pkg::MinimalPackage(
+                       "<w:p><w:pPr><w:pStyle w:val=\"s\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
+                       {{"word/styles.xml",
+                         "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
+                         "wordprocessingml/2006/main\"><w:style w:type=\"paragraph\" "
+                         "w:styleId=\"s\"><w:name w:val=\"s\"/><w:rPr>" +
+                             Nested("<w:e>", "</w:e>", kDeep, "") +
+                             "</w:rPr></w:style></w:styles>",
+                         {}}},
+                       kStylesRel);
+                 },
+                 "",
+                 "x\n"},
         DocxCase{"deep_links",
                  Body([] {
                    return "<w:p>" +
