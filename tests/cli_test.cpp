@@ -106,6 +106,11 @@ TEST(CliOptions, RejectsBadUsage) {
       {"a.md", "b.md", "-o", "x.docx"},
       {"a.md", "-o", "x.docx", "-d", "out"},
       {"a.md", "--in-place"},
+      {"a/x.md", "b/x.md", "-d", "out"},  // both would be out/x.docx
+      {"x.md", "x.txt"},                  // both would be x.docx
+      {"x.md", "./x.md"},
+      {"x.md", "x.docx"},                 // x.md would be saved over the input x.docx
+      {"a.docx", "./a.docx", "--in-place"},
       {"a.docx", "--backup"},
       {"a.docx", "-o", "b.docx", "--backup"},
       {"a.md", "--frobnicate"},

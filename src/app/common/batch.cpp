@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "docx/docx.h"
@@ -129,6 +131,15 @@ void MakeBackup(const std::string& input) {
   }
 }
 
+// A path in a form that two spellings of one place share (./a, dir/../a, a symbolic link to
+// a folder), whether or not the file exists yet.
+std::string SamePlace(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  fs::path p = fs::weakly_canonical(absolute, ec);
+  return (ec ? absolute : p).string();
+}
+
 }  // namespace
 
 std::vector<int> ParseOptionList(const std::string& list) {
@@ -224,11 +235,22 @@ Options ParseConvert(const std::vector<std::string>& args) {
     for (int i : *only) o.boxes[static_cast<size_t>(i)] = 1;
   }
   for (int i : skip) o.boxes[static_cast<size_t>(i)] = 0;
+  // Two inputs saved to one file (a/x.md and b/x.md with -d, x.md beside x.txt), or one
+  // saved over another input, would lose a conversion or an input without a word; and in a
+  // parallel batch two threads would write the same file.
+  std::map<std::string, std::string> outputs;  // where each output goes -> its input
+  std::set<std::string> inputs;
+  for (const auto& in : o.inputs) inputs.insert(SamePlace(in));
   for (const auto& in : o.inputs) {
     std::string out = OutputPath(o, in);
     std::error_code ec;
     if (!o.inPlace && fs::exists(out, ec) && fs::equivalent(out, in, ec))
       throw UsageError{"the output would overwrite the input " + in + " (use --in-place)"};
+    auto [it, fresh] = outputs.emplace(SamePlace(out), in);
+    if (!fresh && o.inPlace) throw UsageError{in + " is given twice"};
+    if (!fresh) throw UsageError{it->second + " and " + in + " would both be saved as " + out};
+    if (!o.inPlace && inputs.count(SamePlace(out)))
+      throw UsageError{"the output of " + in + " would overwrite the input " + out};
   }
   return o;
 }
