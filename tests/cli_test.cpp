@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/common/batch.h"
@@ -195,9 +195,9 @@ TEST_F(CliFiles, InPlaceFailuresLeaveTheInputAsItWas) {
     const char* name;
     fs::path input;
     std::string flags;
-    std::string shell;                 // run before the program
+    std::string shell;  // run before the program
     std::function<void()> prepare;
-    std::string says;                  // in the error line
+    std::string says;  // in the error line
   };
   std::vector<Case> cases = {
       {"unreadable input", broken, "--in-place --backup", "", nullptr, "not a .docx file"},

@@ -304,7 +304,8 @@ TEST(DocxWrite, SaveCutShortKeepsTheOriginal) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved in spite of the limit; 2: another message";
   EXPECT_EQ(pkg::ReadFile(path), before);
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"doc.docx"});
 }
 

@@ -106,7 +106,9 @@ std::function<std::vector<pkg::ZipEntry>()> Part(std::function<std::string()> xm
   };
 }
 
-std::string Para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+std::string Para(const std::string& text) {
+  return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
 
 // `depth` elements nested inside one another around `inner`.
 std::string Nested(const std::string& open, const std::string& close, size_t depth,
@@ -125,36 +127,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Nesting: a reader that recurses (or frees a parsed tree recursively) runs out of
         // stack long before the nesting runs out.
-        DocxCase{"deep_in_body",
-                 Body([] {
+        DocxCase{"deep_in_body", Body([] {
                    return Para("before") +
                           Nested("<x:e xmlns:x=\"urn:x\">", "</x:e>", kDeep, "lost?") +
                           Para("after");
                  }),
-                 "",
-                 "before\nafter\n"},
-        DocxCase{"deep_in_run",
-                 Body([] {
+                 "", "before\nafter\n"},
+        DocxCase{"deep_in_run", Body([] {
                    return "<w:p><w:r><w:t>a</w:t>" + Nested("<w:e>", "</w:e>", kDeep, "") +
                           "<w:t>b</w:t></w:r></w:p>";
                  }),
-                 "",
-                 "a\xEF\xBF\xBC" "b\n"},
-        DocxCase{"deep_in_paragraph",
-                 Body([] {
+                 "", "a\uFFFCb\n"},
+        DocxCase{"deep_in_paragraph", Body([] {
                    return "<w:p>" + Nested("<w:smartTag>", "</w:smartTag>", kDeep, "") +
                           "<w:r><w:t>text</w:t></w:r></w:p>";
                  }),
-                 "",
-                 "\xEF\xBF\xBCtext\n"},
-        DocxCase{"deep_in_run_properties",
-                 Body([] {
+                 "", "\uFFFCtext\n"},
+        DocxCase{"deep_in_run_properties", Body([] {
                    return "<w:p><w:r><w:rPr><w:i/>" +
                           Nested("<x:e xmlns:x=\"urn:x\">", "</x:e>", kDeep, "") +
                           "</w:rPr><w:t>**bold**</w:t></w:r></w:p>";
                  }),
-                 "",
-                 "**bold**\n"},
+                 "", "**bold**\n"},
         DocxCase{"deep_in_styles",
                  [] {
                    return pkg::MinimalPackage(
@@ -163,38 +157,30 @@ INSTANTIATE_TEST_SUITE_P(
                          "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/"
                          "wordprocessingml/2006/main\"><w:style w:type=\"paragraph\" "
                          "w:styleId=\"s\"><w:name w:val=\"s\"/><w:rPr>" +
-                             Nested("<w:e>", "</w:e>", kDeep, "") +
-                             "</w:rPr></w:style></w:styles>",
+                             Nested("<w:e>", "</w:e>", kDeep, "") + "</w:rPr></w:style></w:styles>",
                          {}}},
                        kStylesRel);
                  },
-                 "",
-                 "x\n"},
-        DocxCase{"deep_links",
-                 Body([] {
+                 "", "x\n"},
+        DocxCase{"deep_links", Body([] {
                    return "<w:p>" +
                           Nested("<w:hyperlink w:anchor=\"a\">", "</w:hyperlink>", kDeep,
                                  "<w:r><w:t>link</w:t></w:r>") +
                           "</w:p>";
                  }),
-                 "",
-                 "\xEF\xBF\xBC\n"},  // links so deep are kept whole
-        DocxCase{"deep_tables",
-                 Body([] {
+                 "", "\uFFFC\n"},  // links so deep are kept whole
+        DocxCase{"deep_tables", Body([] {
                    return Nested("<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>", kDeep / 4,
                                  Para("cell")) +
                           Para("after");
                  }),
-                 "",
-                 "after\n"},  // one table; its cell holds the rest, kept whole
+                 "", "after\n"},  // one table; its cell holds the rest, kept whole
         // Huge values: kept as they are, without a copy per paragraph.
-        DocxCase{"huge_attribute",
-                 Body([] {
+        DocxCase{"huge_attribute", Body([] {
                    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +
                           "\"/></w:pPr><w:r><w:t>styled</w:t></w:r></w:p>" + Para("**bold**");
                  }),
-                 "",
-                 "styled\n**bold**\n"},
+                 "", "styled\n**bold**\n"},
         DocxCase{"huge_style_id",
                  [] {
                    std::string id(10u << 20, 'I');
@@ -209,18 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {}}},
                        kStylesRel);
                  },
-                 "",
-                 "# heading\n"},
+                 "", "# heading\n"},
         // Entities: no DTD is read, so none is expanded and no file is opened.
-        DocxCase{"internal_entity",
-                 Part([] {
-                   return "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e \"expanded\">]>" +
-                          pkg::WordDocument(Para("&e;"));
-                 }),
-                 "has a DOCTYPE declaration",
-                 ""},
-        DocxCase{"billion_laughs",
-                 Part([] {
+        DocxCase{
+            "internal_entity", Part([] {
+              return "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e \"expanded\">]>" +
+                     pkg::WordDocument(Para("&e;"));
+            }),
+            "has a DOCTYPE declaration", ""},
+        DocxCase{"billion_laughs", Part([] {
                    std::string dtd = "<!ENTITY l0 \"lol\">";
                    for (int i = 1; i < 10; ++i)
                      dtd += "<!ENTITY l" + std::to_string(i) + " \"" +
@@ -228,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return "<?xml version=\"1.0\"?><!DOCTYPE w:document [" + dtd + "]>" +
                           pkg::WordDocument(Para("&l9;"));
                  }),
-                 "has a DOCTYPE declaration",
-                 ""},
+                 "has a DOCTYPE declaration", ""},
         DocxCase{"external_entity_in_styles",
                  [] {
                    return pkg::MinimalPackage(
@@ -242,51 +224,36 @@ INSTANTIATE_TEST_SUITE_P(
                          {}}},
                        kStylesRel);
                  },
-                 "word/styles.xml has a DOCTYPE declaration",
-                 ""},
-        DocxCase{"doctype_inside_body",
-                 Body([] {
+                 "word/styles.xml has a DOCTYPE declaration", ""},
+        DocxCase{"doctype_inside_body", Body([] {
                    return "<!DOCTYPE p [<!ENTITY p SYSTEM \"file:///etc/passwd\">]>" + Para("&p;");
                  }),
-                 "malformed XML in word/document.xml",
-                 ""},
+                 "malformed XML in word/document.xml", ""},
         DocxCase{"undeclared_entity", Body([] { return Para("a &passwd; b"); }), "",
                  "a &passwd; b\n"},
         // Characters XML cannot carry: none cuts the text short, and what is read is what a
         // saved copy reads back.
-        DocxCase{"reference_to_nul",
-                 Body([] { return Para("ab&#0;cd&#x0000;ef") + Para("gh"); }),
-                 "",
-                 "abcdef\ngh\n"},
-        DocxCase{"nul_reference_in_cdata",
-                 Body([] { return "<w:p><w:r><w:t><![CDATA[&#0; as written]]></w:t></w:r></w:p>"; }),
-                 "",
-                 "&#0; as written\n"},
+        DocxCase{"reference_to_nul", Body([] { return Para("ab&#0;cd&#x0000;ef") + Para("gh"); }),
+                 "", "abcdef\ngh\n"},
+        DocxCase{"nul_reference_in_cdata", Body([] {
+                   return "<w:p><w:r><w:t><![CDATA[&#0; as written]]></w:t></w:r></w:p>";
+                 }),
+                 "", "&#0; as written\n"},
         DocxCase{"references_to_surrogates",
-                 Body([] { return Para("a&#xD800;b&#xDFFF;c&#xD83D;&#xDE00;d"); }),
-                 "",
-                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xF0\x9F\x98\x80" "d\n"},
+                 Body([] { return Para("a&#xD800;b&#xDFFF;c&#xD83D;&#xDE00;d"); }), "",
+                 "a\uFFFDb\uFFFDc\U0001F600d\n"},
         DocxCase{"references_to_non_characters",
-                 Body([] { return Para("a&#xFFFE;b&#xFFFF;c&#x110000;d"); }),
-                 "",
-                 "abc\xEF\xBF\xBD" "d\n"},
-        DocxCase{"control_characters",
-                 Body([] {
-                   return Para(std::string("a\x01" "b&#1;c&#x1B;d\x1E" "e\x1F" "f\x0C" "g\x0B" "h") +
-                          "&#9;i&#10;j&#13;k\x7F" "l\xEF\xBF\xBC" "m");
+                 Body([] { return Para("a&#xFFFE;b&#xFFFF;c&#x110000;d"); }), "", "abc\uFFFDd\n"},
+        DocxCase{"control_characters", Body([] {
+                   return Para(
+                       "p\x01q&#1;r&#x1B;s\x1Et\x1Fu\x0Cv\x0Bw&#9;x&#10;y&#13;z\x7F.\uFFFC.");
                  }),
-                 "",
-                 "abcdefgh\ti j k\x7F" "l\xEF\xBF\xBC" "m\n"},
-        DocxCase{"raw_nul",
-                 Body([] { return Para(std::string("ab\0cd", 5)); }),
-                 "malformed XML in word/document.xml",
-                 ""},
+                 "", "pqrstuvw\tx y z\x7F.\uFFFC.\n"},
+        DocxCase{"raw_nul", Body([] { return Para(std::string("ab\0cd", 5)); }),
+                 "malformed XML in word/document.xml", ""},
         DocxCase{"invalid_utf8",
-                 Body([] {
-                   return Para("a\xFF" "b\xC0\x80" "c\xED\xA0\x80" "d\xF4\x90\x80\x80" "e\xE4\xB8");
-                 }),
-                 "",
-                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\xEF\xBF\xBD" "e\xEF\xBF\xBD\n"}),
+                 Body([] { return Para("p\xFFq\xC0\x80r\xED\xA0\x80s\xF4\x90\x80\x80t\xE4\xB8"); }),
+                 "", "p\uFFFDq\uFFFDr\uFFFDs\uFFFDt\uFFFD\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -336,23 +303,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at.
         TextCase{"invalid_utf8", "caf\xE9 au lait\n", "neither UTF-8 nor GB18030 (byte 3)", ""},
         TextCase{"truncated_utf8_at_end", "**abc**\xE4", "neither UTF-8 nor GB18030", ""},
-        TextCase{"utf16_lone_surrogates",
-                 Utf16Le(u"a\xD800" u"b\xDC00" u"c\xD83D\xDE00" u"d\xD83D"),
-                 "",
-                 "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xF0\x9F\x98\x80" "d\xEF\xBF\xBD\n"},
+        TextCase{"utf16_lone_surrogates", Utf16Le(u"p\xD800q\xDC00r\xD83D\xDE00s\xD83D"), "",
+                 "p\uFFFDq\uFFFDr\U0001F600s\uFFFD\n"},
         TextCase{"utf16_odd_length", Utf16Le(u"ab") + "c", "", "ab\n"},
-        TextCase{"utf16_nul_and_controls", Utf16Le(std::u16string(u"a\0b\x01" u"c", 5)), "",
-                 "abc\n"},
-        TextCase{"nul_and_controls",
-                 std::string("a\0b\x01" "c\x1B" "d\te\x0B" "f\x1E" "g\x7F" "h\n", 17),
-                 "",
-                 "abcd\te\vfg\x7F" "h\n"},
-        TextCase{"form_feed", "page one\x0Cpage two\n", "", "page one\x0Cpage two\n"},
-        TextCase{"bom_in_the_middle", "\xEF\xBB\xBF" "one\n\xEF\xBB\xBF# two\n", "",
-                 "one\n\xEF\xBB\xBF# two\n"},
-        TextCase{"only_a_bom", "\xEF\xBB\xBF", "", "\n"},
-        TextCase{"utf16_bom_in_the_middle", Utf16Le(u"one\n\xFEFFtwo"), "",
-                 "one\n\xEF\xBB\xBFtwo\n"}),
+        TextCase{"utf16_nul_and_controls", Utf16Le(std::u16string(u"p\0q\x01r", 5)), "", "pqr\n"},
+        TextCase{"nul_and_controls", std::string("p\0q\x01r\x1Bs\tt\x0Bu\x1Ev\x7Fw\n", 16), "",
+                 "pqrs\tt\vuv\x7Fw\n"},
+        TextCase{"form_feed", "page one\fpage two\n", "", "page one\fpage two\n"},
+        TextCase{"bom_in_the_middle", "\uFEFFone\n\uFEFF# two\n", "", "one\n\uFEFF# two\n"},
+        TextCase{"only_a_bom", "\uFEFF", "", "\n"},
+        TextCase{"utf16_bom_in_the_middle", Utf16Le(u"one\n\xFEFFtwo"), "", "one\n\uFEFFtwo\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -395,8 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
     Run, HostileRun,
     ::testing::Values(
         RunCase{"long_plain_paragraph", [] { return Repeat("lorem ipsum ", kLong / 12); }, true},
-        RunCase{"long_paragraph_of_markers",
-                [] { return Repeat("a*b_c`d**e__f``g", kLong / 16); }, false},
+        RunCase{"long_paragraph_of_markers", [] { return Repeat("a*b_c`d**e__f``g", kLong / 16); },
+                false},
         RunCase{"long_paragraph_of_one_marker", [] { return Repeat("*", kLong); }, false},
         RunCase{"long_paragraph_of_backticks", [] { return Repeat("`", kLong); }, false},
         RunCase{"empty_paragraphs", [] { return Repeat("\n", 100000); }, true},

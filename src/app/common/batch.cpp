@@ -93,10 +93,10 @@ void MakeBackup(const std::string& input) {
   }
   static std::atomic<unsigned> counter{0};
   fs::path b(backup);
-  std::string temp = (b.parent_path() / ("." + b.filename().string() + ".vantrel-" +
-                                         std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter++) + ".tmp"))
-                         .string();
+  std::string temp =
+      (b.parent_path() / ("." + b.filename().string() + ".vantrel-" + std::to_string(::getpid()) +
+                          "-" + std::to_string(counter++) + ".tmp"))
+          .string();
   int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     int e = errno;
