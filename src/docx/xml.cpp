@@ -245,6 +245,54 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
 
 void AppendEscaped(std::string& out, std::string_view utf8) { AppendEscapedImpl(out, utf8, false); }
 
+void AppendEscaped(std::string& out, std::u16string_view text) {
+  // The same as escaping the UTF-8 form, in one pass: this is where a document's text goes.
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      switch (cp) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '\r':
+          out += "&#13;";
+          break;
+        default:
+          if (cp >= 0x20 || cp == '\t' || cp == '\n') out.push_back(static_cast<char>(cp));
+      }
+      continue;
+    }
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;  // a lone surrogate, as the UTF-8 conversion writes it
+    } else if (cp == 0xFFFE || cp == 0xFFFF) {
+      continue;  // not characters XML allows
+    }
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
 void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
   out.push_back(' ');
   out.append(name);

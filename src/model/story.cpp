@@ -137,19 +137,23 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
 long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t fmt) {
   start = std::clamp(start, 0L, Length());
   end = std::clamp(end, start, Length());
-  // CR LF and lone LF become one paragraph mark.
-  std::u16string text;
-  text.reserve(rawText.size());
-  for (size_t i = 0; i < rawText.size(); ++i) {
-    char16_t c = rawText[i];
-    if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
-      text.push_back(u'\r');
-      ++i;
-    } else if (c == u'\n') {
-      text.push_back(u'\r');
-    } else {
-      text.push_back(c);
+  // CR LF and lone LF become one paragraph mark. Most edits have neither and need no copy.
+  std::u16string normalized;
+  std::u16string_view text = rawText;
+  if (rawText.find(u'\n') != std::u16string_view::npos) {
+    normalized.reserve(rawText.size());
+    for (size_t i = 0; i < rawText.size(); ++i) {
+      char16_t c = rawText[i];
+      if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
+        normalized.push_back(u'\r');
+        ++i;
+      } else if (c == u'\n') {
+        normalized.push_back(u'\r');
+      } else {
+        normalized.push_back(c);
+      }
     }
+    text = normalized;
   }
   // Table marks inside the span stay where they are.
   std::vector<long> fixed;
@@ -171,7 +175,7 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
   size_t from = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == u'\r') {
-      pieces.push_back(std::u16string_view(text).substr(from, i - from));
+      pieces.push_back(text.substr(from, i - from));
       from = i + 1;
     }
   }
