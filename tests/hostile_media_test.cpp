@@ -21,6 +21,7 @@ using fixture::MediaBench;
 
 const std::string kLinkedError = "插入带链接图片转换出错，可能是指定地址图片不存在！";
 const std::string kNotAPicture = "文件不是可识别的图片 (PNG, JPEG, GIF, BMP): ";
+const std::string kPicture = fixture::PngBytes(4, 3);
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
   for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += with.size())
@@ -111,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<jc=1> p\n<jc=1> \n", "\n", kLinkedError + "文件名或文件号错误\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- What stands in the picture folder under a download's name ---------------------------
+
+// A whole picture downloaded to a name that is taken by something other than a plain file:
+// nothing is written through it, the run does not wait on it, and nothing is inserted.
+TEST(HostilePictureFolder, DownloadIsNotWrittenThroughWhatStandsThere) {
+  struct Trap {
+    const char* name;
+    std::function<void(const MediaBench&, const std::string& file)> make;
+  };
+  const std::string url = "http://pictures.test/a.png";
+  for (const Trap& t : {
+           Trap{"link_out",
+                [](const MediaBench&m, const std::string&file) {
+                  fs::create_symlink(m.dir / "outside.txt", file);
+                }},
+           Trap{"pipe", [](const MediaBench&,
+                           const std::string&file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+           Trap{"folder",
+                [](const MediaBench&, const std::string&file) { fs::create_directory(file); }},
+       }) {
+    for (bool linked : {false, true}) {
+      std::string markup = "![p](" + url + ")";
+      MediaBench m(linked ? "[" + markup + "](u)" : markup);
+      m.http.replies[url] = {std::nullopt, kPicture, {}};
+      fixture::WriteFile(m.dir / "outside.txt", "keep");
+      const std::string file = m.ImagesFolder() + "a.png";
+      t.make(m, file);
+      if (linked) {
+        convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+        // The save fails before the markup is removed.
+        EXPECT_EQ(m.Dump(), "[![p](" + url + ")](u)\n") << t.name;
+        EXPECT_EQ(m.b.services.boxes.back().prompt,
+                  kLinkedError + "文件保存失败: " + file + " (不是普通文件)")
+            << t.name;
+      } else {
+        convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+      }
+      EXPECT_TRUE(m.Pictures().empty()) << t.name;
+      EXPECT_EQ(fixture::ReadFile(m.dir / "outside.txt"), "keep") << t.name;
+    }
+  }
+}
+
 // --- Servers that misbehave -------------------------------------------------------------------
 
 // Waits until the client hangs up or the server stops, sending nothing.
@@ -123,8 +167,6 @@ void Silence(int fd, const std::atomic<bool>& stopping) {
     }
   }
 }
-
-const std::string kPicture = fixture::PngBytes(4, 3);
 
 // A picture's first bytes, then more for ever.
 void PictureThenEndless(const std::function<bool(const std::string&)>& send, int,
