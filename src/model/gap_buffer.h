@@ -87,6 +87,11 @@ class GapBuffer {
     gapEnd_ += count;
   }
   void PushBack(const T& v) { Insert(size(), 1, v); }
+  // Room for n more elements at the end, so that appending them never copies what is there.
+  void ReserveAtEnd(size_t n) {
+    MoveGap(size());
+    Reserve(n);
+  }
 
  private:
   static constexpr bool kPlain =

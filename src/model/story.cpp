@@ -64,6 +64,11 @@ void Story::AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmt
   fmt_.Replace(at, 0, std::span<const uint32_t>(fmts.data(), fmts.size()));
 }
 
+void Story::ReserveForAppend(size_t chars) {
+  text_.ReserveAtEnd(chars);
+  fmt_.ReserveAtEnd(chars);
+}
+
 void Story::AppendMark(const Mark& m, uint32_t markFmt) {
   MoveMarkGap(marks_.size());
   long pos = Length();
