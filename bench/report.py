@@ -79,3 +79,16 @@ for path in sorted(glob.glob(os.path.join(work, "profile-*.json"))):
     print("| part | seconds | share |\n|---|---|---|")
     for k, v in top:
         print(f"| {k} | {v:.4f} | {v / total * 100:.0f} % |")
+
+# How each part grows from 2 MB to 20 MB: a part far above tenfold is worse than linear.
+profiles = {}
+for path in glob.glob(os.path.join(work, "profile-*.json")):
+    rec = json.loads(open(path).read().strip().splitlines()[-1])
+    profiles[os.path.basename(path)[8:-5]] = rec.get("profile", {})
+if "2M" in profiles and "20M" in profiles:
+    small, big = profiles["2M"], profiles["20M"]
+    print("\n## Growth of each part from 2 MB to 20 MB (tenfold input)\n")
+    print("| part | 2 MB (s) | 20 MB (s) | growth |\n|---|---|---|---|")
+    for k in small:
+        if k in big and small[k] >= 0.002:
+            print(f"| {k} | {small[k]:.4f} | {big[k]:.4f} | {big[k] / small[k]:.1f}× |")

@@ -12,12 +12,17 @@ Story::~Story() = default;
 std::u16string Story::GetText(long start, long end) const {
   std::u16string out;
   if (end <= start) return out;
-  out.reserve(static_cast<size_t>(end - start));
+  // At most two block copies: the part before the gap, the part after it.
   auto a = text_.Before();
   auto b = text_.After();
-  for (long i = start; i < end; ++i) {
-    size_t u = static_cast<size_t>(i);
-    out.push_back(u < a.size() ? a[u] : b[u - a.size()]);
+  size_t s = static_cast<size_t>(std::max(start, 0L));
+  size_t e = std::min(static_cast<size_t>(end), a.size() + b.size());
+  if (s >= e) return out;
+  out.reserve(e - s);
+  if (s < a.size()) out.append(a.data() + s, std::min(e, a.size()) - s);
+  if (e > a.size()) {
+    size_t from = std::max(s, a.size()) - a.size();
+    out.append(b.data() + from, e - a.size() - from);
   }
   return out;
 }
