@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "docx/docx.h"
+#include "host/text.h"
 
 namespace docx {
 
@@ -194,6 +195,39 @@ size_t Utf8At(std::string_view s, size_t i, char32_t* cp) {
   return n;
 }
 
+// One ASCII character as XML text or attribute value; control characters XML does not
+// allow are dropped.
+void AppendAsciiEscaped(std::string& out, unsigned char c, bool attr) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      if (attr)
+        out += "&quot;";
+      else
+        out.push_back('"');
+      break;
+    case '\t':
+      out += attr ? "&#9;" : "\t";
+      break;
+    case '\n':
+      out += attr ? "&#10;" : "\n";
+      break;
+    case '\r':
+      out += "&#13;";
+      break;
+    default:
+      if (c >= 0x20) out.push_back(static_cast<char>(c));
+  }
+}
+
 void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -209,34 +243,7 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
       i += n;
       continue;
     }
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        if (attr)
-          out += "&quot;";
-        else
-          out.push_back('"');
-        break;
-      case '\t':
-        out += attr ? "&#9;" : "\t";
-        break;
-      case '\n':
-        out += attr ? "&#10;" : "\n";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (c >= 0x20) out.push_back(static_cast<char>(c));
-    }
+    AppendAsciiEscaped(out, c, attr);
     ++i;
   }
 }
@@ -248,48 +255,11 @@ void AppendEscaped(std::string& out, std::string_view utf8) { AppendEscapedImpl(
 void AppendEscaped(std::string& out, std::u16string_view text) {
   // The same as escaping the UTF-8 form, in one pass: this is where a document's text goes.
   for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp < 0x80) {
-      switch (cp) {
-        case '&':
-          out += "&amp;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '\r':
-          out += "&#13;";
-          break;
-        default:
-          if (cp >= 0x20 || cp == '\t' || cp == '\n') out.push_back(static_cast<char>(cp));
-      }
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;  // a lone surrogate, as the UTF-8 conversion writes it
-    } else if (cp == 0xFFFE || cp == 0xFFFF) {
-      continue;  // not characters XML allows
-    }
-    if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    char32_t cp = host::CodePointAt(text, i);
+    if (cp < 0x80)
+      AppendAsciiEscaped(out, static_cast<unsigned char>(cp), false);
+    else if (cp != 0xFFFE && cp != 0xFFFF)  // not characters XML allows
+      host::AppendUtf8(out, cp);
   }
 }
 
