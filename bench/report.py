@@ -34,20 +34,23 @@ except OSError:
     print()
 print("(a) vantrel on the .md, all sixteen options; (b) the same on the .docx; (c) load+save of "
       "the .docx, every option off; (d) pandoc -f markdown -t docx on the .md. Time is the mean "
-      "wall time (hyperfine), memory the peak resident set (/usr/bin/time).\n")
-print("| size | (a) time | (a) mem | (b) time | (b) mem | (c) time | (c) mem | (d) pandoc time | (d) mem | (d)/(a) time | (d)/(a) mem | (a)/(c) |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+      "wall time (hyperfine), memory the peak resident set and CPU the processor time, user + "
+      "system, of one run (/usr/bin/time): vantrel deflates the main part on a second thread, so "
+      "its CPU time can exceed its wall time.\n")
+print("| size | (a) time | (a) mem | (b) time | (b) mem | (c) time | (c) mem | (d) pandoc time | (d) mem | (d)/(a) time | (d)/(a) mem | (a)/(c) | (a) CPU | (d) CPU |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 rows = []
 for line in open(rows_file):
     f = line.rstrip("\n").split("\t")
     size, nbytes = f[0], int(f[1])
-    a_t, a_m, b_t, b_m, c_t, c_m, d_t, d_m = map(num, f[2:10])
-    rows.append((size, nbytes, a_t, a_m, b_t, b_m, c_t, c_m, d_t, d_m))
+    a_t, a_m, b_t, b_m, c_t, c_m, d_t, d_m, a_c, d_c = map(num, f[2:12])
+    rows.append((size, nbytes, a_t, a_m, b_t, b_m, c_t, c_m, d_t, d_m, a_c, d_c))
     r = lambda x, y: "—" if x is None or y is None or y == 0 else f"{x / y:.1f}×"
     mb = lambda k: "—" if k is None else f"{k / 1024:.0f} MB"
     s = lambda t: "—" if t is None else f"{t:.3f} s"
     print(f"| {size} ({nbytes / 2**20:.2f} MB) | {s(a_t)} | {mb(a_m)} | {s(b_t)} | {mb(b_m)} | {s(c_t)} | "
-          f"{mb(c_m)} | {s(d_t)} | {mb(d_m)} | {r(d_t, a_t)} | {r(d_m, a_m)} | {r(a_t, c_t)} |")
+          f"{mb(c_m)} | {s(d_t)} | {mb(d_m)} | {r(d_t, a_t)} | {r(d_m, a_m)} | {r(a_t, c_t)} | "
+          f"{s(a_c)} | {s(d_c)} |")
 
 print("\n## Targets\n")
 def check(ok, text):
@@ -76,3 +79,16 @@ for path in sorted(glob.glob(os.path.join(work, "profile-*.json"))):
     print("| part | seconds | share |\n|---|---|---|")
     for k, v in top:
         print(f"| {k} | {v:.4f} | {v / total * 100:.0f} % |")
+
+# How each part grows from 2 MB to 20 MB: a part far above tenfold is worse than linear.
+profiles = {}
+for path in glob.glob(os.path.join(work, "profile-*.json")):
+    rec = json.loads(open(path).read().strip().splitlines()[-1])
+    profiles[os.path.basename(path)[8:-5]] = rec.get("profile", {})
+if "2M" in profiles and "20M" in profiles:
+    small, big = profiles["2M"], profiles["20M"]
+    print("\n## Growth of each part from 2 MB to 20 MB (tenfold input)\n")
+    print("| part | 2 MB (s) | 20 MB (s) | growth |\n|---|---|---|---|")
+    for k in small:
+        if k in big and small[k] >= 0.002:
+            print(f"| {k} | {small[k]:.4f} | {big[k]:.4f} | {big[k] / small[k]:.1f}× |")

@@ -45,6 +45,7 @@ struct PlanCase {
   fixture::FakeReply reply;
   std::string events;  // yields and reads, in order
   size_t resultSize;
+  bool brokenOff = false;  // the body began and ended early
 };
 
 class DownloadPlan : public ::testing::TestWithParam<PlanCase> {};
@@ -58,10 +59,13 @@ TEST_P(DownloadPlan, ReadsAndYields) {
   http.log = &log;
   services.http = &http;
   http.replies["http://pictures.test/a.png"] = c.reply;
-  Bytes got = DownloadBytes(services, "http://pictures.test/a.png", c.chunk);
+  convert::Moddown::Fetched fetched =
+      convert::Moddown::Fetch(services, "http://pictures.test/a.png", c.chunk);
+  const Bytes& got = fetched.bytes;
   EXPECT_EQ(log.Joined(), c.events);
   EXPECT_EQ(got.size(), c.resultSize);
   EXPECT_EQ(AsText(got), c.reply.body.substr(0, got.size()));
+  EXPECT_EQ(fetched.brokenOff, c.brokenOff);
   ASSERT_EQ(http.requests.size(), 1u);
   EXPECT_EQ(http.requests[0].userAgent, "Microsoft Internet Explorer 6.0");
   EXPECT_TRUE(http.requests[0].noCache);
@@ -85,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  {"5000", kBody.substr(0, 2148), {}},
                  "y r2048 y r2048 y r904",
-                 2148},
+                 2148,
+                 true},
         PlanCase{"length_not_a_number", -1, {"abc", kBody, {}}, "", 0},
         PlanCase{"length_beyond_32_bits", -1, {"3000000000", kBody, {}}, "", 0},
         PlanCase{"negative_length_reads_nothing", -1, {"-5", kBody, {}}, "", 0},
@@ -113,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                  -1,
                  {std::nullopt, kBody, Script{{2048, true}, {500, false}}},
                  "y r2048 y r2048",
-                 2048}),
+                 2048,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Moddown, UnansweredRequestGivesNothing) {

@@ -58,7 +58,7 @@ void Save(const model::Doc& doc, const std::string& path) {
   } catch (const std::exception& e) {
     throw SaveError("cannot save " + path + ": " + e.what());
   }
-  WritePackage(path, parts, src->zip.get());
+  WritePackage(path, std::move(parts), src->zip.get());
 }
 
 std::shared_ptr<model::Doc> LoadAny(const std::string& path) {

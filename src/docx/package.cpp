@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <unordered_set>
 
 #include "docx/docx.h"
+#include "docx/zip_out.h"
 
 namespace docx {
 
@@ -42,9 +44,15 @@ std::shared_ptr<const std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw LoadError(path + ": cannot open: " + std::strerror(errno));
   auto bytes = std::make_shared<std::string>();
-  char buf[1 << 16];
+  // Read straight into the result, sized from the file; a file that grows meanwhile (or one
+  // whose size says nothing, a pipe) just takes more rounds.
+  size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : (1 << 16);
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (bytes->size() + 1 > want) want = bytes->size() + (1 << 16);
+    size_t at = bytes->size();
+    bytes->resize(want);
+    ssize_t n = ::read(fd, bytes->data() + at, want - at);
+    bytes->resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -52,7 +60,6 @@ std::shared_ptr<const std::string> ReadFile(const std::string& path) {
       throw LoadError(path + ": cannot read: " + std::strerror(e));
     }
     if (n == 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
     if (bytes->size() > kMaxTotalSize) {
       ::close(fd);
       throw LoadError(path + ": the file is larger than 512 MB");
@@ -169,6 +176,27 @@ ZipIn::~ZipIn() {
   if (zip_) zip_discard(zip_);
 }
 
+Packed ZipIn::ReadRaw(long entry, const std::string& name) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+  if (zip_stat_index(zip_, static_cast<zip_uint64_t>(entry), 0, &st) != 0 ||
+      (st.valid & need) != need)
+    throw LoadError(file_ + ": damaged archive: part " + name);
+  zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(entry), ZIP_FL_COMPRESSED);
+  if (!f) throw LoadError(file_ + ": cannot read part " + name + ": " + zip_strerror(zip_));
+  Packed p;
+  p.method = static_cast<uint16_t>(st.comp_method);
+  p.crc = st.crc;
+  p.size = st.size;
+  p.data.resize(st.comp_size);
+  zip_int64_t got = st.comp_size ? zip_fread(f, p.data.data(), st.comp_size) : 0;
+  zip_fclose(f);
+  if (got < 0 || static_cast<uint64_t>(got) != st.comp_size)
+    throw LoadError(file_ + ": damaged archive: part " + name);
+  return p;
+}
+
 std::string ZipIn::Read(const InPart& p) const {
   if (p.entry < 0) return p.bytes;
   zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(p.entry), 0);
@@ -197,66 +225,37 @@ namespace {
   throw SaveError("cannot save " + path + ": " + why);
 }
 
+// Media is compressed already; deflating it again only costs time.
+bool AlreadyCompressed(const std::string& name) {
+  std::string low = Lower(name);
+  return low.ends_with(".png") || low.ends_with(".jpg") || low.ends_with(".jpeg") ||
+         low.ends_with(".gif");
+}
+
 // The archive built in memory.
-std::string BuildArchive(const std::string& path, const std::vector<OutPart>& parts,
+std::string BuildArchive(const std::string& path, std::vector<OutPart>& parts,
                          const ZipIn* source) {
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
-  if (!mem) SaveFail(path, "out of memory");
-  zip_source_keep(mem);
-  zip_t* za = zip_open_from_source(mem, ZIP_TRUNCATE, &err);
-  if (!za) {
-    zip_source_free(mem);
-    SaveFail(path, "cannot build the archive");
-  }
-  auto fail = [&](const std::string& why) {
-    zip_discard(za);
-    zip_source_free(mem);
-    SaveFail(path, why);
-  };
-  for (const auto& p : parts) {
-    zip_source_t* s = nullptr;
-    if (p.copyEntry >= 0 && source) {
-      // Compressed data copied as it is: a part we do not own stays byte for byte.
-      s = zip_source_zip(za, source->handle(), static_cast<zip_uint64_t>(p.copyEntry), 0, 0, -1);
-    } else {
-      s = zip_source_buffer(za, p.bytes.data(), p.bytes.size(), 0);
+  std::vector<ZipEntry> entries;
+  entries.reserve(parts.size());
+  try {
+    for (auto& p : parts) {
+      ZipEntry e;
+      e.name = p.name;
+      if (p.packed) {
+        e.packed = std::move(*p.packed);
+      } else if (p.copyEntry >= 0 && source) {
+        // Compressed data copied as it is: a part we do not own stays byte for byte.
+        e.packed = source->ReadRaw(p.copyEntry, p.name);
+      } else {
+        e.packed = Pack(p.bytes, !AlreadyCompressed(p.name));
+        std::string().swap(p.bytes);
+      }
+      entries.push_back(std::move(e));
     }
-    if (!s) fail("cannot add part " + p.name + ": " + zip_strerror(za));
-    zip_int64_t idx = zip_file_add(za, p.name.c_str(), s, ZIP_FL_ENC_UTF_8);
-    if (idx < 0) {
-      zip_source_free(s);
-      fail("cannot add part " + p.name + ": " + zip_strerror(za));
-    }
-    if (p.copyEntry < 0) {
-      // Media is compressed already; deflating it again only costs time.
-      std::string low = Lower(p.name);
-      bool packed = low.ends_with(".png") || low.ends_with(".jpg") || low.ends_with(".jpeg") ||
-                    low.ends_with(".gif");
-      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx),
-                               packed ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-    }
+    return BuildZip(entries);
+  } catch (const std::exception& e) {
+    SaveFail(path, std::string("cannot build the archive: ") + e.what());
   }
-  if (zip_close(za) != 0) {
-    std::string why = zip_strerror(za);
-    zip_discard(za);
-    zip_source_free(mem);
-    SaveFail(path, "cannot build the archive: " + why);
-  }
-  std::string out;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_source_stat(mem, &st) != 0 || zip_source_open(mem) != 0) {
-    zip_source_free(mem);
-    SaveFail(path, "cannot build the archive");
-  }
-  out.resize(st.size);
-  zip_int64_t got = st.size ? zip_source_read(mem, out.data(), st.size) : 0;
-  zip_source_close(mem);
-  zip_source_free(mem);
-  if (got < 0 || static_cast<uint64_t>(got) != st.size) SaveFail(path, "cannot build the archive");
-  return out;
 }
 
 std::string TempNameBeside(const std::string& path) {
@@ -271,7 +270,7 @@ std::string TempNameBeside(const std::string& path) {
 
 }  // namespace
 
-void WritePackage(const std::string& path, const std::vector<OutPart>& parts, const ZipIn* source) {
+void WritePackage(const std::string& path, std::vector<OutPart> parts, const ZipIn* source) {
   std::string bytes = BuildArchive(path, parts, source);
   std::string temp;
   int fd = -1;

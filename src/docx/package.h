@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "docx/zip_out.h"
 
 struct zip;
 
@@ -42,6 +45,8 @@ class ZipIn {
   const std::vector<InPart>& parts() const { return parts_; }
   // The content of a part; throws LoadError when the archive is damaged there.
   std::string Read(const InPart& p) const;
+  // An entry's data as stored, still compressed, with what the archive says of it.
+  Packed ReadRaw(long entry, const std::string& name) const;
   struct zip* handle() const {
     return zip_;
   }
@@ -56,17 +61,22 @@ class ZipIn {
 // Reads a whole file; throws LoadError.
 std::shared_ptr<const std::string> ReadFile(const std::string& path);
 
-// What to write for one part: bytes, or the compressed data of an entry of `source` copied
-// unchanged.
+// What to write for one part: bytes, the compressed data of an entry of `source` copied
+// unchanged, or data packed already (a part deflated while it was written).
 struct OutPart {
+  OutPart(std::string n, std::string b, long copy = -1)
+      : name(std::move(n)), bytes(std::move(b)), copyEntry(copy) {}
+  OutPart(std::string n, Packed p) : name(std::move(n)), packed(std::move(p)) {}
+
   std::string name;
   std::string bytes;
   long copyEntry = -1;
+  std::optional<Packed> packed;
 };
 
 // Builds the archive and replaces `path` with it; throws SaveError. `source` may be null
 // when no part is copied.
-void WritePackage(const std::string& path, const std::vector<OutPart>& parts, const ZipIn* source);
+void WritePackage(const std::string& path, std::vector<OutPart> parts, const ZipIn* source);
 
 // Case-insensitive comparison of part names, as OPC compares them.
 bool SameName(std::string_view a, std::string_view b);

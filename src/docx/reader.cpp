@@ -478,6 +478,8 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
 
   auto doc = std::make_shared<model::Doc>();
   doc->story = model::Story();
+  // The text is never longer than the markup that holds it.
+  doc->story.ReserveForAppend(mainBytes.size());
   doc->name = file;
   doc->source = src;
 

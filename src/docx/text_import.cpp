@@ -85,31 +85,34 @@ std::u16string Decode(const std::string& bytes, const std::string& path) {
 std::shared_ptr<model::Doc> ImportText(const std::string& path) {
   auto bytes = ReadFile(path);
   std::u16string text = Decode(*bytes, path);
+  bytes.reset();
   // CR LF, LF and CR each end a line; each line is a paragraph. A line end at the very end
-  // of the file ends the last line rather than starting an empty one.
-  std::u16string body;
-  body.reserve(text.size());
+  // of the file ends the last line rather than starting an empty one. Done in place: the
+  // result is never longer than the text.
+  size_t out = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c == u'\r') {
       if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      body.push_back(host::kParagraphMark);
+      text[out++] = host::kParagraphMark;
     } else if (c == u'\n') {
-      body.push_back(host::kParagraphMark);
+      text[out++] = host::kParagraphMark;
     } else if ((c < 0x20 && c != host::kTab && c != host::kLineBreak && c != 12) ||
                c == 0xFFFE || c == 0xFFFF) {
       continue;  // other control characters and non-characters have no place in a document
     } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                text[i + 1] < 0xE000) {
-      body.push_back(c);
-      body.push_back(text[++i]);
+      text[out++] = c;
+      text[out++] = text[++i];
     } else if (c >= 0xD800 && c < 0xE000) {
-      body.push_back(0xFFFD);  // half a pair (a UTF-16 file cut or spliced) stands for nothing
+      text[out++] = 0xFFFD;  // half a pair (a UTF-16 file cut or spliced) stands for nothing
     } else {
-      body.push_back(c);
+      text[out++] = c;
     }
   }
-  if (!body.empty() && body.back() == host::kParagraphMark) body.pop_back();
+  text.resize(out);
+  if (!text.empty() && text.back() == host::kParagraphMark) text.pop_back();
+  const std::u16string& body = text;
   auto doc = NewDocument();
   doc->ReplaceText(0, 0, body);
   doc->name = path;

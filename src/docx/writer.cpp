@@ -53,13 +53,20 @@ struct PackageState {
     rels.push_back({id, RelType(kind, src.strict), target, external, ""});
     return id;
   }
-  // A free part name "folder/stem.ext", "folder/stem2.ext" ...
+  // A free part name "folder/stem.ext", "folder/stem2.ext" ... Each stem and extension
+  // goes on from the last number it handed out: a document with thousands of new pictures
+  // must not try every taken name again for each one.
   std::string FreeName(const std::string& stem, const std::string& ext, int from) {
-    for (int n = from;; ++n) {
+    int& next = nextFree[Lower(stem) + "." + Lower(ext)];
+    for (int n = std::max(from, next);; ++n) {
       std::string name = stem + (n ? std::to_string(n) : "") + "." + ext;
-      if (names.insert(Lower(name)).second) return name;
+      if (names.insert(Lower(name)).second) {
+        next = n + 1;
+        return name;
+      }
     }
   }
+  std::unordered_map<std::string, int> nextFree;
 };
 
 class DocumentWriter {
@@ -67,7 +74,8 @@ class DocumentWriter {
   DocumentWriter(const model::Doc& doc, PackageState& st, std::string linkStyle)
       : doc_(doc), st_(st), src_(st.src), names_(st.src.names), linkStyle_(std::move(linkStyle)) {}
 
-  std::string Write() {
+  // The main part, deflated while it is written.
+  Packed Write() {
     const Shell& sh = src_.document;
     out_ = kXmlDecl;
     std::string root = sh.rootName.empty() ? "w:document" : sh.rootName;
@@ -79,7 +87,9 @@ class DocumentWriter {
     out_ += "</w:body>";
     out_ += sh.tail;
     out_ += "</" + root + ">";
-    return std::move(out_);
+    sink_.Write(std::move(out_));
+    out_ = std::string();
+    return sink_.Finish();
   }
 
   bool usedLinkStyle() const { return usedLinkStyle_; }
@@ -165,6 +175,7 @@ class DocumentWriter {
         Kepts kept = KeptOf(k);
         Paragraph(k, kept);
         ++k;
+        Flush();
         continue;
       }
       uint32_t t = roles[static_cast<size_t>(k)].table;
@@ -208,7 +219,18 @@ class DocumentWriter {
       if (!row.cells.empty()) rows.push_back(std::move(row));
       Table(t, rows);
       k = j;
+      Flush();
     }
+  }
+
+  // Hands what is written so far to the compressor once there is enough of it: the XML of a
+  // long document is never held whole.
+  void Flush() {
+    constexpr size_t kChunk = 1 << 20;
+    if (out_.size() < kChunk) return;
+    sink_.Write(std::move(out_));
+    out_ = std::string();
+    out_.reserve(kChunk + kChunk / 4);
   }
 
   // The markup kept before a paragraph, with a note of what has been written.
@@ -332,6 +354,22 @@ class DocumentWriter {
 
   // Removes w14:paraId/textId from the attributes when that paraId was written already:
   // a split paragraph must not repeat its original's identity.
+  template <typename... T>
+  void Put(const T&... pieces) {
+    (out_.append(pieces), ...);
+  }
+
+  // A paragraph's attributes, written without a copy in the usual case (no identifier, or
+  // one not seen before).
+  void AppendParaAttrs(std::string_view attrs) {
+    size_t p = attrs.find(":paraId=\"");
+    if (p == std::string_view::npos) {
+      out_.append(attrs);
+      return;
+    }
+    out_ += UniqueParaAttrs(attrs);
+  }
+
   std::string UniqueParaAttrs(std::string_view attrs) {
     size_t p = attrs.find(":paraId=\"");
     if (p == std::string_view::npos) return std::string(attrs);
@@ -394,16 +432,18 @@ class DocumentWriter {
     const model::ParaFormat& pf = doc_.paraFormats.Get(m.para);
     std::string_view attrs, children;
     UnpackExtra(doc_.blobs.Get(pf.extra), &attrs, &children);
-    out_ += "<w:p" + UniqueParaAttrs(attrs) + ">";
+    out_ += "<w:p";
+    AppendParaAttrs(attrs);
+    out_ += '>';
     size_t empty = out_.size();
     const ParaPropsOut& pp = ParaProps(m.para);
     long end = st.MarkPosition(k);
     const RunOut& mark = RunProps(st.FormatAt(end), true);
     const std::string& sect = doc_.blobs.Get(m.own);
     if (!pp.head.empty() || !mark.rPr.empty() || !sect.empty() || !pp.tail.empty()) {
-      out_ += "<w:pPr>" + pp.head;
-      if (!mark.rPr.empty()) out_ += "<w:rPr>" + mark.rPr + "</w:rPr>";
-      out_ += sect + pp.tail + "</w:pPr>";
+      Put("<w:pPr>", pp.head);
+      if (!mark.rPr.empty()) Put("<w:rPr>", mark.rPr, "</w:rPr>");
+      Put(sect, pp.tail, "</w:pPr>");
     }
     Content(st.ParagraphStart(k), end);
     if (out_.size() == empty) {
@@ -490,8 +530,8 @@ class DocumentWriter {
       return;
     }
     CloseRun();
-    out_ += "<w:r" + r.attrs + ">";
-    if (!r.rPr.empty()) out_ += "<w:rPr>" + r.rPr + "</w:rPr>";
+    Put("<w:r", r.attrs, ">");
+    if (!r.rPr.empty()) Put("<w:rPr>", r.rPr, "</w:rPr>");
     runOpen_ = true;
     runId_ = id;
     runOut_ = &r;
@@ -507,7 +547,7 @@ class DocumentWriter {
     bool preserve =
         text_.front() == u' ' || text_.back() == u' ' || text_.find(u"  ") != std::u16string::npos;
     out_ += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-    AppendEscaped(out_, host::Utf8(text_));
+    AppendEscaped(out_, std::u16string_view(text_));
     out_ += "</w:t>";
     text_.clear();
   }
@@ -554,6 +594,7 @@ class DocumentWriter {
   std::string linkStyle_;
   bool usedLinkStyle_ = false;
   std::string out_;
+  Deflater sink_;
   std::u16string text_;
   bool runOpen_ = false;
   uint32_t runId_ = 0;
@@ -590,7 +631,7 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   }
 
   DocumentWriter dw(doc, st, linkStyle);
-  std::string documentXml = dw.Write();
+  Packed documentXml = dw.Write();
 
   std::string folder = src.mainPart.substr(0, src.mainPart.rfind('/') + 1);
   std::vector<OutPart> created;
@@ -646,7 +687,7 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   std::vector<OutPart> out;
   for (const auto& p : src.parts) {
     if (SameName(p.name, src.mainPart))
-      out.push_back({p.name, std::move(documentXml), -1});
+      out.push_back({p.name, std::move(documentXml)});
     else if (SameName(p.name, relsPart))
       out.push_back({p.name, relsXml, -1});
     else if (!src.stylesPart.empty() && SameName(p.name, src.stylesPart))

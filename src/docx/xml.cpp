@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "docx/docx.h"
+#include "host/text.h"
 
 namespace docx {
 
@@ -240,6 +241,39 @@ size_t Utf8At(std::string_view s, size_t i, char32_t* cp) {
   return n;
 }
 
+// One ASCII character as XML text or attribute value; control characters XML does not
+// allow are dropped.
+void AppendAsciiEscaped(std::string& out, unsigned char c, bool attr) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      if (attr)
+        out += "&quot;";
+      else
+        out.push_back('"');
+      break;
+    case '\t':
+      out += attr ? "&#9;" : "\t";
+      break;
+    case '\n':
+      out += attr ? "&#10;" : "\n";
+      break;
+    case '\r':
+      out += "&#13;";
+      break;
+    default:
+      if (c >= 0x20) out.push_back(static_cast<char>(c));
+  }
+}
+
 void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -255,34 +289,7 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
       i += n;
       continue;
     }
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        if (attr)
-          out += "&quot;";
-        else
-          out.push_back('"');
-        break;
-      case '\t':
-        out += attr ? "&#9;" : "\t";
-        break;
-      case '\n':
-        out += attr ? "&#10;" : "\n";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (c >= 0x20) out.push_back(static_cast<char>(c));
-    }
+    AppendAsciiEscaped(out, c, attr);
     ++i;
   }
 }
@@ -290,6 +297,17 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view utf8) { AppendEscapedImpl(out, utf8, false); }
+
+void AppendEscaped(std::string& out, std::u16string_view text) {
+  // The same as escaping the UTF-8 form, in one pass: this is where a document's text goes.
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = host::CodePointAt(text, i);
+    if (cp < 0x80)
+      AppendAsciiEscaped(out, static_cast<unsigned char>(cp), false);
+    else if (cp != 0xFFFE && cp != 0xFFFF)  // not characters XML allows
+      host::AppendUtf8(out, cp);
+  }
+}
 
 void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
   out.push_back(' ');

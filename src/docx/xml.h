@@ -80,6 +80,8 @@ std::string SerializeAttrsExcept(const pugi::xml_node& n,
 // Appends text or an attribute value with XML escaping. Characters XML 1.0 cannot carry
 // (C0 controls other than tab, LF and CR, U+FFFE, U+FFFF) are dropped.
 void AppendEscaped(std::string& out, std::string_view utf8);
+// Text held as UTF-16, escaped the same way.
+void AppendEscaped(std::string& out, std::u16string_view text);
 void AppendAttr(std::string& out, std::string_view name, std::string_view value);
 std::string Escaped(std::string_view utf8);
 

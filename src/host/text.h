@@ -10,6 +10,38 @@ namespace host {
 std::u16string Utf16(std::string_view utf8);
 std::string Utf8(std::u16string_view utf16);
 
+// The code point at in[i], a surrogate pair read whole and a lone surrogate read as U+FFFD;
+// moves i to its last unit.
+inline char32_t CodePointAt(std::u16string_view in, size_t& i) {
+  char32_t cp = in[i];
+  if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+      in[i + 1] < 0xE000) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+    ++i;
+  } else if (cp >= 0xD800 && cp < 0xE000) {
+    cp = 0xFFFD;
+  }
+  return cp;
+}
+
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
 // Removes leading and trailing U+0020 only; tabs, CRs and full-width spaces stay.
 std::u16string TrimSpaces(std::u16string_view s);
 

@@ -5,35 +5,64 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace model {
+
+// Storage for big buffers of plain values: on Linux, blocks of several megabytes are laid on
+// huge pages, so that filling a long document's text does not fault in one small page at a
+// time. Throws std::bad_alloc.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* p);
 
 template <typename T>
 class GapBuffer {
  public:
-  size_t size() const { return buf_.size() - (gapEnd_ - gapStart_); }
+  GapBuffer() = default;
+  GapBuffer(const GapBuffer& o) { *this = o; }
+  GapBuffer& operator=(const GapBuffer& o) {
+    if (this == &o) return *this;
+    Allocate(o.cap_);
+    std::copy(o.data_.get(), o.data_.get() + o.gapStart_, data_.get());
+    std::copy(o.data_.get() + o.gapEnd_, o.data_.get() + o.cap_, data_.get() + o.gapEnd_);
+    gapStart_ = o.gapStart_;
+    gapEnd_ = o.gapEnd_;
+    return *this;
+  }
+  GapBuffer(GapBuffer&& o) noexcept { *this = std::move(o); }
+  GapBuffer& operator=(GapBuffer&& o) noexcept {
+    data_ = std::move(o.data_);
+    cap_ = std::exchange(o.cap_, 0);
+    gapStart_ = std::exchange(o.gapStart_, 0);
+    gapEnd_ = std::exchange(o.gapEnd_, 0);
+    return *this;
+  }
+
+  size_t size() const { return cap_ - (gapEnd_ - gapStart_); }
   bool empty() const { return size() == 0; }
 
-  const T& operator[](size_t i) const { return i < gapStart_ ? buf_[i] : buf_[i + gapEnd_ - gapStart_]; }
-  T& operator[](size_t i) { return i < gapStart_ ? buf_[i] : buf_[i + gapEnd_ - gapStart_]; }
+  const T& operator[](size_t i) const { return i < gapStart_ ? data_[i] : data_[i + gapEnd_ - gapStart_]; }
+  T& operator[](size_t i) { return i < gapStart_ ? data_[i] : data_[i + gapEnd_ - gapStart_]; }
 
   // The two contiguous pieces: [0, gap) and [gap, size).
-  std::span<const T> Before() const { return {buf_.data(), gapStart_}; }
-  std::span<const T> After() const { return {buf_.data() + gapEnd_, buf_.size() - gapEnd_}; }
+  std::span<const T> Before() const { return {data_.get(), gapStart_}; }
+  std::span<const T> After() const { return {data_.get() + gapEnd_, cap_ - gapEnd_}; }
   size_t GapPosition() const { return gapStart_; }
 
   void MoveGap(size_t pos) {
     assert(pos <= size());
+    T* d = data_.get();
     if (pos < gapStart_) {
       size_t n = gapStart_ - pos;
-      std::move_backward(buf_.begin() + pos, buf_.begin() + gapStart_, buf_.begin() + gapEnd_);
+      std::move_backward(d + pos, d + gapStart_, d + gapEnd_);
       gapStart_ -= n;
       gapEnd_ -= n;
     } else if (pos > gapStart_) {
       size_t n = pos - gapStart_;
-      std::move(buf_.begin() + gapEnd_, buf_.begin() + gapEnd_ + n, buf_.begin() + gapStart_);
+      std::move(d + gapEnd_, d + gapEnd_ + n, d + gapStart_);
       gapStart_ += n;
       gapEnd_ += n;
     }
@@ -44,13 +73,13 @@ class GapBuffer {
     MoveGap(pos);
     gapEnd_ += count;  // the removed elements join the gap
     Reserve(items.size());
-    std::copy(items.begin(), items.end(), buf_.begin() + gapStart_);
+    std::copy(items.begin(), items.end(), data_.get() + gapStart_);
     gapStart_ += items.size();
   }
   void Insert(size_t pos, size_t count, const T& value) {
     MoveGap(pos);
     Reserve(count);
-    std::fill(buf_.begin() + gapStart_, buf_.begin() + gapStart_ + count, value);
+    std::fill(data_.get() + gapStart_, data_.get() + gapStart_ + count, value);
     gapStart_ += count;
   }
   void Erase(size_t pos, size_t count) {
@@ -58,25 +87,52 @@ class GapBuffer {
     gapEnd_ += count;
   }
   void PushBack(const T& v) { Insert(size(), 1, v); }
-
-  void Assign(std::vector<T> items) {
-    buf_ = std::move(items);
-    gapStart_ = gapEnd_ = buf_.size();
+  // Room for n more elements at the end, so that appending them never copies what is there.
+  void ReserveAtEnd(size_t n) {
+    MoveGap(size());
+    Reserve(n);
   }
 
  private:
+  static constexpr bool kPlain =
+      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
+  struct Free {
+    void operator()(T* p) const {
+      if constexpr (kPlain)
+        FreeLarge(p);
+      else
+        delete[] p;
+    }
+  };
+
+  void Allocate(size_t n) {
+    // Elements of plain types are left unset: the gap is never read, and whatever is kept
+    // is copied in right away.
+    if (n == 0)
+      data_.reset();
+    else if constexpr (kPlain)
+      data_.reset(static_cast<T*>(AllocateLarge(n * sizeof(T))));
+    else
+      data_.reset(new T[n]);
+    cap_ = n;
+  }
+
   // Makes the gap hold at least n elements.
   void Reserve(size_t n) {
     size_t gap = gapEnd_ - gapStart_;
     if (gap >= n) return;
-    size_t grow = std::max(n - gap, std::max<size_t>(64, buf_.size() / 2));
-    size_t tail = buf_.size() - gapEnd_;
-    buf_.resize(buf_.size() + grow);
-    std::move_backward(buf_.begin() + gapEnd_, buf_.begin() + gapEnd_ + tail, buf_.end());
-    gapEnd_ += grow;
+    size_t grow = std::max(n - gap, std::max<size_t>(64, cap_ / 2));
+    size_t tail = cap_ - gapEnd_;
+    std::unique_ptr<T[], Free> old = std::move(data_);
+    size_t oldCap = cap_;
+    Allocate(oldCap + grow);
+    std::move(old.get(), old.get() + gapStart_, data_.get());
+    std::move(old.get() + gapEnd_, old.get() + oldCap, data_.get() + cap_ - tail);
+    gapEnd_ = cap_ - tail;
   }
 
-  std::vector<T> buf_;
+  std::unique_ptr<T[], Free> data_;
+  size_t cap_ = 0;
   size_t gapStart_ = 0;
   size_t gapEnd_ = 0;
 };

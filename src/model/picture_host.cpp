@@ -1,8 +1,17 @@
 // Inline pictures: a picture file embedded at a range as one object character that carries
 // the file's bytes, its kind and its size in pixels.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "host/text.h"
 #include "model/host_impl.h"
@@ -12,21 +21,70 @@ namespace model {
 
 namespace {
 
-// A picture file this large is refused rather than read into memory.
-constexpr size_t kMaxPictureBytes = 256u * 1024 * 1024;
+// A picture file larger than this is refused rather than read into memory: the same bound
+// as a downloaded picture's body, so every download that arrived whole can be inserted.
+constexpr size_t kMaxPictureBytes = 50u * 1024 * 1024;
 
+[[noreturn]] void TooLarge(const std::string& path) { throw host::Error("图片文件太大: " + path); }
+
+// Only a plain file is read. A device (/dev/zero, /dev/urandom) never ends, a pipe with no
+// writer blocks the opening for ever, and a folder has no bytes: the address names no
+// picture. The type is asked before opening, so that opening a device has no side effect.
+void CheckPlainFile(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos)
+    throw host::Error("文件名无效: " + path);
+  std::error_code ec;
+  auto st = std::filesystem::status(std::filesystem::path(path), ec);
+  if (ec || !std::filesystem::exists(st)) throw host::Error("文件未找到: " + path);
+  if (!std::filesystem::is_regular_file(st)) throw host::Error("不是图片文件: " + path);
+}
+
+#ifndef _WIN32
 std::string ReadPictureFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  CheckPlainFile(path);
+  // Non-blocking, in case the name now stands for a pipe: the opening returns at once and
+  // the type is asked again of what was opened.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw host::Error("文件未找到: " + path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw host::Error("不是图片文件: " + path);
+  if (static_cast<uint64_t>(st.st_size) > kMaxPictureBytes) TooLarge(path);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw host::Error("无法读取文件: " + path + " (" + std::strerror(errno) + ")");
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    // The file may grow while it is read.
+    if (bytes.size() > kMaxPictureBytes) TooLarge(path);
+  }
+  return bytes;
+}
+#else
+std::string ReadPictureFile(const std::string& path) {
+  CheckPlainFile(path);
+  std::error_code ec;
+  if (std::filesystem::file_size(std::filesystem::path(path), ec) > kMaxPictureBytes && !ec)
+    TooLarge(path);
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
   if (!in) throw host::Error("文件未找到: " + path);
   std::string bytes;
   char buf[65536];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     bytes.append(buf, static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kMaxPictureBytes) throw host::Error("图片文件太大: " + path);
+    if (bytes.size() > kMaxPictureBytes) TooLarge(path);
   }
   if (in.bad()) throw host::Error("无法读取文件: " + path);
   return bytes;
 }
+#endif
 
 bool IsPicture(const Doc& d, uint32_t fmt) {
   uint32_t obj = d.charFormats.Get(fmt).object;

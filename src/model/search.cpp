@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/host.h"
 #include "model/host_impl.h"
@@ -72,6 +75,28 @@ char16_t Fold(char16_t c, bool matchCase, bool matchByte) {
   return c;
 }
 
+// The offset in p[0, n) of the first character that is one of `cand` (four, repeats allowed),
+// or n. Every plain search spends its time here, so it looks at eight characters at a time.
+size_t ScanAny(const char16_t* p, size_t n, const std::array<char16_t, 4>& cand) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i c0 = _mm_set1_epi16(static_cast<short>(cand[0]));
+  const __m128i c1 = _mm_set1_epi16(static_cast<short>(cand[1]));
+  const __m128i c2 = _mm_set1_epi16(static_cast<short>(cand[2]));
+  const __m128i c3 = _mm_set1_epi16(static_cast<short>(cand[3]));
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, c0), _mm_cmpeq_epi16(v, c1)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, c2), _mm_cmpeq_epi16(v, c3)));
+    int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) / 2);
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == cand[0] || p[i] == cand[1] || p[i] == cand[2] || p[i] == cand[3]) return i;
+  return n;
+}
+
 }  // namespace
 
 PlainPattern::PlainPattern(std::u16string_view findText, bool matchCase, bool matchWholeWord,
@@ -79,6 +104,22 @@ PlainPattern::PlainPattern(std::u16string_view findText, bool matchCase, bool ma
     : matchCase_(matchCase), wholeWord_(matchWholeWord), matchByte_(matchByte) {
   if (findText.size() > 255) throw host::Error("字符串参数过长。");
   for (char16_t c : DecodeCaretCodes(findText, false)) pat_.push_back(Fold(c, matchCase, matchByte));
+  // The characters of a text that can stand for the pattern's first one.
+  if (!pat_.empty()) {
+    char16_t f = pat_[0];
+    std::array<char16_t, 4> c = {f, f, f, f};
+    size_t k = 1;
+    auto add = [&](char16_t v) {
+      if (Fold(v, matchCase, matchByte) == f && k < 4) c[k++] = v;
+    };
+    if (!matchCase && f >= u'a' && f <= u'z') add(static_cast<char16_t>(f - 32));
+    if (!matchByte && f >= 0x21 && f <= 0x7E) {
+      add(static_cast<char16_t>(f - 0x21 + 0xFF01));
+      if (!matchCase && f >= u'a' && f <= u'z') add(static_cast<char16_t>(f - 32 - 0x21 + 0xFF01));
+    }
+    if (!matchByte && f == u' ') add(0x3000);
+    first_ = c;
+  }
 }
 
 bool PlainPattern::HasParagraphMark() const { return pat_.find(u'\r') != std::u16string::npos; }
@@ -99,11 +140,23 @@ std::optional<WildcardMatch> PlainPattern::FindForward(const SplitText& t, size_
                                                        size_t limit) const {
   if (pat_.empty()) return std::nullopt;
   limit = std::min(limit, t.size());
-  char16_t first = pat_[0];
-  for (size_t i = from; i + pat_.size() <= limit; ++i) {
-    if (Fold(t[i], matchCase_, matchByte_) != first) continue;
+  if (limit < pat_.size()) return std::nullopt;
+  const size_t end = limit - pat_.size() + 1;  // past the last place a match can start
+  // The next place in [i, end) holding a character that can start a match, or end.
+  auto next = [&](size_t i) {
+    if (i >= end) return end;
+    if (i < t.a.size()) {
+      size_t e = std::min(end, t.a.size());
+      size_t r = i + ScanAny(t.a.data() + i, e - i, first_);
+      if (r < e || e == end) return r;
+      i = e;
+    }
+    if (i >= end) return end;
+    size_t off = i - t.a.size();
+    return i + ScanAny(t.b.data() + off, end - i, first_);
+  };
+  for (size_t i = next(from); i < end; i = next(i + 1))
     if (MatchAt(t, i)) return WildcardMatch{i, i + pat_.size()};
-  }
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 // edit cost about the document's length in all.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ class PlainPattern {
  private:
   bool MatchAt(const SplitText& t, size_t at) const;
   std::u16string pat_;
+  std::array<char16_t, 4> first_{};  // what the text may hold where a match starts
   bool matchCase_, wholeWord_, matchByte_;
 };
 

@@ -12,12 +12,17 @@ Story::~Story() = default;
 std::u16string Story::GetText(long start, long end) const {
   std::u16string out;
   if (end <= start) return out;
-  out.reserve(static_cast<size_t>(end - start));
+  // At most two block copies: the part before the gap, the part after it.
   auto a = text_.Before();
   auto b = text_.After();
-  for (long i = start; i < end; ++i) {
-    size_t u = static_cast<size_t>(i);
-    out.push_back(u < a.size() ? a[u] : b[u - a.size()]);
+  size_t s = static_cast<size_t>(std::max(start, 0L));
+  size_t e = std::min(static_cast<size_t>(end), a.size() + b.size());
+  if (s >= e) return out;
+  out.reserve(e - s);
+  if (s < a.size()) out.append(a.data() + s, std::min(e, a.size()) - s);
+  if (e > a.size()) {
+    size_t from = std::max(s, a.size()) - a.size();
+    out.append(b.data() + from, e - a.size() - from);
   }
   return out;
 }
@@ -62,6 +67,11 @@ void Story::AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmt
   size_t at = text_.size();
   text_.Replace(at, 0, std::span<const char16_t>(text.data(), text.size()));
   fmt_.Replace(at, 0, std::span<const uint32_t>(fmts.data(), fmts.size()));
+}
+
+void Story::ReserveForAppend(size_t chars) {
+  text_.ReserveAtEnd(chars);
+  fmt_.ReserveAtEnd(chars);
 }
 
 void Story::AppendMark(const Mark& m, uint32_t markFmt) {
@@ -137,19 +147,23 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
 long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t fmt) {
   start = std::clamp(start, 0L, Length());
   end = std::clamp(end, start, Length());
-  // CR LF and lone LF become one paragraph mark.
-  std::u16string text;
-  text.reserve(rawText.size());
-  for (size_t i = 0; i < rawText.size(); ++i) {
-    char16_t c = rawText[i];
-    if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
-      text.push_back(u'\r');
-      ++i;
-    } else if (c == u'\n') {
-      text.push_back(u'\r');
-    } else {
-      text.push_back(c);
+  // CR LF and lone LF become one paragraph mark. Most edits have neither and need no copy.
+  std::u16string normalized;
+  std::u16string_view text = rawText;
+  if (rawText.find(u'\n') != std::u16string_view::npos) {
+    normalized.reserve(rawText.size());
+    for (size_t i = 0; i < rawText.size(); ++i) {
+      char16_t c = rawText[i];
+      if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
+        normalized.push_back(u'\r');
+        ++i;
+      } else if (c == u'\n') {
+        normalized.push_back(u'\r');
+      } else {
+        normalized.push_back(c);
+      }
     }
+    text = normalized;
   }
   // Table marks inside the span stay where they are.
   std::vector<long> fixed;
@@ -171,7 +185,7 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
   size_t from = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == u'\r') {
-      pieces.push_back(std::u16string_view(text).substr(from, i - from));
+      pieces.push_back(text.substr(from, i - from));
       from = i + 1;
     }
   }

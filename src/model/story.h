@@ -73,6 +73,10 @@ class Story {
   // Appends one paragraph's worth of content while loading: text without its mark, then
   // the mark. `fmts` holds one format id per character of `text`.
   void AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmts);
+  // Room for about `chars` characters to come: a loader that knows the size of its source
+  // says so once, rather than have the text copied each time it outgrows its buffer. Memory
+  // reserved and never written costs address space only.
+  void ReserveForAppend(size_t chars);
   void AppendMark(const Mark& m, uint32_t markFmt);
 
   // Sets the format id of every character in [start, end) to f(old id).

@@ -1,12 +1,17 @@
 // libcurl behind HttpClient. The multi interface drives one transfer only as far as the
 // caller's reads need it, so a read returns as soon as it has its bytes and the caller can
 // yield to the message loop before the next one.
+// The calls go through pointers looked up when the first download starts, not through the
+// linker: libcurl brings some thirty libraries (TLS, Kerberos, LDAP...) whose loading would
+// slow down every start of the program, while most conversions download nothing.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
 #include "platform/http.h"
 
@@ -14,9 +19,53 @@ namespace platform {
 
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+// libcurl, loaded and set up once; null when it cannot be loaded (every download then fails
+// as an unreachable address would).
+const CurlApi* Curl() {
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+      if (!lib) lib = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static CurlApi a;
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      ok = ok && fn != nullptr;
+    };
+    get(a.global_init, "curl_global_init");
+    get(a.easy_init, "curl_easy_init");
+    get(a.easy_setopt, "curl_easy_setopt");
+    get(a.easy_cleanup, "curl_easy_cleanup");
+    get(a.multi_init, "curl_multi_init");
+    get(a.multi_add_handle, "curl_multi_add_handle");
+    get(a.multi_remove_handle, "curl_multi_remove_handle");
+    get(a.multi_perform, "curl_multi_perform");
+    get(a.multi_info_read, "curl_multi_info_read");
+    get(a.multi_poll, "curl_multi_poll");
+    get(a.multi_cleanup, "curl_multi_cleanup");
+    get(a.slist_append, "curl_slist_append");
+    get(a.slist_free_all, "curl_slist_free_all");
+    if (!ok || a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &a;
+  }();
+  return api;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -38,37 +87,38 @@ class CurlResponse : public HttpResponse {
  public:
   explicit CurlResponse(const HttpLimits& limits) : limits_(limits) {}
   ~CurlResponse() override {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
-    if (headers_) curl_slist_free_all(headers_);
+    if (multi_ && easy_) Curl()->multi_remove_handle(multi_, easy_);
+    if (easy_) Curl()->easy_cleanup(easy_);
+    if (multi_) Curl()->multi_cleanup(multi_);
+    if (headers_) Curl()->slist_free_all(headers_);
   }
 
   // Sends the request and waits for the head of the final response (redirects followed).
   bool Start(const HttpRequest& req) {
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    if (!Curl()) return false;
+    easy_ = Curl()->easy_init();
+    multi_ = Curl()->multi_init();
     if (!easy_ || !multi_) return false;
     if (req.noCache) {
-      headers_ = curl_slist_append(headers_, "Cache-Control: no-cache");
-      headers_ = curl_slist_append(headers_, "Pragma: no-cache");
+      headers_ = Curl()->slist_append(headers_, "Cache-Control: no-cache");
+      headers_ = Curl()->slist_append(headers_, "Pragma: no-cache");
     }
-    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, req.url.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    bool ok = Curl()->easy_setopt(easy_, CURLOPT_URL, req.url.c_str()) == CURLE_OK &&
+              Curl()->easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              Curl()->easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     if (!ok) return false;
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, req.userAgent.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlResponse::OnHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlResponse::OnBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+    Curl()->easy_setopt(easy_, CURLOPT_USERAGENT, req.userAgent.c_str());
+    Curl()->easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    Curl()->easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl()->easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
+    Curl()->easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    Curl()->easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    Curl()->easy_setopt(easy_, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    Curl()->easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlResponse::OnHeader);
+    Curl()->easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    Curl()->easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlResponse::OnBody);
+    Curl()->easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    if (Curl()->multi_add_handle(multi_, easy_) != CURLM_OK) return false;
     while (!headDone_ && !done_) Pump();
     return headDone_;
   }
@@ -97,18 +147,18 @@ class CurlResponse : public HttpResponse {
   // One round of transfer work, waiting a little for the socket when nothing is ready.
   void Pump() {
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (Curl()->multi_perform(multi_, &running) != CURLM_OK) {
       done_ = failed_ = true;
       return;
     }
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* m = Curl()->multi_info_read(multi_, &left)) {
       if (m->msg != CURLMSG_DONE) continue;
       done_ = true;
       failed_ = m->data.result != CURLE_OK || overLimit_;
     }
     if (!done_ && running == 0) done_ = failed_ = true;
-    if (!done_) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    if (!done_) Curl()->multi_poll(multi_, nullptr, 0, 100, nullptr);
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -172,7 +222,7 @@ bool IsHttpAddress(const std::string& url) {
   return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
-CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) { GlobalInit(); }
+CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) {}
 
 std::unique_ptr<HttpResponse> CurlHttpClient::Get(const HttpRequest& request) {
   if (!IsHttpAddress(request.url)) return nullptr;

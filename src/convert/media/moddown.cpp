@@ -57,15 +57,21 @@ int32_t ChunkSizeFor(int32_t requested) {
 bool IsArrayEmpty(const Bytes& bytes) { return bytes.empty(); }
 
 Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize) {
+  return Fetch(services, url, chunkSize).bytes;
+}
+
+Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize) {
   try {
     int32_t chunk = ChunkSizeFor(chunkSize);
     Bytes buffer(static_cast<size_t>(chunk));
-    Bytes result;
+    Fetched got;
+    Bytes& result = got.bytes;
     // Only the web's own schemes: a picture address must not read local files or talk to
     // other services.
-    if (!platform::IsHttpAddress(url)) return result;
+    if (!platform::IsHttpAddress(url)) return got;
     platform::HttpRequest request{url, kUserAgent, true};
     std::unique_ptr<platform::HttpResponse> response = services.Http().Get(request);
+    bool answered = response != nullptr;
 
     int32_t contentLength = -1;
     std::optional<std::string> stated = response ? response->ContentLength() : std::nullopt;
@@ -83,19 +89,24 @@ Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_
         Append(result, buffer, delivered);
         if (delivered == 0) break;
       }
+      got.brokenOff = contentLength > 0 && result.size() < static_cast<size_t>(contentLength);
     } else {
       for (;;) {
         services.DoEvents();
         bool ok = ReadInto(response.get(), buffer, delivered);
-        if (delivered == 0) break;
-        if (delivered < buffer.size() && !ok) break;
+        // Only a read that ends the body with success says the body came whole.
+        if (delivered == 0 || (delivered < buffer.size() && !ok)) {
+          got.brokenOff = answered && !ok;
+          break;
+        }
         Append(result, buffer, delivered);
         // A short read sets the size of the reads after it.
         buffer.resize(delivered);
       }
     }
-    return result;
+    return got;
   } catch (...) {
+    // A head that makes no sense (a Content-Length that is no number): no body was begun.
     return {};
   }
 }

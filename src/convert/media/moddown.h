@@ -21,6 +21,16 @@ int32_t ChunkSizeFor(int32_t requested);
 // when the transfer broke off). Never raises. Only http and https addresses are fetched.
 Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize);
 
+// DownloadBytes, telling also whether a body that had begun broke off: the server's answer
+// came, but its body ended early (the size limit, the time limit, a lost connection, fewer
+// bytes than the Content-Length stated). Such bytes are the start of a file, never a whole
+// picture, even when they begin like one.
+struct Fetched {
+  Bytes bytes;
+  bool brokenOff = false;
+};
+Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize);
+
 // Writes `bytes` to the file `path`, creating or replacing it; raises host::Error when it
 // cannot.
 void SaveBytesToFile(const Bytes& bytes, const std::string& path);

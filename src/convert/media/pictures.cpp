@@ -87,11 +87,18 @@ void WaitForFile(Context& ctx, const std::string& path) {
   }
 }
 
-// Tells the user about the download, fetches the picture into the picture folder and
-// returns the local path the picture is then taken from.
-std::string Download(Context& ctx, const std::u16string& address, bool lenient) {
+// Where a picture is taken from. A download that broke off has saved the bytes that came,
+// as a failed download does, but they are only the start of a file: never inserted.
+struct Source {
+  std::string path;
+  bool brokenOff = false;
+};
+
+// Tells the user about the download and fetches the picture into the picture folder.
+Source Download(Context& ctx, const std::u16string& address, bool lenient) {
   std::u16string name = DownloadFileName(address);
-  std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
+  Source src{PictureFolder(ctx.addinFolder) + host::Utf8(name)};
+  const std::string& local = src.path;
   std::string shown = host::Utf8(address);
   ctx.services.MsgBox("需要下载图片，下载地址：" + shown + "   " + "\r\n" + "保存地址：" + local,
                       platform::vbOKOnly, kTitle);
@@ -100,9 +107,12 @@ std::string Download(Context& ctx, const std::u16string& address, bool lenient) 
   auto fetch = [&] {
     // An address ending in "/" names no file: the folder itself is never written.
     if (name.empty()) throw host::Error("下载地址中没有文件名: " + shown);
-    Moddown::Bytes bytes = Moddown::DownloadBytes(ctx.services, shown, -1);
-    Moddown::SaveBytesToFile(bytes, local);
+    Moddown::Fetched got = Moddown::Fetch(ctx.services, shown, -1);
+    src.brokenOff = got.brokenOff;
+    Moddown::SaveBytesToFile(got.bytes, local);
     saved = true;
+    // The linked routine stops here, before its markup is removed.
+    if (got.brokenOff) throw host::Error("图片下载未完成: " + shown);
   };
   if (lenient)
     Attempt(fetch);
@@ -111,14 +121,14 @@ std::string Download(Context& ctx, const std::u16string& address, bool lenient) 
   // No wait after a failed save: that file is not coming.
   if (saved) WaitForFile(ctx, local);
   ctx.services.DoEvents();
-  return local;
+  return src;
 }
 
 // The path a picture is taken from: the download's local copy, or the address as a file
 // path, a relative one within the folder of the document being converted.
-std::string PicturePath(Context& ctx, const std::u16string& address, bool lenient) {
+Source PictureSource(Context& ctx, const std::u16string& address, bool lenient) {
   if (IsRemote(address)) return Download(ctx, address, lenient);
-  return platform::ResolvePath(ctx.services.CurrentFolder(), host::Utf8(address));
+  return {platform::ResolvePath(ctx.services.CurrentFolder(), host::Utf8(address))};
 }
 
 // The tip, or else the alternative text; empty when neither is there.
@@ -136,7 +146,7 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
           std::u16string t = r->GetText();
           Markup m;
           ReadMarkup(t, true, false, m);
-          std::string path = PicturePath(ctx, m.address, false);
+          std::string path = PictureSource(ctx, m.address, false).path;
           long s = r->Start();
           r->SetText(u"");
           platform::Existence exists = platform::FileExists(path);
@@ -180,7 +190,8 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       Attempt([&] { t = r->GetText(); });
       Markup m;
       ReadMarkup(t, false, true, m);
-      std::string path = PicturePath(ctx, m.address, true);
+      Source src = PictureSource(ctx, m.address, true);
+      const std::string& path = src.path;
       if (!Attempt([&] { r->SetText(u""); })) {
         stuck.insert(s);
         Attempt([&] {
@@ -191,7 +202,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       }
       stuck.clear();
       // A path whose existence cannot be told counts as there; the insertion then decides.
-      if (platform::FileExists(path) != platform::Existence::No) {
+      if (!src.brokenOff && platform::FileExists(path) != platform::Existence::No) {
         Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
         Attempt([&] { r->InlineShapes()->AddPicture(host::Utf16(path), false, true); });
       }

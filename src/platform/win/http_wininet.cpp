@@ -39,8 +39,8 @@ class Handle {
 
 class WinInetResponse : public HttpResponse {
  public:
-  WinInetResponse(HINTERNET root, HINTERNET request, const HttpLimits& limits)
-      : root_(root), request_(request), limits_(limits) {}
+  WinInetResponse(HINTERNET root, HINTERNET request, const HttpLimits& limits, ULONGLONG startedMs)
+      : root_(root), request_(request), limits_(limits), startedMs_(startedMs) {}
 
   std::optional<std::string> ContentLength() override {
     wchar_t buf[512] = {};
@@ -57,6 +57,10 @@ class WinInetResponse : public HttpResponse {
     // on until the request is met or the body ends.
     while (delivered < size) {
       if (received_ >= limits_.maxBodyBytes) return delivered > 0;
+      // WinINet's own time-out bounds each wait, not the whole transfer: a server that sends
+      // a byte now and then would otherwise keep the download going for ever.
+      if (GetTickCount64() - startedMs_ > static_cast<ULONGLONG>(limits_.totalTimeoutMs))
+        return delivered > 0;
       size_t want = std::min(size - delivered, limits_.maxBodyBytes - received_);
       DWORD got = 0;
       if (!InternetReadFile(request_.get(), buf + delivered, static_cast<DWORD>(want), &got))
@@ -73,6 +77,7 @@ class WinInetResponse : public HttpResponse {
   Handle root_;
   Handle request_;
   HttpLimits limits_;
+  ULONGLONG startedMs_;
   size_t received_ = 0;
 };
 
@@ -82,6 +87,7 @@ class WinInetHttpClient : public HttpClient {
 
   std::unique_ptr<HttpResponse> Get(const HttpRequest& request) override {
     if (!IsHttpAddress(request.url)) return nullptr;
+    ULONGLONG startedMs = GetTickCount64();
     HINTERNET root = InternetOpenW(win::Wide(request.userAgent).c_str(),
                                    INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!root) return nullptr;
@@ -97,7 +103,7 @@ class WinInetHttpClient : public HttpClient {
       InternetCloseHandle(root);
       return nullptr;
     }
-    return std::make_unique<WinInetResponse>(root, req, limits_);
+    return std::make_unique<WinInetResponse>(root, req, limits_, startedMs);
   }
 
  private:

@@ -1,0 +1,295 @@
+// Picture addresses that point at things no picture should come from, and servers that do not
+// behave: each ends promptly with the picture's caption or the routine's message, reads and
+// keeps a bounded number of bytes, and writes nothing but the one file in the picture folder.
+// The downloads go through the real libcurl client to a server on 127.0.0.1 run by the test.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "convert/media/pictures.h"
+#include "support/local_http.h"
+#include "support/media_bench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::LocalHttpServer;
+using fixture::MediaBench;
+
+const std::string kLinkedError = "插入带链接图片转换出错，可能是指定地址图片不存在！";
+const std::string kNotAPicture = "文件不是可识别的图片 (PNG, JPEG, GIF, BMP): ";
+const std::string kPicture = fixture::PngBytes(4, 3);
+
+std::string Replace(std::string s, const std::string& what, const std::string& with) {
+  for (size_t at = 0; (at = s.find(what, at)) != std::string::npos; at += with.size())
+    s.replace(at, what.size(), with);
+  return s;
+}
+
+// What the picture markup of one case turns into, under each routine.
+struct Outcome {
+  std::string images;         // ConvertMarkdownImages: the document
+  std::string linked;         // ConvertMarkdownLinkedImages: the document
+  std::string linkedMessage;  // ... and its message, "" for none
+};
+
+// Files the local cases point at, beyond the bench's own pictures.
+void MakeHostileFiles(const MediaBench& m) {
+  ASSERT_EQ(mkfifo((m.dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_directories(m.dir / "folder.png");
+  fs::create_directories(m.dir / "doc");
+  fs::create_symlink("/dev/zero", m.dir / "zero.png");
+  // A picture's head with a sparse tail beyond the size a picture may have.
+  fixture::WriteFile(m.dir / "huge.png", fixture::PngBytes(2, 2));
+  fs::resize_file(m.dir / "huge.png", 60u << 20);
+}
+
+struct LocalCase {
+  const char* name;
+  std::string address;  // "{dir}": the bench's folder
+  std::string folder;   // the document's folder within the bench's; "" for the bench's own
+  Outcome out;
+  bool inserted = false;
+};
+
+Outcome Refused(const std::string& reason) {
+  return {"<jc=1> p\n<jc=1> \n", "<jc=1> \n", kLinkedError + reason + "\n"};
+}
+const Outcome kNoFile{"p\n\n", "\n", ""};
+
+void PrintTo(const LocalCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileLocalPicture : public ::testing::TestWithParam<LocalCase> {};
+
+TEST_P(HostileLocalPicture, EndsWithCaptionOrMessage) {
+  const LocalCase& c = GetParam();
+  for (bool linked : {false, true}) {
+    std::string markup = "![p](" + c.address + ")";
+    MediaBench m(linked ? "[" + markup + "](u)" : markup);
+    MakeHostileFiles(m);
+    if (!c.folder.empty()) m.b.services.currentFolder = m.dir / c.folder;
+    if (linked)
+      convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+    else
+      convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    EXPECT_EQ(m.Dump(), fixture::WithDir(linked ? c.out.linked : c.out.images, m.dir.Path()))
+        << (linked ? "linked" : "plain");
+    EXPECT_EQ(m.b.Messages(), fixture::WithDir(linked ? c.out.linkedMessage : "", m.dir.Path()))
+        << (linked ? "linked" : "plain");
+    EXPECT_EQ(m.Pictures(),
+              c.inserted ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
+        << (linked ? "linked" : "plain");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, HostileLocalPicture,
+    ::testing::Values(
+        // Devices never end or give nothing: refused by their type, before any read.
+        LocalCase{"dev_zero", "/dev/zero", "", Refused("不是图片文件: /dev/zero")},
+        LocalCase{"dev_urandom", "/dev/urandom", "", Refused("不是图片文件: /dev/urandom")},
+        LocalCase{"dev_null", "/dev/null", "", Refused("不是图片文件: /dev/null")},
+        LocalCase{"link_to_device", "zero.png", "", Refused("不是图片文件: {dir}/zero.png")},
+        // A pipe with no writer would block its opening for ever.
+        LocalCase{"fifo", "{dir}/pipe.png", "", Refused("不是图片文件: {dir}/pipe.png")},
+        LocalCase{"folder", "{dir}/folder.png", "", kNoFile},
+        LocalCase{"renamed_text", "fake.png", "", Refused(kNotAPicture + "{dir}/fake.png")},
+        LocalCase{"huge", "huge.png", "", Refused("图片文件太大: {dir}/huge.png")},
+        // A relative path resolves against the document's folder, ".." as the file system
+        // reads it: reading a picture beside it is what the document asks for.
+        LocalCase{"parent_folder",
+                  "../logo.png",
+                  "doc",
+                  {"<jc=1> p\n<jc=1> {obj}\n", "<jc=1> p\n<jc=1> {a=u}{obj}{/a}\n", ""},
+                  true},
+        // Past a NUL the name would be cut short to another file's: no file has this name.
+        LocalCase{"nul_in_name",
+                  std::string("logo.png\0.txt", 13),
+                  "",
+                  {"<jc=1> p\n<jc=1> \n", "\n", kLinkedError + "文件名或文件号错误\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- What stands in the picture folder under a download's name ---------------------------
+
+// A whole picture downloaded to a name that is taken by something other than a plain file:
+// nothing is written through it, the run does not wait on it, and nothing is inserted.
+TEST(HostilePictureFolder, DownloadIsNotWrittenThroughWhatStandsThere) {
+  struct Trap {
+    const char* name;
+    std::function<void(const MediaBench&, const std::string& file)> make;
+  };
+  const std::string url = "http://pictures.test/a.png";
+  for (const Trap& t : {
+           Trap{"link_out",
+                [](const MediaBench&m, const std::string&file) {
+                  fs::create_symlink(m.dir / "outside.txt", file);
+                }},
+           Trap{"pipe", [](const MediaBench&,
+                           const std::string&file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+           Trap{"folder",
+                [](const MediaBench&, const std::string&file) { fs::create_directory(file); }},
+       }) {
+    for (bool linked : {false, true}) {
+      std::string markup = "![p](" + url + ")";
+      MediaBench m(linked ? "[" + markup + "](u)" : markup);
+      m.http.replies[url] = {std::nullopt, kPicture, {}};
+      fixture::WriteFile(m.dir / "outside.txt", "keep");
+      const std::string file = m.ImagesFolder() + "a.png";
+      t.make(m, file);
+      if (linked) {
+        convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+        // The save fails before the markup is removed.
+        EXPECT_EQ(m.Dump(), "[![p](" + url + ")](u)\n") << t.name;
+        EXPECT_EQ(m.b.services.boxes.back().prompt,
+                  kLinkedError + "文件保存失败: " + file + " (不是普通文件)")
+            << t.name;
+      } else {
+        convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+      }
+      EXPECT_TRUE(m.Pictures().empty()) << t.name;
+      EXPECT_EQ(fixture::ReadFile(m.dir / "outside.txt"), "keep") << t.name;
+    }
+  }
+}
+
+// --- Servers that misbehave -------------------------------------------------------------------
+
+// Waits until the client hangs up or the server stops, sending nothing.
+void Silence(int fd, const std::atomic<bool>& stopping) {
+  while (!stopping) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buf[256];
+      if (recv(fd, buf, sizeof buf, 0) <= 0) return;
+    }
+  }
+}
+
+// A picture's first bytes, then more for ever.
+void PictureThenEndless(const std::function<bool(const std::string&)>& send, int,
+                        const std::atomic<bool>& stopping) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx\r\n", kPicture.size());
+  if (!send(std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + size + kPicture +
+            "\r\n"))
+    return;
+  std::string piece = "1000\r\n" + fixture::Body(4096) + "\r\n";
+  while (!stopping && send(piece)) {
+  }
+}
+
+// A picture's first bytes of the stated length, then nothing.
+void PictureThenStall(const std::function<bool(const std::string&)>& send, int fd,
+                      const std::atomic<bool>& stopping) {
+  send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kPicture.size()) + "\r\n\r\n" +
+       kPicture.substr(0, 40));
+  Silence(fd, stopping);
+}
+
+// A whole picture under a Content-Length that promises more, then the connection closes.
+void PictureClosedEarly(const std::function<bool(const std::string&)>& send, int,
+                        const std::atomic<bool>&) {
+  send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + kPicture);
+}
+
+void NeverAnswers(const std::function<bool(const std::string&)>&, int fd,
+                  const std::atomic<bool>& stopping) {
+  Silence(fd, stopping);
+}
+
+void EndlessHead(const std::function<bool(const std::string&)>& send, int,
+                 const std::atomic<bool>& stopping) {
+  if (!send("HTTP/1.1 200 OK\r\n")) return;
+  std::string line = "X-Padding: " + std::string(1000, 'x') + "\r\n";
+  while (!stopping && send(line)) {
+  }
+}
+
+struct NetCase {
+  const char* name;
+  std::function<LocalHttpServer::Responder(const LocalHttpServer&)> reply;  // for /<name>/a.png
+  Outcome out;  // "{url}": the picture's address; "{file}": its local copy
+  size_t savedBytes;
+  bool inserted = false;
+};
+
+constexpr size_t kMaxBody = 256 * 1024;
+
+const Outcome kBrokenOff{"p\n\n", "[![p]({url})](u)\n", kLinkedError + "图片下载未完成: {url}\n"};
+const Outcome kNothingUsable{"<jc=1> p\n<jc=1> \n", "<jc=1> \n",
+                             kLinkedError + kNotAPicture + "{file}\n"};
+const std::string kHtml = "<html><body>Not here</body></html>";
+
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileServer : public ::testing::TestWithParam<NetCase> {};
+
+TEST_P(HostileServer, EndsWithCaptionOrMessage) {
+  const NetCase& c = GetParam();
+  LocalHttpServer server;
+  const std::string route = "/" + std::string(c.name) + "/a.png";
+  server.Route(route, c.reply(server));
+  // Short time limits keep the cases that wait for them quick.
+  platform::CurlHttpClient curl{platform::HttpLimits{2000, 300, kMaxBody}};
+  const std::string url = server.Url(route);
+  for (bool linked : {false, true}) {
+    std::string markup = "![p](" + url + ")";
+    MediaBench m(linked ? "[" + markup + "](u)" : markup);
+    m.b.services.http = &curl;
+    if (linked)
+      convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
+    else
+      convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    auto expand = [&](const std::string& s) {
+      return Replace(Replace(s, "{url}", url), "{file}", m.ImagesFolder() + "a.png");
+    };
+    const char* which = linked ? "linked" : "plain";
+    EXPECT_EQ(m.Dump(), expand(linked ? c.out.linked : c.out.images)) << which;
+    std::string notice =
+        "需要下载图片，下载地址：" + url + "   \r\n保存地址：" + m.ImagesFolder() + "a.png\n";
+    EXPECT_EQ(m.b.Messages(), notice + expand(linked ? c.out.linkedMessage : "")) << which;
+    EXPECT_EQ(m.Pictures(),
+              c.inserted ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
+        << which;
+    // The one file written is the picture's local copy, no larger than the limit allows.
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(m.AddinFolder()))
+      if (!e.is_directory()) written.push_back(e.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{m.ImagesFolder() + "a.png"}) << which;
+    EXPECT_EQ(fs::file_size(m.ImagesFolder() + "a.png"), c.savedBytes) << which;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, HostileServer,
+    ::testing::Values(
+        NetCase{"whole_picture",
+                [](const auto&) { return LocalHttpServer::Fixed(200, kPicture); },
+                {"<jc=1> p\n<jc=1> {obj}\n", "<jc=1> p\n<jc=1> {a=u}{obj}{/a}\n", ""},
+                kPicture.size(),
+                true},
+        // A body that began as a picture and broke off is saved as it came, never inserted.
+        NetCase{"endless_body", [](const auto&) { return PictureThenEndless; }, kBrokenOff,
+                kMaxBody},
+        NetCase{"stalled_body", [](const auto&) { return PictureThenStall; }, kBrokenOff, 40},
+        NetCase{"closed_before_stated_length", [](const auto&) { return PictureClosedEarly; },
+                kBrokenOff, kPicture.size()},
+        // No answer at all: nothing comes, and the empty file saved is no picture.
+        NetCase{"never_answers", [](const auto&) { return NeverAnswers; }, kNothingUsable, 0},
+        NetCase{"endless_head", [](const auto&) { return EndlessHead; }, kNothingUsable, 0},
+        NetCase{"redirect_loop",
+                [](const LocalHttpServer& s) {
+                  return LocalHttpServer::Redirect(s.Url("/redirect_loop/a.png"));
+                },
+                kNothingUsable, 0},
+        NetCase{"redirect_to_local_file",
+                [](const auto&) { return LocalHttpServer::Redirect("file:///etc/passwd"); },
+                kNothingUsable, 0},
+        NetCase{"html_page", [](const auto&) { return LocalHttpServer::Fixed(200, kHtml); },
+                kNothingUsable, kHtml.size()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
