@@ -183,6 +183,11 @@ Packed ZipIn::ReadRaw(long entry, const std::string& name) const {
   if (zip_stat_index(zip_, static_cast<zip_uint64_t>(entry), 0, &st) != 0 ||
       (st.valid & need) != need)
     throw LoadError(file_ + ": damaged archive: part " + name);
+  // The compressed data lies inside the archive: a larger size is a damaged entry, not
+  // something to make room for.
+  if (st.comp_size > bytes_->size())
+    throw LoadError(file_ + ": damaged archive: part " + name +
+                    " does not have the size its entry states");
   zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(entry), ZIP_FL_COMPRESSED);
   if (!f) throw LoadError(file_ + ": cannot read part " + name + ": " + zip_strerror(zip_));
   Packed p;
