@@ -197,14 +197,33 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
   long inserted = 0;
   long pieceIdx = static_cast<long>(pieces.size()) - 1;
   std::vector<long> marksInSpan;
-  for (long k = MarkIndexAtOrAfter(start); k < MarkCount() && MarkPosition(k) < end; ++k)
+  std::vector<MarkKind> kindsInSpan;
+  long k = MarkIndexAtOrAfter(start);
+  for (; k < MarkCount() && MarkPosition(k) < end; ++k) {
     marksInSpan.push_back(MarkPosition(k));
+    kindsInSpan.push_back(MarkAt(k).kind);
+  }
+  const MarkKind kindAfter = k < MarkCount() ? MarkAt(k).kind : MarkKind::Paragraph;
+  // No cell holds text between a row's last cell end and its row end: a piece that would
+  // land there joins the last cell as a paragraph of its own, as it reads back from a file.
+  std::u16string carried;
   for (long m = static_cast<long>(marksInSpan.size()); m >= 0; --m) {
     long segStart = m == 0 ? start : marksInSpan[static_cast<size_t>(m - 1)] + 1;
     long markPos = m == 0 ? -1 : marksInSpan[static_cast<size_t>(m - 1)];
     bool keepMark = m > 0 && std::find(fixed.begin(), fixed.end(), markPos) != fixed.end();
     std::u16string seg;
     if (!deleting) seg = std::u16string(pieces[static_cast<size_t>(pieceIdx--)]);
+    MarkKind endsAt = m < static_cast<long>(kindsInSpan.size()) ? kindsInSpan[static_cast<size_t>(m)]
+                                                               : kindAfter;
+    bool rowSlot = m > 0 && kindsInSpan[static_cast<size_t>(m - 1)] == MarkKind::CellEnd &&
+                   endsAt == MarkKind::RowEnd;
+    if (rowSlot && !seg.empty()) {
+      carried = u"\r" + seg + carried;
+      seg.clear();
+    } else if (!carried.empty()) {
+      seg += carried;
+      carried.clear();
+    }
     // The mark before this segment goes with it unless it is a table mark.
     long cutStart = (m > 0 && !keepMark) ? markPos : segStart;
     if (m > 0 && !keepMark && !deleting) seg.insert(seg.begin(), u'\r');
