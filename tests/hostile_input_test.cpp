@@ -67,6 +67,21 @@ struct DocxCase {
   std::string text;   // the text read (paragraphs end in "\n"), when it loads
 };
 
+// Loads `path`. A refusal must be one line that starts with the file's path and names
+// `cause` (and a cause must be expected); then the result is null.
+std::shared_ptr<model::Doc> LoadOrRefuse(const std::string& path, const std::string& cause) {
+  try {
+    return docx::LoadAny(path);
+  } catch (const docx::LoadError& e) {
+    std::string what = e.what();
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
+    EXPECT_FALSE(cause.empty()) << what;
+    EXPECT_NE(what.find(cause), std::string::npos) << what;
+    return nullptr;
+  }
+}
+
 class HostileDocx : public ::testing::TestWithParam<DocxCase> {};
 
 TEST_P(HostileDocx, FailsCleanlyOrConvertsAndReloads) {
@@ -74,19 +89,9 @@ TEST_P(HostileDocx, FailsCleanlyOrConvertsAndReloads) {
   std::string dir = pkg::ScratchDir(std::string("hostile-docx-") + c.name);
   std::string path = dir + "/input.docx";
   pkg::WriteZip(path, c.package());
-  std::shared_ptr<model::Doc> doc;
-  try {
-    doc = docx::LoadAny(path);
-  } catch (const docx::LoadError& e) {
-    std::string what = e.what();
-    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
-    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
-    EXPECT_FALSE(c.cause.empty()) << what;
-    EXPECT_NE(what.find(c.cause), std::string::npos) << what;
-    std::filesystem::remove_all(dir);
-    return;
-  }
+  std::shared_ptr<model::Doc> doc = LoadOrRefuse(path, c.cause);
   std::filesystem::remove_all(dir);
+  if (!doc) return;
   ASSERT_TRUE(c.cause.empty()) << "loaded; expected: " << c.cause;
   EXPECT_EQ(fixture::PlainText(*doc), c.text);
   std::u16string after = ConvertAndReload(doc, std::string("docx-") + c.name);
@@ -272,17 +277,8 @@ TEST_P(HostileText, FailsCleanlyOrConvertsAndReloads) {
   const TextCase& c = GetParam();
   std::string path = pkg::ScratchDir(std::string("hostile-text-") + c.name) + "/input.md";
   pkg::WriteFile(path, c.bytes);
-  std::shared_ptr<model::Doc> doc;
-  try {
-    doc = docx::LoadAny(path);
-  } catch (const docx::LoadError& e) {
-    std::string what = e.what();
-    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
-    EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
-    EXPECT_FALSE(c.cause.empty()) << what;
-    EXPECT_NE(what.find(c.cause), std::string::npos) << what;
-    return;
-  }
+  std::shared_ptr<model::Doc> doc = LoadOrRefuse(path, c.cause);
+  if (!doc) return;
   ASSERT_TRUE(c.cause.empty()) << "imported; expected: " << c.cause;
   EXPECT_EQ(fixture::PlainText(*doc), c.text);
   ConvertAndReload(doc, std::string("text-") + c.name);
