@@ -218,6 +218,17 @@ TEST(TableModel, TextAtARowEndStaysInTheRow) {
   EXPECT_EQ(fixture::Dump(*t.b.doc), "| c | d |\n|  |  |\n\n");
 }
 
+TEST(TableModel, TextLaidOverARowEndJoinsTheLastCell) {
+  // One row "a", "b", then a paragraph; the new text has one piece per stretch between the
+  // marks, the third for the place between the last cell end and the row end.
+  Converted t("a|b\nafter", 0, 3);
+  long end = t.b.hostDoc->Content()->End() - 1;
+  t.b.hostDoc->Range(0, end)->SetText(u"A\rB\rS\rAFTER");
+  EXPECT_EQ(t.table->Rows()->Count(), 1);
+  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "B\rS");
+  EXPECT_EQ(fixture::Dump(*t.b.doc), "| A | B\\nS |\nAFTER\n");
+}
+
 TEST(TableModel, TextEditsCannotRemoveTableMarks) {
   Converted t("a|b\v", 0, 4);
   EXPECT_THROW(t.b.hostDoc->Range(0, 3)->SetText(u"zz"), host::Error);
