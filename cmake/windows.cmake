@@ -8,6 +8,8 @@ file(GLOB_RECURSE WIN_CORE_SOURCES CONFIGURE_DEPENDS
 # The library's own entry points and windows go into the DLL only.
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/addin/win/")
 file(GLOB WIN_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/win/*.cpp)
+# What the locale layer builds on the platform's own services is the same everywhere.
+list(APPEND WIN_PLATFORM_SOURCES src/platform/locale_shared.cpp)
 file(GLOB WIN_COM_HOST_SOURCES CONFIGURE_DEPENDS src/host_com/*.cpp)
 add_library(vantrel_core_win STATIC ${WIN_CORE_SOURCES} ${WIN_PLATFORM_SOURCES}
   ${WIN_COM_HOST_SOURCES})
