@@ -3,6 +3,7 @@
 #include <ocidl.h>
 
 #include <atomic>
+#include <utility>
 
 #include "host/text.h"
 
@@ -42,6 +43,18 @@ template <typename W>
 std::shared_ptr<W> Wrap(const Disp& d) {
   return std::make_shared<W>(d);
 }
+
+// A host collection over the automation collection: its Count, and Item(i) wrapped as
+// Element.
+template <typename Base, typename Element>
+class ComCollection : public Base, public ComObject {
+ public:
+  explicit ComCollection(Disp d) : ComObject(std::move(d)) {}
+  long Count() override { return d_.GetLong(L"Count"); }
+  decltype(std::declval<Base&>().Item(1)) Item(long i) override {
+    return Wrap<Element>(d_.Obj(L"Item", {V::Long(i)}));
+  }
+};
 
 class ComBorder : public host::Border, public ComObject {
  public:
@@ -191,13 +204,9 @@ class ComParagraph : public host::Paragraph, public ComObject {
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
 };
 
-class ComParagraphs : public host::Paragraphs, public ComObject {
+class ComParagraphs : public ComCollection<host::Paragraphs, ComParagraph> {
  public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::Paragraph> Item(long i) override {
-    return Wrap<ComParagraph>(d_.Obj(L"Item", {V::Long(i)}));
-  }
+  using ComCollection::ComCollection;
   void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
 };
 
@@ -209,13 +218,9 @@ class ComCell : public host::Cell, public ComObject {
   void SetVerticalAlignment(int v) override { d_.Put(L"VerticalAlignment", V::Long(v)); }
 };
 
-class ComCells : public host::Cells, public ComObject {
+class ComCells : public ComCollection<host::Cells, ComCell> {
  public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::Cell> Item(long i) override {
-    return Wrap<ComCell>(d_.Obj(L"Item", {V::Long(i)}));
-  }
+  using ComCollection::ComCollection;
   void SetVerticalAlignment(int v) override { d_.Put(L"VerticalAlignment", V::Long(v)); }
 };
 
@@ -226,13 +231,9 @@ class ComRow : public host::Row, public ComObject {
   void Delete() override { d_.Call(L"Delete"); }
 };
 
-class ComRows : public host::Rows, public ComObject {
+class ComRows : public ComCollection<host::Rows, ComRow> {
  public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::Row> Item(long i) override {
-    return Wrap<ComRow>(d_.Obj(L"Item", {V::Long(i)}));
-  }
+  using ComCollection::ComCollection;
   int Alignment() override { return d_.GetLong(L"Alignment"); }
   void SetAlignment(int v) override { d_.Put(L"Alignment", V::Long(v)); }
 };
@@ -245,14 +246,7 @@ class ComColumn : public host::Column, public ComObject {
   void SetPreferredWidth(float v) override { d_.Put(L"PreferredWidth", V::Float(v)); }
 };
 
-class ComColumns : public host::Columns, public ComObject {
- public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::Column> Item(long i) override {
-    return Wrap<ComColumn>(d_.Obj(L"Item", {V::Long(i)}));
-  }
-};
+using ComColumns = ComCollection<host::Columns, ComColumn>;
 
 class ComTable : public host::Table, public ComObject {
  public:
@@ -269,14 +263,7 @@ class ComTable : public host::Table, public ComObject {
   void AutoFitBehavior(int b) override { d_.Call(L"AutoFitBehavior", {V::Long(b)}); }
 };
 
-class ComTables : public host::Tables, public ComObject {
- public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::Table> Item(long i) override {
-    return Wrap<ComTable>(d_.Obj(L"Item", {V::Long(i)}));
-  }
-};
+using ComTables = ComCollection<host::Tables, ComTable>;
 
 class ComInlineShape : public host::InlineShape, public ComObject {
  public:

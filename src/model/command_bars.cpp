@@ -73,10 +73,25 @@ class ButtonHandle : public host::CommandBarButton {
   std::shared_ptr<CommandBarSet::Button> b_;
 };
 
-class ControlsHandle : public host::CommandBarControls {
+// What a handle on one bar holds: the bar, and the set it belongs to. Stale once the bar is
+// deleted or the set is gone.
+class BarRef {
  public:
-  ControlsHandle(std::weak_ptr<CommandBarSet> set, std::shared_ptr<CommandBarSet::Bar> bar)
+  BarRef(std::weak_ptr<CommandBarSet> set, std::shared_ptr<CommandBarSet::Bar> bar)
       : set_(std::move(set)), bar_(std::move(bar)) {}
+
+ protected:
+  CommandBarSet::Bar& Live() {
+    if (bar_->deleted || set_.expired()) Gone();
+    return *bar_;
+  }
+  std::weak_ptr<CommandBarSet> set_;
+  std::shared_ptr<CommandBarSet::Bar> bar_;
+};
+
+class ControlsHandle : public host::CommandBarControls, private BarRef {
+ public:
+  using BarRef::BarRef;
   long Count() override { return static_cast<long>(Live().controls.size()); }
   std::shared_ptr<host::CommandBarButton> Add(int type) override {
     auto& bar = Live();
@@ -92,19 +107,11 @@ class ControlsHandle : public host::CommandBarControls {
     return std::make_shared<ButtonHandle>(set_, bar.controls[static_cast<size_t>(index - 1)]);
   }
 
- private:
-  CommandBarSet::Bar& Live() {
-    if (bar_->deleted || set_.expired()) Gone();
-    return *bar_;
-  }
-  std::weak_ptr<CommandBarSet> set_;
-  std::shared_ptr<CommandBarSet::Bar> bar_;
 };
 
-class BarHandle : public host::CommandBar {
+class BarHandle : public host::CommandBar, private BarRef {
  public:
-  BarHandle(std::weak_ptr<CommandBarSet> set, std::shared_ptr<CommandBarSet::Bar> bar)
-      : set_(std::move(set)), bar_(std::move(bar)) {}
+  using BarRef::BarRef;
   std::string Name() override { return Live().name; }
   bool Visible() override { return Live().visible; }
   void SetVisible(bool v) override {
@@ -127,13 +134,6 @@ class BarHandle : public host::CommandBar {
     set_.lock()->Remove(bar_.get());
   }
 
- private:
-  CommandBarSet::Bar& Live() {
-    if (bar_->deleted || set_.expired()) Gone();
-    return *bar_;
-  }
-  std::weak_ptr<CommandBarSet> set_;
-  std::shared_ptr<CommandBarSet::Bar> bar_;
 };
 
 CommandBarSet::CommandBarSet() = default;
