@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/common/batch.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ int Convert(const cli::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TuneHeap();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kHelp, stderr);
@@ -167,3 +169,4 @@ int main(int argc, char** argv) {
     return cli::kUsage;
   }
 }
+

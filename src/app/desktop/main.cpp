@@ -5,9 +5,11 @@
 
 #include "addin/registration.h"
 #include "main_window.h"
+#include "platform/memory.h"
 #include "qt_services.h"
 
 int main(int argc, char** argv) {
+  platform::TuneHeap();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("vantrel");
   QApplication::setApplicationDisplayName("Vantrel");
