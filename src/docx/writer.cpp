@@ -1,8 +1,11 @@
 #include "docx/writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -228,8 +231,7 @@ class DocumentWriter {
   void Flush() {
     constexpr size_t kChunk = 1 << 20;
     if (out_.size() < kChunk) return;
-    sink_.Write(std::move(out_));
-    out_ = std::string();
+    out_ = sink_.Write(std::move(out_));
     out_.reserve(kChunk + kChunk / 4);
   }
 
@@ -332,10 +334,8 @@ class DocumentWriter {
         }
         out_ += "<w:tc" + At(src_.cellAttrs, c.cell) + ">";
         if (c.cell < doc_.cells.size()) {
-          Originals kept(names_);
-          kept.FromMarkup(doc_.cells[c.cell].extraTcPr);
-          std::string tcPr = WriteCellProps(doc_.cells[c.cell], kept);
-          if (!tcPr.empty()) out_ += "<w:tcPr>" + tcPr + "</w:tcPr>";
+          const std::string& tcPr = CellProps(doc_.cells[c.cell]);
+          if (!tcPr.empty()) Put("<w:tcPr>", tcPr, "</w:tcPr>");
         }
         if (c.paras.empty()) out_ += "<w:p/>";
         for (size_t pi = 0; pi < c.paras.size(); ++pi) {
@@ -350,6 +350,24 @@ class DocumentWriter {
     }
     out_ += At(src_.tableTail, t);
     out_ += "</w:tbl>";
+  }
+
+  // A cell's properties. Cells the conversion made carry nothing read from a file, and
+  // thousands of them share a few widths: those are written once each.
+  const std::string& CellProps(const model::CellInfo& cell) {
+    if (!cell.extraTcPr.empty()) {
+      Originals kept(names_);
+      kept.FromMarkup(cell.extraTcPr);
+      cellOut_ = WriteCellProps(cell, kept);
+      return cellOut_;
+    }
+    std::pair<uint64_t, int> key{
+        cell.preferredWidth ? std::bit_cast<uint32_t>(*cell.preferredWidth) : uint64_t{1} << 32,
+        cell.verticalAlignment.value_or(INT_MIN)};
+    auto it = plainCells_.find(key);
+    if (it != plainCells_.end()) return it->second;
+    Originals none(names_);
+    return plainCells_.emplace(key, WriteCellProps(cell, none)).first->second;
   }
 
   // Removes w14:paraId/textId from the attributes when that paraId was written already:
@@ -454,27 +472,44 @@ class DocumentWriter {
     }
   }
 
+  // Characters written as an element of their own (or, for an object, as its markup)
+  // rather than as run text.
+  static bool OwnElement(char16_t c) {
+    return c < 0x20 || c == host::kObjectChar;
+  }
+
   void Content(long start, long end) {
     const model::Story& st = doc_.story;
     uint32_t link = 0;
-    uint32_t lastId = UINT32_MAX;
-    const model::CharFormat* f = nullptr;
-    for (long i = start; i < end; ++i) {
+    // A run at a time: the characters of one format id up to the next one written as an
+    // element of its own.
+    for (long i = start; i < end;) {
       uint32_t id = st.FormatAt(i);
-      char16_t c = st.CharAt(i);
-      if (id != lastId) {
-        f = &doc_.charFormats.Get(id);
-        lastId = id;
-      }
-      uint32_t want = f->hyperlink < doc_.hyperlinks.size() ? f->hyperlink : 0;
+      const model::CharFormat& f = doc_.charFormats.Get(id);
+      uint32_t want = f.hyperlink < doc_.hyperlinks.size() ? f.hyperlink : 0;
       if (want != link) {
         CloseRun();
         if (link) out_ += "</w:hyperlink>";
         if (want) OpenLink(want);
         link = want;
       }
-      if (c == host::kObjectChar && f->object != 0 && f->object < doc_.objects.size()) {
-        const model::ObjectInfo& o = doc_.objects[f->object];
+      char16_t c = st.CharAt(i);
+      if (!OwnElement(c)) {
+        long j = i + 1;
+        while (j < end && st.FormatAt(j) == id && !OwnElement(st.CharAt(j))) ++j;
+        OpenRun(id);
+        st.AppendText(i, j, text_);
+        i = j;
+        continue;
+      }
+      ++i;
+      if (c == host::kObjectChar) {
+        if (f.object == 0 || f.object >= doc_.objects.size()) {
+          OpenRun(id);
+          text_.push_back(c);
+          continue;
+        }
+        const model::ObjectInfo& o = doc_.objects[f.object];
         if (o.kind == model::ObjectKind::Picture && o.xml.empty()) {
           OpenRun(id);
           FlushText();
@@ -602,6 +637,8 @@ class DocumentWriter {
   std::unordered_set<std::string> paraIds_;
   std::unordered_map<uint32_t, ParaPropsOut> paraProps_;
   std::unordered_map<uint32_t, RunOut> runProps_, markProps_;
+  std::map<std::pair<uint64_t, int>, std::string> plainCells_;
+  std::string cellOut_;
 };
 
 constexpr const char* kStylesType =

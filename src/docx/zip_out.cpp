@@ -2,24 +2,68 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 namespace docx {
 
+namespace {
+
+constexpr size_t kWindow = 32 * 1024;  // what deflate can refer back to
+constexpr size_t kWaiting = 2;         // chunks waiting: enough to keep both processors busy
+
+}  // namespace
+
 struct Deflater::ZState {
+  explicit ZState(int level) {
+    // Raw deflate (negative window bits): the zip headers carry what a zlib header would.
+    if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw std::runtime_error("cannot start compressing");
+  }
+  ~ZState() { deflateEnd(&s); }
+  ZState(const ZState&) = delete;
+  ZState& operator=(const ZState&) = delete;
+
+  // One chunk: fresh state, the dictionary, and the chunk's bytes ended on a byte boundary
+  // (or, for the last, with the final block).
+  void Deflate(std::string_view dict, std::string_view in, bool last, std::string& out) {
+    if (deflateReset(&s) != Z_OK) throw std::runtime_error("compressing failed");
+    if (!dict.empty() &&
+        deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dict.data()),
+                             static_cast<uInt>(dict.size())) != Z_OK)
+      throw std::runtime_error("compressing failed");
+    // zlib counts in 32-bit units: feed big chunks in slices.
+    constexpr size_t kSlice = 1u << 30;
+    size_t done = 0;
+    do {
+      size_t n = std::min(kSlice, in.size() - done);
+      s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + done));
+      s.avail_in = static_cast<uInt>(n);
+      done += n;
+      bool end = done == in.size();
+      int flush = !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+      int rc;
+      do {
+        // Into a buffer kept from chunk to chunk, then copied out at its deflated size: a
+        // buffer of the worst-case size for each would be most of a megabyte, kept.
+        size_t bound = deflateBound(&s, s.avail_in) + 64;
+        if (scratch.size() < bound) scratch.resize(bound);
+        s.next_out = reinterpret_cast<Bytef*>(scratch.data());
+        s.avail_out = static_cast<uInt>(bound);
+        rc = deflate(&s, flush);
+        out.append(scratch.data(), bound - s.avail_out);
+        if (rc == Z_STREAM_ERROR) throw std::runtime_error("compressing failed");
+      } while (s.avail_in > 0 || (flush == Z_FINISH && rc != Z_STREAM_END) ||
+               (flush == Z_SYNC_FLUSH && s.avail_out == 0));
+    } while (done < in.size());
+  }
+
   z_stream s{};
+  std::string scratch;
 };
 
-Deflater::Deflater(int level) : z_(new ZState) {
-  // Raw deflate (negative window bits): the zip headers carry what a zlib header would.
-  if (deflateInit2(&z_->s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    delete z_;
-    throw std::runtime_error("cannot start compressing");
-  }
-  out_.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-  worker_ = std::thread([this] { Run(); });
-}
+Deflater::Deflater(int level) : level_(level), mine_(new ZState(level)) {}
 
 Deflater::~Deflater() {
   {
@@ -29,86 +73,121 @@ Deflater::~Deflater() {
   }
   cv_.notify_all();
   if (worker_.joinable()) worker_.join();
-  deflateEnd(&z_->s);
-  delete z_;
+  delete worker_z_;
+  delete mine_;
 }
 
-void Deflater::Write(std::string chunk) {
-  if (chunk.empty()) return;
+std::string Deflater::Write(std::string chunk) {
+  if (chunk.empty()) return chunk;
+  if (anyChunk_) Queue(std::move(pending_), false);
+  pending_ = std::move(chunk);
+  anyChunk_ = true;
+  std::lock_guard<std::mutex> lock(mu_);
+  if (spare_.empty()) return std::string();
+  std::string buffer = std::move(spare_.back());
+  spare_.pop_back();
+  return buffer;
+}
+
+void Deflater::Queue(std::string chunk, bool last) {
+  Job job;
+  job.dictionary = tail_;
+  if (chunk.size() >= kWindow) {
+    tail_.assign(chunk, chunk.size() - kWindow, kWindow);
+  } else {
+    tail_ += chunk;
+    if (tail_.size() > kWindow) tail_.erase(0, tail_.size() - kWindow);
+  }
+  job.in = std::move(chunk);
+  job.last = last;
   std::unique_lock<std::mutex> lock(mu_);
-  // Two chunks waiting are enough to keep the worker busy.
-  cv_.wait(lock, [&] { return queue_.size() < 2 || !error_.empty(); });
   if (!error_.empty()) return;  // reported by Finish
-  queue_.push_back(std::move(chunk));
-  cv_.notify_all();
-}
-
-Packed Deflater::Finish() {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    done_ = true;
+  job.index = pieces_.size();
+  pieces_.emplace_back();
+  queue_.push_back(std::move(job));
+  // A stream of more than one chunk gets the worker; a small part is deflated where it is made.
+  if (!last && !worker_.joinable()) {
+    worker_z_ = new ZState(level_);
+    worker_ = std::thread([this] { Run(); });
   }
   cv_.notify_all();
-  worker_.join();
-  if (!error_.empty()) throw std::runtime_error(error_);
-  return std::move(out_);
+  // Ahead of the worker: deflate here rather than wait.
+  while (queue_.size() > kWaiting && error_.empty()) DeflateOne(lock, *mine_);
+}
+
+bool Deflater::DeflateOne(std::unique_lock<std::mutex>& lock, ZState& z) {
+  if (queue_.empty()) return false;
+  Job job = std::move(queue_.front());
+  queue_.pop_front();
+  ++busy_;
+  lock.unlock();
+  Piece piece;
+  std::string error;
+  try {
+    z.Deflate(job.dictionary, job.in, job.last, piece.data);
+    piece.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    for (size_t done = 0; done < job.in.size();) {
+      size_t n = std::min<size_t>(1u << 30, job.in.size() - done);
+      piece.crc = static_cast<uint32_t>(crc32(
+          piece.crc, reinterpret_cast<const Bytef*>(job.in.data() + done), static_cast<uInt>(n)));
+      done += n;
+    }
+    piece.size = job.in.size();
+    piece.ready = true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  job.in.clear();
+  lock.lock();
+  --busy_;
+  if (spare_.size() < 2) spare_.push_back(std::move(job.in));
+  if (!error.empty()) {
+    if (error_.empty()) error_ = error;
+    queue_.clear();
+  } else {
+    pieces_[job.index] = std::move(piece);
+  }
+  cv_.notify_all();
+  return true;
 }
 
 void Deflater::Run() {
+  std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    std::string chunk;
-    bool last = false;
-    {
-      std::unique_lock<std::mutex> lock(mu_);
-      cv_.wait(lock, [&] { return !queue_.empty() || done_ || closing_; });
-      if (closing_) return;
-      if (!queue_.empty()) {
-        chunk = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      last = queue_.empty() && done_;
-    }
-    cv_.notify_all();
-    try {
-      Compress(chunk, last);
-    } catch (const std::exception& e) {
-      std::lock_guard<std::mutex> lock(mu_);
-      error_ = e.what();
-      queue_.clear();
-      cv_.notify_all();
-      return;
-    }
-    if (last) return;
+    cv_.wait(lock, [&] { return !queue_.empty() || closing_; });
+    if (closing_) return;
+    DeflateOne(lock, *worker_z_);
   }
 }
 
-void Deflater::Compress(std::string_view in, bool last) {
-  z_stream& s = z_->s;
-  out_.size += in.size();
-  // zlib counts in 32-bit units: feed big chunks in slices.
-  constexpr size_t kSlice = 1u << 30;
-  size_t done = 0;
-  do {
-    size_t n = std::min(kSlice, in.size() - done);
-    const auto* p = reinterpret_cast<const Bytef*>(in.data() + done);
-    out_.crc = static_cast<uint32_t>(crc32(out_.crc, p, static_cast<uInt>(n)));
-    s.next_in = const_cast<Bytef*>(p);
-    s.avail_in = static_cast<uInt>(n);
-    done += n;
-    int flush = last && done == in.size() ? Z_FINISH : Z_NO_FLUSH;
-    int rc;
-    do {
-      size_t bound = deflateBound(&s, s.avail_in) + 64;
-      size_t at = out_.data.size();
-      if (out_.data.capacity() < at + bound) out_.data.reserve(std::max(at + bound, at * 3 / 2));
-      out_.data.resize(at + bound);
-      s.next_out = reinterpret_cast<Bytef*>(out_.data.data() + at);
-      s.avail_out = static_cast<uInt>(bound);
-      rc = deflate(&s, flush);
-      out_.data.resize(at + (bound - s.avail_out));
-      if (rc == Z_STREAM_ERROR) throw std::runtime_error("compressing failed");
-    } while (s.avail_in > 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
-  } while (done < in.size());
+Packed Deflater::Finish() {
+  Queue(std::move(pending_), true);
+  pending_ = std::string();
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    while (DeflateOne(lock, *mine_)) {
+    }
+    cv_.wait(lock, [&] { return busy_ == 0; });
+    closing_ = true;
+  }
+  cv_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  if (!error_.empty()) throw std::runtime_error(error_);
+  Packed out;
+  for (const Piece& p : pieces_)
+    if (!p.ready) throw std::runtime_error("compressing failed");
+  size_t total = 0;
+  for (const Piece& p : pieces_) total += p.data.size();
+  out.data.reserve(total);
+  out.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+  for (Piece& p : pieces_) {
+    out.data += p.data;
+    out.crc = static_cast<uint32_t>(crc32_combine(out.crc, p.crc, static_cast<z_off_t>(p.size)));
+    out.size += p.size;
+    p = Piece();
+  }
+  pieces_.clear();
+  return out;
 }
 
 Packed Pack(std::string_view bytes, bool deflate) {

@@ -27,8 +27,13 @@ struct Packed {
   uint16_t method = 8;    // 0 stored, 8 deflated, or whatever a copied entry used
 };
 
-// Deflates a stream handed over in chunks. Chunks are compressed on a worker thread while the
-// producer makes the next one; at most a few chunks wait, so memory stays bounded.
+// Deflates a stream handed over in chunks, on two processors. Each chunk is deflated on its
+// own, primed with the 32 KB before it as a dictionary and ended on a byte boundary, so that
+// the pieces laid end to end are one deflate stream, almost as small as one made in a single
+// pass, and the same bytes whichever thread made each piece. A worker thread deflates chunks
+// while the producer makes the next; a producer that gets ahead deflates a waiting chunk
+// itself rather than wait, and so does Finish. At most a few chunks wait, so memory stays
+// bounded.
 class Deflater {
  public:
   explicit Deflater(int level = kDeflateLevel);
@@ -36,22 +41,45 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  void Write(std::string chunk);
+  // Takes the chunk; returns an emptied buffer of one deflated before, when there is one,
+  // for the producer to fill next (a fresh megabyte each time costs more than it seems).
+  std::string Write(std::string chunk);
   // Ends the stream; throws std::runtime_error when zlib failed.
   Packed Finish();
 
  private:
-  void Run();
-  void Compress(std::string_view in, bool last);
-
+  struct Job {
+    size_t index = 0;
+    std::string dictionary;  // the end of the chunk before
+    std::string in;
+    bool last = false;
+  };
+  struct Piece {
+    std::string data;
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    bool ready = false;
+  };
   struct ZState;
-  ZState* z_;
-  Packed out_;
+
+  void Queue(std::string chunk, bool last);
+  // Deflates the oldest waiting chunk, the lock released meanwhile. False when none waits.
+  bool DeflateOne(std::unique_lock<std::mutex>& lock, ZState& z);
+  void Run();
+
+  const int level_;
+  ZState* mine_ = nullptr;     // the producer's compressor
+  ZState* worker_z_ = nullptr; // the worker's
+  std::string pending_;        // the newest chunk: not known to be the last until Finish
+  bool anyChunk_ = false;
+  std::string tail_;           // the last 32 KB handed over, the next chunk's dictionary
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<std::string> queue_;
+  std::deque<Job> queue_;
+  std::vector<Piece> pieces_;
+  std::vector<std::string> spare_;  // emptied chunk buffers
+  size_t busy_ = 0;            // chunks being deflated
   bool closing_ = false;
-  bool done_ = false;
   std::string error_;
   std::thread worker_;
 };

@@ -18,6 +18,8 @@ struct SearchMemo {
   long clean = 0;  // no match starts in [0, clean)
   long lowWater = LONG_MAX;
   bool crossesParagraphs = false;
+  std::optional<WildcardPattern> wild;
+  std::optional<PlainPattern> plain;
 };
 
 bool IsWordChar(char16_t c) {
@@ -172,21 +174,27 @@ std::optional<WildcardMatch> PlainPattern::FindBackward(const SplitText& t, size
 
 Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
   std::u16string key;
-  if (s.matchWildcards) {
-    wild_.emplace(WildcardPattern::Compile(s.text));
+  if (s.matchWildcards)
     key = u"W" + s.text;
-  } else {
-    plain_.emplace(s.text, s.matchCase, s.matchWholeWord, s.matchByte);
+  else
     key = std::u16string(u"P") + (s.matchCase ? u'C' : u'c') + (s.matchWholeWord ? u'W' : u'w') +
           (s.matchByte ? u'B' : u'b') + s.text;
-  }
   auto& slot = doc.searchMemos[key];
   if (!slot) {
-    slot = std::make_shared<SearchMemo>(doc.story);
-    slot->crossesParagraphs = (plain_ && plain_->HasParagraphMark()) ||
-                              (wild_ && s.text.find(u"^13") != std::u16string::npos);
+    // Compiled before the memory is kept, so that a pattern that does not compile raises
+    // its error on every search.
+    auto memo = std::make_shared<SearchMemo>(doc.story);
+    if (s.matchWildcards)
+      memo->wild.emplace(WildcardPattern::Compile(s.text));
+    else
+      memo->plain.emplace(s.text, s.matchCase, s.matchWholeWord, s.matchByte);
+    memo->crossesParagraphs = (memo->plain && memo->plain->HasParagraphMark()) ||
+                              (memo->wild && s.text.find(u"^13") != std::u16string::npos);
+    slot = std::move(memo);
   }
   memo_ = slot.get();
+  if (memo_->wild) wild_ = &*memo_->wild;
+  if (memo_->plain) plain_ = &*memo_->plain;
   // Edits since the memo was last used spoil what it knew from their paragraph on. That holds
   // for an edit at or after `clean` too: a match may start before the edit and run into it
   // (a "#" run before a rewritten hit can become a new hit that starts earlier).

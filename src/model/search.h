@@ -45,9 +45,11 @@ class Searcher {
 
  private:
   Doc& doc_;
-  std::optional<WildcardPattern> wild_;
-  std::optional<PlainPattern> plain_;
   SearchMemo* memo_;
+  // The compiled pattern, kept with the memory: a loop that searches again after each edit
+  // compiles it once.
+  const WildcardPattern* wild_ = nullptr;
+  const PlainPattern* plain_ = nullptr;
 };
 
 }  // namespace model

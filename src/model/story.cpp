@@ -11,20 +11,24 @@ Story::~Story() = default;
 
 std::u16string Story::GetText(long start, long end) const {
   std::u16string out;
-  if (end <= start) return out;
+  if (end > start) out.reserve(static_cast<size_t>(end - start));
+  AppendText(start, end, out);
+  return out;
+}
+
+void Story::AppendText(long start, long end, std::u16string& out) const {
+  if (end <= start) return;
   // At most two block copies: the part before the gap, the part after it.
   auto a = text_.Before();
   auto b = text_.After();
   size_t s = static_cast<size_t>(std::max(start, 0L));
   size_t e = std::min(static_cast<size_t>(end), a.size() + b.size());
-  if (s >= e) return out;
-  out.reserve(e - s);
+  if (s >= e) return;
   if (s < a.size()) out.append(a.data() + s, std::min(e, a.size()) - s);
   if (e > a.size()) {
     size_t from = std::max(s, a.size()) - a.size();
     out.append(b.data() + from, e - a.size() - from);
   }
-  return out;
 }
 
 SplitText Story::View() const {

@@ -49,6 +49,8 @@ class Story {
   char16_t CharAt(long pos) const { return text_[static_cast<size_t>(pos)]; }
   uint32_t FormatAt(long pos) const { return fmt_[static_cast<size_t>(pos)]; }
   std::u16string GetText(long start, long end) const;
+  // Appends [start, end) to `out`: at most two block copies.
+  void AppendText(long start, long end, std::u16string& out) const;
   SplitText View() const;
 
   // Marks: one per paragraph, in text order; index from 0.
