@@ -44,6 +44,24 @@ long Story::MarkPosition(long k) const {
 }
 
 long Story::MarkIndexAtOrAfter(long pos) const {
+  // Walks through the document ask about a paragraph lately asked about or the one after
+  // it (a range's start and its end: two of them): those are checked first. The check alone
+  // decides, so edits never make a hint wrong.
+  long n = MarkCount();
+  auto holds = [&](long k) {
+    return k <= n && (k == 0 || MarkPosition(k - 1) < pos) && (k == n || MarkPosition(k) >= pos);
+  };
+  for (long& hint : markHints_) {
+    if (holds(hint)) return hint;
+    if (holds(hint + 1)) return ++hint;
+  }
+  long k = MarkIndexSearch(pos);
+  markHints_[nextHint_] = k;
+  nextHint_ ^= 1;
+  return k;
+}
+
+long Story::MarkIndexSearch(long pos) const {
   long lo = 0, hi = MarkCount();
   while (lo < hi) {
     long mid = lo + (hi - lo) / 2;

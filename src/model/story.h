@@ -108,6 +108,7 @@ class Story {
     long stored;  // absolute before the index gap; distance from the text end after it
     Mark mark;
   };
+  long MarkIndexSearch(long pos) const;
   void MoveMarkGap(size_t k);
   void RawReplace(long start, long end, std::u16string_view text, uint32_t fmt);
   void AdjustAnchors(long pos, long removed, long inserted);
@@ -118,6 +119,8 @@ class Story {
   std::vector<Anchor*> anchors_;
   std::vector<long*> lowWaters_;
   uint64_t edits_ = 0;
+  mutable long markHints_[2] = {0, 0};  // recent answers of MarkIndexAtOrAfter
+  mutable int nextHint_ = 0;
 };
 
 }  // namespace model
