@@ -1,5 +1,7 @@
 #include "model/wildcard.h"
 
+#include "model/search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -383,6 +385,47 @@ TEST(WildcardTest, AgreesWithTheReferenceMatcher) {
   // Guards the generator itself: it must keep producing valid patterns that match.
   EXPECT_GT(valid, 3000u);
   EXPECT_GT(found, 4000u);
+}
+
+
+// Plain searches scan several characters at a time, in both directions: wherever the text's
+// gap stands and wherever the search starts or stops, they find what a check of every single
+// place finds (case and width folding, whole words).
+TEST(PlainSearchTest, FindsWhatACheckOfEveryPlaceFinds) {
+  const std::u16string text =
+      U("x[^1] ab[^ ``` AB ａｂ ab　ab [^note]\rxx```y Ab aB [[^^ 中文ab ```` end[^");
+  struct Case {
+    const char* pattern;
+    bool matchCase, wholeWord, matchByte;
+  };
+  for (const Case& c : {Case{"[^", false, false, true}, Case{"```", false, false, true},
+                        Case{"ab", false, false, false}, Case{"ab", true, false, true},
+                        Case{"ab", false, true, false}, Case{"a", false, false, false},
+                        Case{" ", false, false, false}, Case{"end[^", true, false, true}}) {
+    SCOPED_TRACE(c.pattern);
+    PlainPattern p(U(c.pattern), c.matchCase, c.wholeWord, c.matchByte);
+    const size_t n = p.Length();
+    // A match starts at s when a search confined to [s, s + n) finds it.
+    auto startsAt = [&](size_t s) {
+      auto m = p.FindForward(Whole(text), s, s + n);
+      return m && m->start == s;
+    };
+    for (size_t split = 0; split <= text.size(); split += 3) {
+      SplitText halves{std::u16string_view(text).substr(0, split),
+                       std::u16string_view(text).substr(split)};
+      for (size_t from = 0; from <= text.size(); ++from) {
+        std::optional<WildcardMatch> first, last;
+        for (size_t s = from; s + n <= text.size() && !first; ++s)
+          if (startsAt(s)) first = WildcardMatch{s, s + n};
+        for (size_t s = from + 1; s-- > 0 && !last;)
+          if (s + n <= from && startsAt(s)) last = WildcardMatch{s, s + n};
+        ASSERT_EQ(Show(p.FindForward(halves, from, text.size())), Show(first))
+            << "split " << split << " from " << from;
+        ASSERT_EQ(Show(p.FindBackward(halves, 0, from)), Show(last))
+            << "split " << split << " before " << from;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -99,6 +99,28 @@ size_t ScanAny(const char16_t* p, size_t n, const std::array<char16_t, 4>& cand)
   return n;
 }
 
+// The offset in p[0, n) of the last character that is one of `cand`, or n when none is.
+size_t ScanAnyBackward(const char16_t* p, size_t n, const std::array<char16_t, 4>& cand) {
+  size_t i = n;
+#if defined(__SSE2__)
+  const __m128i c0 = _mm_set1_epi16(static_cast<short>(cand[0]));
+  const __m128i c1 = _mm_set1_epi16(static_cast<short>(cand[1]));
+  const __m128i c2 = _mm_set1_epi16(static_cast<short>(cand[2]));
+  const __m128i c3 = _mm_set1_epi16(static_cast<short>(cand[3]));
+  for (; i >= 8; i -= 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 8));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, c0), _mm_cmpeq_epi16(v, c1)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, c2), _mm_cmpeq_epi16(v, c3)));
+    int mask = _mm_movemask_epi8(hit);
+    if (mask != 0)
+      return i - 8 + static_cast<size_t>((31 - __builtin_clz(static_cast<unsigned>(mask))) / 2);
+  }
+#endif
+  while (i-- > 0)
+    if (p[i] == cand[0] || p[i] == cand[1] || p[i] == cand[2] || p[i] == cand[3]) return i;
+  return n;
+}
+
 }  // namespace
 
 PlainPattern::PlainPattern(std::u16string_view findText, bool matchCase, bool matchWholeWord,
@@ -166,9 +188,21 @@ std::optional<WildcardMatch> PlainPattern::FindBackward(const SplitText& t, size
                                                         size_t before) const {
   if (pat_.empty() || before < pat_.size()) return std::nullopt;
   before = std::min(before, t.size());
-  for (size_t i = before - pat_.size() + 1; i-- > floor;) {
+  if (before < pat_.size()) return std::nullopt;
+  // The last place in [floor, i) holding a character that can start a match, or npos.
+  auto previous = [&](size_t i) -> size_t {
+    while (i > floor) {
+      bool inB = i > t.a.size();
+      size_t lo = inB ? std::max(floor, t.a.size()) : floor;
+      const char16_t* p = inB ? t.b.data() + (lo - t.a.size()) : t.a.data() + lo;
+      size_t r = ScanAnyBackward(p, i - lo, first_);
+      if (r < i - lo) return lo + r;
+      i = lo;
+    }
+    return std::u16string::npos;
+  };
+  for (size_t i = previous(before - pat_.size() + 1); i != std::u16string::npos; i = previous(i))
     if (MatchAt(t, i)) return WildcardMatch{i, i + pat_.size()};
-  }
   return std::nullopt;
 }
 
