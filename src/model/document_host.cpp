@@ -2,6 +2,7 @@
 
 #include "model/galleries.h"
 #include "model/host_impl.h"
+#include "model/pool.h"
 
 namespace model {
 
@@ -37,7 +38,7 @@ class ParagraphsImpl : public host::Paragraphs {
   std::shared_ptr<host::Paragraph> Item(long index) override {
     auto [a, b] = Span();
     if (index < 1 || a + index - 1 > b) throw host::Error("请求的集合成员不存在。");
-    return std::make_shared<ParagraphImpl>(doc_, a + index - 1);
+    return MakePooled<ParagraphImpl>(doc_, a + index - 1);
   }
   void SetAlignment(int v) override {
     auto [a, b] = Span();

@@ -2,6 +2,7 @@
 
 #include "host/text.h"
 #include "model/host_impl.h"
+#include "model/pool.h"
 
 namespace model {
 
@@ -168,7 +169,7 @@ RangeImpl::RangeImpl(std::shared_ptr<Doc> doc, long start, long end) : doc_(std:
 RangeImpl::~RangeImpl() { doc_->story.Unregister(&anchor_); }
 
 std::shared_ptr<RangeImpl> MakeRange(const std::shared_ptr<Doc>& doc, long start, long end) {
-  return std::make_shared<RangeImpl>(doc, start, end);
+  return MakePooled<RangeImpl>(doc, start, end);
 }
 
 void RangeImpl::Set(long start, long end) {

@@ -136,9 +136,9 @@ class CellImpl : public host::Cell {
   CellImpl(std::shared_ptr<TableImpl> t, uint32_t id) : t_(std::move(t)), id_(id) {}
   std::shared_ptr<host::Range> Range() override {
     const TableLayout& t = t_->Layout();
-    auto at = t.cellAt.find(id_);
-    if (at == t.cellAt.end()) throw Deleted();
-    auto [s, e] = t.CellSpan(t_->doc().story, at->second.first, at->second.second);
+    const auto* at = t.FindCell(t_->doc().story, id_);
+    if (!at) throw Deleted();
+    auto [s, e] = t.CellSpan(t_->doc().story, at->first, at->second);
     return MakeRange(t_->docPtr(), s, e);
   }
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
@@ -150,7 +150,7 @@ class CellImpl : public host::Cell {
  private:
   CellInfo& Info() {
     const TableLayout& t = t_->Layout();
-    if (!t.cellAt.count(id_)) throw Deleted();
+    if (!t.FindCell(t_->doc().story, id_)) throw Deleted();
     return t_->doc().cells.at(id_);
   }
   std::shared_ptr<TableImpl> t_;

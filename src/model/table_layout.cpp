@@ -86,12 +86,20 @@ std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
     m = j + 1;
   }
   if (t.rows.empty()) return std::nullopt;
-  for (size_t r = 0; r < t.rows.size(); ++r) {
-    const auto& ends = t.rows[r].cellEnds;
-    t.width = std::max(t.width, static_cast<long>(ends.size()));
-    for (size_t c = 0; c < ends.size(); ++c) t.cellAt[st.MarkAt(ends[c]).aux] = {r, c};
-  }
+  for (const auto& row : t.rows) t.width = std::max(t.width, static_cast<long>(row.cellEnds.size()));
   return t;
+}
+
+const std::pair<size_t, size_t>* TableLayout::FindCell(const Story& st, uint32_t id) const {
+  if (!indexed_) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const auto& ends = rows[r].cellEnds;
+      for (size_t c = 0; c < ends.size(); ++c) cellAt_[st.MarkAt(ends[c]).aux] = {r, c};
+    }
+    indexed_ = true;
+  }
+  auto it = cellAt_.find(id);
+  return it == cellAt_.end() ? nullptr : &it->second;
 }
 
 std::optional<TableLayout> LayoutOf(const Doc& doc, uint32_t table, long k) {

@@ -24,8 +24,11 @@ struct TableLayout {
   };
   uint32_t table = 0;  // index into Doc::tables
   std::vector<Row> rows;
-  long width = 0;                                                  // the most cells any row has
-  std::unordered_map<uint32_t, std::pair<size_t, size_t>> cellAt;  // cell id -> (row, column)
+  long width = 0;  // the most cells any row has
+
+  // Where the cell with this id stands (row, column); null when it is not in this table.
+  // The index is made on first use: most layouts are asked about rows and spans only.
+  const std::pair<size_t, size_t>* FindCell(const Story& st, uint32_t id) const;
 
   long Start(const Story& st) const { return st.ParagraphStart(rows.front().firstMark); }
   long End(const Story& st) const { return st.MarkPosition(rows.back().endMark) + 1; }
@@ -37,6 +40,10 @@ struct TableLayout {
   std::pair<long, long> CellMarks(size_t row, size_t col) const;
   // A row from its first character to just past its row end.
   std::pair<long, long> RowSpan(const Story& st, size_t row) const;
+
+ private:
+  mutable std::unordered_map<uint32_t, std::pair<size_t, size_t>> cellAt_;  // id -> (row, col)
+  mutable bool indexed_ = false;
 };
 
 // The table that mark k belongs to; nullopt when k is no table mark or the structure

@@ -21,6 +21,7 @@ void TuneHeap() {
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   mallopt(M_TOP_PAD, kReserve);
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MXFAST, 160);
   // A block bigger than what is left of the start-up heap makes it grow by the reserve now,
   // so the reserve can be marked for large pages.
   void* block = std::malloc(size_t{1} << 20);
