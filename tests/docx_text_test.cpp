@@ -37,6 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "c\x0B"
                  "d",
                  "a\\tbc\\vd\n"},
+        // Plain ASCII is read eight bytes at a time: line ends and control characters at
+        // every place in such a group, and one split across two groups.
+        TextCase{"ascii_groups",
+                 "0123456\r\n89abcdef\x01ghijklm\x02\rop\nqrstuvwxyz0123456789\x1F!",
+                 "0123456\n89abcdefghijklm\nop\nqrstuvwxyz0123456789!\n"},
+        TextCase{"noncharacters_and_astral",
+                 "ab\xEF\xBF\xBF"
+                 "cd\xF0\x9F\x98\x80"
+                 "ef\xEF\xBF\xBEgh",
+                 "abcd😀efgh\n"},
         // GB18030 (what a Chinese-language system writes): "中文" and "𠀀" (four bytes).
         TextCase{"gb18030", "\xD6\xD0\xCE\xC4\r\n\x95\x32\x82\x36", "中文\n𠀀\n"},
         TextCase{"utf16le",
