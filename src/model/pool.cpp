@@ -6,7 +6,11 @@ namespace model {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(_WIN32)
+// The add-in is a library the word processor loads and unloads: no thread-local destructors
+// in it, and there the host's own calls cost far more than an allocation anyway.
+constexpr bool kPooling = false;
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kPooling = false;  // the sanitizers must see every block's life
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -36,7 +40,11 @@ struct FreeLists {
 
 // Set once the lists are gone (objects freed late in a thread's exit go straight back).
 thread_local bool t_gone = false;
+#if !defined(_WIN32)
 thread_local FreeLists t_lists;
+#else
+FreeLists t_lists;  // never used: pooling is off
+#endif
 
 FreeLists::~FreeLists() {
   t_gone = true;
