@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -72,6 +74,61 @@ struct PackageState {
   std::unordered_map<std::string, int> nextFree;
 };
 
+// The main part as it is written. Tens of thousands of short pieces go in per megabyte, so
+// the string is kept at its full length and filled up to a mark of its own: a piece is a
+// copy and an add, without the string's own checks and length updates for each one.
+class XmlBuffer {
+ public:
+  size_t size() const { return len_; }
+  char& back() { return buf_[len_ - 1]; }
+  void append(std::string_view s) {
+    if (buf_.size() - len_ < s.size()) Grow(s.size());
+    std::memcpy(buf_.data() + len_, s.data(), s.size());
+    len_ += s.size();
+  }
+  XmlBuffer& operator+=(std::string_view s) {
+    append(s);
+    return *this;
+  }
+  // A literal: copied at a length known when compiling.
+  template <size_t N>
+  XmlBuffer& operator+=(const char (&s)[N]) {
+    std::memcpy(Room(N - 1), s, N - 1);
+    len_ += N - 1;
+    return *this;
+  }
+  XmlBuffer& operator+=(char c) {
+    *Room(1) = c;
+    ++len_;
+    return *this;
+  }
+  // Where the next `n` bytes go; End() then says how far they were filled.
+  char* Room(size_t n) {
+    if (buf_.size() - len_ < n) Grow(n);
+    return buf_.data() + len_;
+  }
+  void End(char* end) { len_ = static_cast<size_t>(end - buf_.data()); }
+  // What was written, leaving the buffer empty.
+  std::string Take() {
+    buf_.resize(len_);
+    len_ = 0;
+    return std::move(buf_);
+  }
+  // Takes `s` as the (emptied) buffer to fill next, at no less than `size` bytes.
+  void Reuse(std::string s, size_t size) {
+    buf_ = std::move(s);
+    buf_.resize(std::max(buf_.capacity(), size));
+    len_ = 0;
+  }
+
+ private:
+  // Out of line, so that what calls Room stays small enough to be inlined.
+  [[gnu::noinline]] void Grow(size_t n) { buf_.resize(std::max(buf_.size() * 2, len_ + n + 4096)); }
+
+  std::string buf_;
+  size_t len_ = 0;
+};
+
 class DocumentWriter {
  public:
   DocumentWriter(const model::Doc& doc, PackageState& st, std::string linkStyle)
@@ -80,18 +137,18 @@ class DocumentWriter {
   // The main part, deflated while it is written.
   Packed Write() {
     const Shell& sh = src_.document;
-    out_ = kXmlDecl;
+    out_.Reuse(std::string(), kChunk + kChunk / 4);
+    out_ += kXmlDecl;
     std::string root = sh.rootName.empty() ? "w:document" : sh.rootName;
-    out_ += "<" + root + RootAttrsWithW(sh, src_.strict, true) + ">";
+    Put("<", root, RootAttrsWithW(sh, src_.strict, true), ">");
     out_ += sh.head;
-    out_ += "<w:body" + src_.bodyAttrs + ">";
+    Put("<w:body", src_.bodyAttrs, ">");
     Body();
     out_ += src_.bodyTail;
     out_ += "</w:body>";
     out_ += sh.tail;
-    out_ += "</" + root + ">";
-    sink_.Write(std::move(out_));
-    out_ = std::string();
+    Put("</", root, ">");
+    sink_.Write(out_.Take());
     return sink_.Finish();
   }
 
@@ -228,11 +285,10 @@ class DocumentWriter {
 
   // Hands what is written so far to the compressor once there is enough of it: the XML of a
   // long document is never held whole.
+  static constexpr size_t kChunk = 1 << 20;
   void Flush() {
-    constexpr size_t kChunk = 1 << 20;
     if (out_.size() < kChunk) return;
-    out_ = sink_.Write(std::move(out_));
-    out_.reserve(kChunk + kChunk / 4);
+    out_.Reuse(sink_.Write(out_.Take()), kChunk + kChunk / 4);
   }
 
   // The markup kept before a paragraph, with a note of what has been written.
@@ -313,12 +369,12 @@ class DocumentWriter {
         Kepts first = c.paras.empty() ? Kepts{} : KeptOf(c.paras.front());
         if (ri == 0 && ci == 0) {
           EmitKept(first, "0");
-          out_ += "<w:tbl" + At(src_.tableAttrs, t) + ">" + At(src_.tableHead, t);
+          Put("<w:tbl", At(src_.tableAttrs, t), ">", At(src_.tableHead, t));
           Originals kept(names_);
           kept.FromMarkup(info.extraTblPr);
           bool added = t >= src_.tableAttrs.size();
-          out_ += "<w:tblPr>" + WriteTableProps(info, kept, doc_.styles, src_.strict, added) +
-                  "</w:tblPr>";
+          Put("<w:tblPr>", WriteTableProps(info, kept, doc_.styles, src_.strict, added),
+              "</w:tblPr>");
           out_ += grid;
           EmitKept(first, "1");
         } else if (ci == 0) {
@@ -328,11 +384,11 @@ class DocumentWriter {
         }
         if (ci == 0) {
           const model::RowInfo* ri2 = r.row < doc_.rows.size() ? &doc_.rows[r.row] : nullptr;
-          out_ += "<w:tr" + (ri2 ? ri2->extraAttrs : std::string()) + ">";
+          Put("<w:tr", ri2 ? std::string_view(ri2->extraAttrs) : std::string_view(), ">");
           if (ri2) out_ += ri2->trPr;
           EmitKept(first, "2");
         }
-        out_ += "<w:tc" + At(src_.cellAttrs, c.cell) + ">";
+        Put("<w:tc", At(src_.cellAttrs, c.cell), ">");
         if (c.cell < doc_.cells.size()) {
           const std::string& tcPr = CellProps(doc_.cells[c.cell]);
           if (!tcPr.empty()) Put("<w:tcPr>", tcPr, "</w:tcPr>");
@@ -370,11 +426,18 @@ class DocumentWriter {
     return plainCells_.emplace(key, WriteCellProps(cell, none)).first->second;
   }
 
-  // Removes w14:paraId/textId from the attributes when that paraId was written already:
-  // a split paragraph must not repeat its original's identity.
+  // Pieces written one after another, with room made for all of them at once.
   template <typename... T>
   void Put(const T&... pieces) {
-    (out_.append(pieces), ...);
+    const std::string_view views[] = {std::string_view(pieces)...};
+    size_t n = 0;
+    for (std::string_view v : views) n += v.size();
+    char* p = out_.Room(n);
+    for (std::string_view v : views) {
+      std::memcpy(p, v.data(), v.size());
+      p += v.size();
+    }
+    out_.End(p);
   }
 
   // A paragraph's attributes, written without a copy in the usual case (no identifier, or
@@ -388,6 +451,8 @@ class DocumentWriter {
     out_ += UniqueParaAttrs(attrs);
   }
 
+  // Removes w14:paraId/textId from the attributes when that paraId was written already:
+  // a split paragraph must not repeat its original's identity.
   std::string UniqueParaAttrs(std::string_view attrs) {
     size_t p = attrs.find(":paraId=\"");
     if (p == std::string_view::npos) return std::string(attrs);
@@ -407,15 +472,24 @@ class DocumentWriter {
     return s;
   }
 
+  // The caches below are indexed by format id: ids are small and dense, and a lookup is made
+  // for every paragraph and run.
+  template <typename T>
+  static std::unique_ptr<T>& Slot(std::vector<std::unique_ptr<T>>& cache, uint32_t id) {
+    if (id >= cache.size()) cache.resize(id + size_t{1});
+    return cache[id];
+  }
+
   const ParaPropsOut& ParaProps(uint32_t id) {
-    auto it = paraProps_.find(id);
-    if (it != paraProps_.end()) return it->second;
+    auto& slot = Slot(paraProps_, id);
+    if (slot) return *slot;
     const model::ParaFormat& f = doc_.paraFormats.Get(id);
     std::string_view attrs, children;
     UnpackExtra(doc_.blobs.Get(f.extra), &attrs, &children);
     Originals kept(names_);
     kept.FromMarkup(children);
-    return paraProps_.emplace(id, WriteParaProps(f, kept, doc_.styles, src_.strict)).first->second;
+    slot = std::make_unique<ParaPropsOut>(WriteParaProps(f, kept, doc_.styles, src_.strict));
+    return *slot;
   }
 
   struct RunOut {
@@ -423,9 +497,8 @@ class DocumentWriter {
     std::string rPr;
   };
   const RunOut& RunProps(uint32_t id, bool mark) {
-    auto& cache = mark ? markProps_ : runProps_;
-    auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
+    auto& slot = Slot(mark ? markProps_ : runProps_, id);
+    if (slot) return *slot;
     const model::CharFormat& f = doc_.charFormats.Get(id);
     std::string_view attrs, children;
     UnpackExtra(doc_.blobs.Get(f.extra), &attrs, &children);
@@ -437,8 +510,9 @@ class DocumentWriter {
       style = linkStyle_;
       usedLinkStyle_ = true;
     }
-    RunOut r{mark ? std::string() : std::string(attrs), WriteRunProps(f, kept, style)};
-    return cache.emplace(id, std::move(r)).first->second;
+    slot = std::make_unique<RunOut>(
+        RunOut{mark ? std::string() : std::string(attrs), WriteRunProps(f, kept, style)});
+    return *slot;
   }
 
   void Paragraph(long k, Kepts& kept) {
@@ -474,9 +548,7 @@ class DocumentWriter {
 
   // Characters written as an element of their own (or, for an object, as its markup)
   // rather than as run text.
-  static bool OwnElement(char16_t c) {
-    return c < 0x20 || c == host::kObjectChar;
-  }
+  static bool OwnElement(char16_t c) { return c < 0x20 || c == host::kObjectChar; }
 
   void Content(long start, long end) {
     const model::Story& st = doc_.story;
@@ -579,12 +651,23 @@ class DocumentWriter {
   }
   void FlushText() {
     if (text_.empty()) return;
-    bool preserve =
-        text_.front() == u' ' || text_.back() == u' ' || text_.find(u"  ") != std::u16string::npos;
-    out_ += preserve ? "<w:t xml:space=\"preserve\">" : "<w:t>";
-    AppendEscaped(out_, std::u16string_view(text_));
-    out_ += "</w:t>";
+    constexpr std::string_view kOpen = "<w:t>", kKeep = "<w:t xml:space=\"preserve\">",
+                               kClose = "</w:t>";
+    bool preserve = text_.front() == u' ' || text_.back() == u' ' || DoubleSpace(text_);
+    std::string_view open = preserve ? kKeep : kOpen;
+    char* p = out_.Room(kKeep.size() + text_.size() * kEscapedPerUnit + kClose.size());
+    std::memcpy(p, open.data(), open.size());
+    p = EscapeTextTo(p + open.size(), text_);
+    std::memcpy(p, kClose.data(), kClose.size());
+    out_.End(p + kClose.size());
     text_.clear();
+  }
+  // Whether two spaces stand together: looked at without stopping early, which lets the
+  // compiler take many characters a step.
+  static bool DoubleSpace(std::u16string_view t) {
+    unsigned any = 0;
+    for (size_t i = 1; i < t.size(); ++i) any |= (t[i - 1] == u' ') & (t[i] == u' ');
+    return any != 0;
   }
 
   std::string LinkRel(uint32_t link) {
@@ -628,15 +711,15 @@ class DocumentWriter {
   const Names& names_;
   std::string linkStyle_;
   bool usedLinkStyle_ = false;
-  std::string out_;
+  XmlBuffer out_;
   Deflater sink_;
   std::u16string text_;
   bool runOpen_ = false;
   uint32_t runId_ = 0;
-  const RunOut* runOut_ = nullptr;  // stable: the caches are node-based maps
+  const RunOut* runOut_ = nullptr;  // stable: the caches hold each entry on its own
   std::unordered_set<std::string> paraIds_;
-  std::unordered_map<uint32_t, ParaPropsOut> paraProps_;
-  std::unordered_map<uint32_t, RunOut> runProps_, markProps_;
+  std::vector<std::unique_ptr<ParaPropsOut>> paraProps_;
+  std::vector<std::unique_ptr<RunOut>> runProps_, markProps_;
   std::map<std::pair<uint64_t, int>, std::string> plainCells_;
   std::string cellOut_;
 };

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "docx/docx.h"
-#include "host/text.h"
 
 namespace docx {
 
@@ -241,41 +240,67 @@ size_t Utf8At(std::string_view s, size_t i, char32_t* cp) {
   return n;
 }
 
-// One ASCII character as XML text or attribute value; control characters XML does not
-// allow are dropped.
-void AppendAsciiEscaped(std::string& out, unsigned char c, bool attr) {
+// Which ASCII characters stand for themselves: in text, and in an attribute value (where
+// quotes, tabs and line feeds are written as references, or a reader would normalise them).
+struct AsciiClasses {
+  bool text[128] = {};
+  bool attr[128] = {};
+  constexpr AsciiClasses() {
+    for (int c = 0x20; c < 0x80; ++c) text[c] = attr[c] = c != '&' && c != '<' && c != '>';
+    text['\t'] = text['\n'] = true;
+    attr['"'] = false;
+  }
+};
+constexpr AsciiClasses kPlain;
+
+// One ASCII character that does not stand for itself, as XML text or attribute value;
+// control characters XML does not allow are dropped.
+char* EscapeAscii(char* p, unsigned char c, bool attr) {
+  auto put = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
   switch (c) {
     case '&':
-      out += "&amp;";
+      put("&amp;");
       break;
     case '<':
-      out += "&lt;";
+      put("&lt;");
       break;
     case '>':
-      out += "&gt;";
+      put("&gt;");
       break;
     case '"':
-      if (attr)
-        out += "&quot;";
-      else
-        out.push_back('"');
+      put(attr ? std::string_view("&quot;") : "\"");
       break;
     case '\t':
-      out += attr ? "&#9;" : "\t";
+      put(attr ? std::string_view("&#9;") : "\t");
       break;
     case '\n':
-      out += attr ? "&#10;" : "\n";
+      put(attr ? std::string_view("&#10;") : "\n");
       break;
     case '\r':
-      out += "&#13;";
+      put("&#13;");
       break;
     default:
-      if (c >= 0x20) out.push_back(static_cast<char>(c));
+      if (c >= 0x20) *p++ = static_cast<char>(c);
   }
+  return p;
 }
 
 void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
+  const bool* plain = attr ? kPlain.attr : kPlain.text;
   for (size_t i = 0; i < s.size();) {
+    // A run that stands for itself goes in one piece.
+    size_t j = i;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 &&
+           plain[static_cast<unsigned char>(s[j])])
+      ++j;
+    if (j > i) {
+      out.append(s.data() + i, j - i);
+      i = j;
+      if (i == s.size()) break;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       char32_t cp = 0;
@@ -289,7 +314,8 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
       i += n;
       continue;
     }
-    AppendAsciiEscaped(out, c, attr);
+    char buf[8];
+    out.append(buf, static_cast<size_t>(EscapeAscii(buf, c, attr) - buf));
     ++i;
   }
 }
@@ -298,15 +324,48 @@ void AppendEscapedImpl(std::string& out, std::string_view s, bool attr) {
 
 void AppendEscaped(std::string& out, std::string_view utf8) { AppendEscapedImpl(out, utf8, false); }
 
-void AppendEscaped(std::string& out, std::u16string_view text) {
-  // The same as escaping the UTF-8 form, in one pass: this is where a document's text goes.
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = host::CodePointAt(text, i);
-    if (cp < 0x80)
-      AppendAsciiEscaped(out, static_cast<unsigned char>(cp), false);
-    else if (cp != 0xFFFE && cp != 0xFFFF)  // not characters XML allows
-      host::AppendUtf8(out, cp);
+char* EscapeTextTo(char* p, std::u16string_view text) {
+  // This is where a document's text goes: one pass, each unit looked at once, writing the
+  // UTF-8 form directly.
+  const char16_t* s = text.data();
+  const char16_t* e = s + text.size();
+  while (s < e) {
+    unsigned c = *s++;
+    if (c < 0x80) {
+      if (kPlain.text[c])
+        *p++ = static_cast<char>(c);
+      else
+        p = EscapeAscii(p, static_cast<unsigned char>(c), false);
+    } else if (c < 0x800) {
+      p[0] = static_cast<char>(0xC0 | (c >> 6));
+      p[1] = static_cast<char>(0x80 | (c & 0x3F));
+      p += 2;
+    } else if (c < 0xD800 || (c >= 0xE000 && c < 0xFFFE)) {
+      p[0] = static_cast<char>(0xE0 | (c >> 12));
+      p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      p[2] = static_cast<char>(0x80 | (c & 0x3F));
+      p += 3;
+    } else if (c < 0xDC00 && s < e && *s >= 0xDC00 && *s < 0xE000) {  // a surrogate pair
+      char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (*s++ - 0xDC00);
+      p[0] = static_cast<char>(0xF0 | (cp >> 18));
+      p[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      p[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      p[3] = static_cast<char>(0x80 | (cp & 0x3F));
+      p += 4;
+    } else if (c < 0xE000) {  // a lone surrogate: the replacement character
+      std::memcpy(p, "\xEF\xBF\xBD", 3);
+      p += 3;
+    }
+    // U+FFFE and U+FFFF are not characters XML allows: dropped.
   }
+  return p;
+}
+
+void AppendEscaped(std::string& out, std::u16string_view text) {
+  size_t at = out.size();
+  out.resize(at + text.size() * kEscapedPerUnit);
+  char* end = EscapeTextTo(out.data() + at, text);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 void AppendAttr(std::string& out, std::string_view name, std::string_view value) {

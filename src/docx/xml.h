@@ -82,6 +82,10 @@ std::string SerializeAttrsExcept(const pugi::xml_node& n,
 void AppendEscaped(std::string& out, std::string_view utf8);
 // Text held as UTF-16, escaped the same way.
 void AppendEscaped(std::string& out, std::u16string_view text);
+// The same, written at `out`, which must have room for kEscapedPerUnit bytes per UTF-16 unit
+// of `text`; returns the end of what was written. For writers that keep their own buffer.
+inline constexpr size_t kEscapedPerUnit = 5;  // "&amp;" for one unit is the most
+char* EscapeTextTo(char* out, std::u16string_view text);
 void AppendAttr(std::string& out, std::string_view name, std::string_view value);
 std::string Escaped(std::string_view utf8);
 
