@@ -114,7 +114,8 @@ class XmlBuffer {
     len_ = 0;
     return std::move(buf_);
   }
-  // Takes `s` as the (emptied) buffer to fill next, at no less than `size` bytes.
+  // Takes `s` as the buffer to fill next (whatever it holds is overwritten), at no less than
+  // `size` bytes.
   void Reuse(std::string s, size_t size) {
     buf_ = std::move(s);
     buf_.resize(std::max(buf_.capacity(), size));

@@ -137,7 +137,6 @@ bool Deflater::DeflateOne(std::unique_lock<std::mutex>& lock, ZState& z) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  job.in.clear();
   lock.lock();
   --busy_;
   if (spare_.size() < 2) spare_.push_back(std::move(job.in));

@@ -41,8 +41,10 @@ class Deflater {
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
 
-  // Takes the chunk; returns an emptied buffer of one deflated before, when there is one,
-  // for the producer to fill next (a fresh megabyte each time costs more than it seems).
+  // Takes the chunk; returns the buffer of one deflated before, when there is one, for the
+  // producer to fill next (a fresh megabyte each time costs more than it seems). What it
+  // holds is left over: it keeps its length, so that making it full length again fills
+  // nothing.
   std::string Write(std::string chunk);
   // Ends the stream; throws std::runtime_error when zlib failed.
   Packed Finish();
@@ -77,7 +79,7 @@ class Deflater {
   std::condition_variable cv_;
   std::deque<Job> queue_;
   std::vector<Piece> pieces_;
-  std::vector<std::string> spare_;  // emptied chunk buffers
+  std::vector<std::string> spare_;  // buffers of chunks deflated
   size_t busy_ = 0;            // chunks being deflated
   bool closing_ = false;
   std::string error_;
