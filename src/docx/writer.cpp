@@ -568,8 +568,7 @@ class DocumentWriter {
       }
       char16_t c = st.CharAt(i);
       if (!OwnElement(c)) {
-        long j = i + 1;
-        while (j < end && st.FormatAt(j) == id && !OwnElement(st.CharAt(j))) ++j;
+        long j = st.RunEnd(i + 1, end, id, OwnElement);
         OpenRun(id);
         st.AppendText(i, j, text_);
         i = j;

@@ -3,6 +3,7 @@
 // ends of every range handed out) follow each edit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,27 @@ class Story {
   std::u16string GetText(long start, long end) const;
   // Appends [start, end) to `out`: at most two block copies.
   void AppendText(long start, long end, std::u16string& out) const;
+  // The first position in [start, end) whose format id is not `id` or whose character is
+  // one `stop` says yes to; `end` when there is none. Scans the buffers directly.
+  template <typename Stop>
+  long RunEnd(long start, long end, uint32_t id, Stop&& stop) const {
+    size_t i = static_cast<size_t>(start), e = static_cast<size_t>(end);
+    auto ta = text_.Before(), tb = text_.After();
+    auto fa = fmt_.Before(), fb = fmt_.After();
+    // The text's and the formats' gaps stand apart: walk each piece where both are plain.
+    while (i < e) {
+      const char16_t* t = i < ta.size() ? ta.data() + i : tb.data() + (i - ta.size());
+      size_t tn = i < ta.size() ? ta.size() - i : tb.size() - (i - ta.size());
+      const uint32_t* f = i < fa.size() ? fa.data() + i : fb.data() + (i - fa.size());
+      size_t fn = i < fa.size() ? fa.size() - i : fb.size() - (i - fa.size());
+      size_t n = std::min({tn, fn, e - i});
+      size_t k = 0;
+      while (k < n && f[k] == id && !stop(t[k])) ++k;
+      i += k;
+      if (k < n) break;
+    }
+    return static_cast<long>(i);
+  }
   SplitText View() const;
 
   // Marks: one per paragraph, in text order; index from 0.
