@@ -2,6 +2,8 @@
 // table again after edits around it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/text.h"
 #include "support/fixture.h"
 
@@ -250,5 +252,56 @@ TEST(TableModel, DocumentTablesInOrder) {
   EXPECT_EQ(b.Lines(),
             (std::vector<std::string>{"| a |", "|  |", "mid", "| b | c |", "|  |  |", "end"}));
 }
+
+// What a table, its rows, a cell, a range's tables and cells and the document's paragraphs
+// answered before an edit must not be what they answer after it.
+struct EditBetweenCase {
+  const char* name;
+  std::function<void(Converted&)> edit;
+  long rows;           // rows of the table, through objects made before the edit
+  std::string cell;    // the text of the cell made before the edit ("d")
+  long rangeCells;     // cells of the range the table was made from
+  long paragraphs;     // paragraphs of the document
+};
+
+class EditBetweenCalls : public ::testing::TestWithParam<EditBetweenCase> {};
+
+TEST_P(EditBetweenCalls, AnswersFollowTheEdit) {
+  const EditBetweenCase& c = GetParam();
+  Converted t("a|b\vc|d\v", 0, 8);
+  auto rows = t.table->Rows();
+  auto cell = t.table->Cell(2, 2);
+  auto tables = t.range->Tables();
+  auto paras = t.b.hostDoc->Paragraphs();
+  ASSERT_EQ(rows->Count(), 3);
+  ASSERT_EQ(Text(*cell->Range()), "d");
+  ASSERT_EQ(tables->Item(1)->Rows()->Count(), 3);
+  ASSERT_EQ(t.range->Cells()->Count(), 6);
+  ASSERT_EQ(paras->Count(), 10);
+
+  c.edit(t);
+  EXPECT_EQ(rows->Count(), c.rows);
+  EXPECT_EQ(Text(*cell->Range()), c.cell);
+  EXPECT_EQ(tables->Item(1)->Rows()->Count(), c.rows);
+  EXPECT_EQ(t.range->Cells()->Count(), c.rangeCells);
+  EXPECT_EQ(paras->Count(), c.paragraphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Model, EditBetweenCalls,
+    ::testing::Values(
+        // The cell moves up a row: where it was last seen is wrong now.
+        EditBetweenCase{"row_above_deleted",
+                        [](Converted& t) { t.table->Rows()->Item(1)->Delete(); }, 2, "d", 4, 7},
+        EditBetweenCase{"paragraph_made_in_a_cell",
+                        [](Converted& t) { t.table->Cell(1, 1)->Range()->SetText(u"x\ry"); },
+                        3, "d", 6, 11},
+        EditBetweenCase{"paragraph_added_before",
+                        [](Converted& t) { t.b.hostDoc->Range(0, 0)->SetText(u"top\r"); }, 3,
+                        "d", 6, 11},
+        EditBetweenCase{"cell_text_rewritten",
+                        [](Converted& t) { t.table->Cell(2, 2)->Range()->SetText(u"dd"); }, 3,
+                        "dd", 6, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

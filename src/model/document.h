@@ -84,6 +84,7 @@ struct SourcePackage {
 
 class Application;
 struct SearchMemo;
+struct LayoutMemo;
 
 class Doc {
  public:
@@ -108,6 +109,8 @@ class Doc {
   Application* app = nullptr;  // the application that holds the document, if any
   // What searches have learnt about where their pattern does not occur, per pattern.
   std::map<std::u16string, std::shared_ptr<SearchMemo>> searchMemos;
+  // The table layout worked out last, kept while the story is unedited (model/table_layout).
+  mutable std::shared_ptr<LayoutMemo> layoutMemo;
 
   // Edits. The document always ends with a paragraph mark.
   long ReplaceText(long start, long end, std::u16string_view text);

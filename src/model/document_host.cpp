@@ -29,7 +29,18 @@ class ParagraphsImpl : public host::Paragraphs {
       : doc_(std::move(d)), within_(std::move(within)) {}
   std::pair<long, long> Span() {
     if (!within_) return {0, doc_->story.MarkCount() - 1};
-    return doc_->ParagraphSpan(within_->Start(), within_->End());
+    // A walk asks for the count and then an item: the answer holds while neither the range
+    // nor the text has moved.
+    long s = within_->Start(), e = within_->End();
+    uint64_t stamp = doc_->story.EditCount();
+    if (!known_ || stamp != stamp_ || s != start_ || e != end_) {
+      span_ = doc_->ParagraphSpan(s, e);
+      known_ = true;
+      stamp_ = stamp;
+      start_ = s;
+      end_ = e;
+    }
+    return span_;
   }
   long Count() override {
     auto [a, b] = Span();
@@ -53,12 +64,16 @@ class ParagraphsImpl : public host::Paragraphs {
  private:
   std::shared_ptr<Doc> doc_;
   std::shared_ptr<RangeImpl> within_;
+  bool known_ = false;
+  uint64_t stamp_ = 0;
+  long start_ = 0, end_ = 0;
+  std::pair<long, long> span_;
 };
 
 }  // namespace
 
 std::shared_ptr<host::Paragraphs> RangeImpl::Paragraphs() {
-  return std::make_shared<ParagraphsImpl>(doc_, shared_from_this());
+  return MakePooled<ParagraphsImpl>(doc_, shared_from_this());
 }
 
 DocumentHost::DocumentHost(std::shared_ptr<Doc> doc, host::Application* app)
@@ -74,7 +89,7 @@ std::shared_ptr<host::Range> DocumentHost::Content() {
 }
 
 std::shared_ptr<host::Paragraphs> DocumentHost::Paragraphs() {
-  return std::make_shared<ParagraphsImpl>(doc_, nullptr);
+  return MakePooled<ParagraphsImpl>(doc_, nullptr);
 }
 
 std::shared_ptr<host::Range> DocumentHost::Range(long start, long end) {

@@ -85,7 +85,7 @@ class BorderImpl : public host::Border {
   std::shared_ptr<RangeImpl> r_;
 };
 
-std::shared_ptr<host::Border> FontImpl::Borders(int) { return std::make_shared<BorderImpl>(r_); }
+std::shared_ptr<host::Border> FontImpl::Borders(int) { return MakePooled<BorderImpl>(r_); }
 
 class ParagraphFormatImpl : public host::ParagraphFormat {
  public:
@@ -200,13 +200,13 @@ void RangeImpl::SetText(const host::Text& v) {
 }
 
 std::shared_ptr<host::Font> RangeImpl::Font() {
-  return std::make_shared<FontImpl>(shared_from_this());
+  return MakePooled<FontImpl>(shared_from_this());
 }
 std::shared_ptr<host::ParagraphFormat> RangeImpl::ParagraphFormat() {
-  return std::make_shared<ParagraphFormatImpl>(shared_from_this());
+  return MakePooled<ParagraphFormatImpl>(shared_from_this());
 }
 std::shared_ptr<host::Shading> RangeImpl::Shading() {
-  return std::make_shared<ShadingImpl>(shared_from_this());
+  return MakePooled<ShadingImpl>(shared_from_this());
 }
 
 std::shared_ptr<host::Style> RangeImpl::Style() {

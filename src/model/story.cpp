@@ -47,30 +47,37 @@ long Story::MarkIndexAtOrAfter(long pos) const {
   // Walks through the document ask about a paragraph lately asked about or the one after
   // it (a range's start and its end: two of them): those are checked first. The check alone
   // decides, so edits never make a hint wrong.
-  long n = MarkCount();
-  auto holds = [&](long k) {
-    return k <= n && (k == 0 || MarkPosition(k - 1) < pos) && (k == n || MarkPosition(k) >= pos);
+  // MarkPosition with the gap and the length read once: this is asked for every paragraph
+  // a walk passes, several times over.
+  auto before = marks_.Before();
+  auto after = marks_.After();
+  size_t gap = before.size();
+  long n = static_cast<long>(gap + after.size());
+  long len = Length();
+  auto at = [&](long k) {
+    size_t u = static_cast<size_t>(k);
+    return u < gap ? before[u].stored : len - after[u - gap].stored;
   };
-  for (long& hint : markHints_) {
+  auto holds = [&](long k) {
+    return k <= n && (k == 0 || at(k - 1) < pos) && (k == n || at(k) >= pos);
+  };
+  for (int h = 0; h < 2; ++h) {
+    long hint = markHints_[h];
     if (holds(hint)) return hint;
-    if (holds(hint + 1)) return ++hint;
+    if (holds(hint + 1)) return markHints_[h] = hint + 1;
   }
-  long k = MarkIndexSearch(pos);
-  markHints_[nextHint_] = k;
-  nextHint_ ^= 1;
-  return k;
-}
-
-long Story::MarkIndexSearch(long pos) const {
-  long lo = 0, hi = MarkCount();
+  long lo = 0, hi = n;
   while (lo < hi) {
     long mid = lo + (hi - lo) / 2;
-    if (MarkPosition(mid) < pos)
+    if (at(mid) < pos)
       lo = mid + 1;
     else
       hi = mid;
   }
-  return lo;
+  long k = lo;
+  markHints_[nextHint_] = k;
+  nextHint_ ^= 1;
+  return k;
 }
 
 void Story::MoveMarkGap(size_t k) {

@@ -130,7 +130,6 @@ class Story {
     long stored;  // absolute before the index gap; distance from the text end after it
     Mark mark;
   };
-  long MarkIndexSearch(long pos) const;
   void MoveMarkGap(size_t k);
   void RawReplace(long start, long end, std::u16string_view text, uint32_t fmt);
   void AdjustAnchors(long pos, long removed, long inserted);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace model {
 namespace {
@@ -11,10 +12,19 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// Lower(a) == Lower(b), without making either.
+bool SameLower(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 const BuiltinStyle* FindBuiltin(const std::string& name) {
-  std::string low = Lower(name);
   for (const auto& b : BuiltinStyles())
-    if (low == Lower(b.english) || name == b.chinese || name == b.id) return &b;
+    if (SameLower(name, b.english) || name == b.chinese || name == b.id) return &b;
   return nullptr;
 }
 
@@ -64,14 +74,13 @@ std::optional<uint32_t> StyleSheet::FindById(const std::string& id) const {
 }
 
 std::optional<uint32_t> StyleSheet::Resolve(const std::string& name) {
-  std::string low = Lower(name);
+  // Names are compared without copies: tables and headings ask for their style once each.
   for (uint32_t i = 0; i < styles_.size(); ++i)
-    if (Lower(styles_[i].name) == low) return i;
+    if (SameLower(styles_[i].name, name)) return i;
   const BuiltinStyle* b = FindBuiltin(name);
   if (b) {
-    std::string en = Lower(b->english);
     for (uint32_t i = 0; i < styles_.size(); ++i)
-      if (Lower(styles_[i].name) == en) return i;
+      if (SameLower(styles_[i].name, b->english)) return i;
     // Missing built-in: add it, following the document's id convention.
     std::string id = b->id;
     if (UsesLocalIds()) {

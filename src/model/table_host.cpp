@@ -17,9 +17,11 @@
 // - A table object finds its table again from a live anchor at the table's first
 //   character, so each call costs the table's size, not the document's.
 #include <algorithm>
+#include <optional>
 
 #include "host/text.h"
 #include "model/host_impl.h"
+#include "model/pool.h"
 #include "model/table_layout.h"
 
 namespace model {
@@ -66,7 +68,7 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
   const std::shared_ptr<Doc>& docPtr() { return doc_; }
   TableInfo& Info() { return doc_->tables.at(id_); }
   uint32_t CellId(const TableLayout& t, size_t row, size_t col) {
-    return doc_->story.MarkAt(t.rows[row].cellEnds[col]).aux;
+    return doc_->story.MarkAt(t.CellEnd(row, col)).aux;
   }
 
   std::shared_ptr<host::Rows> Rows() override;
@@ -133,11 +135,13 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
 
 class CellImpl : public host::Cell {
  public:
-  CellImpl(std::shared_ptr<TableImpl> t, uint32_t id) : t_(std::move(t)), id_(id) {}
+  CellImpl(std::shared_ptr<TableImpl> t, uint32_t id, std::pair<size_t, size_t> at)
+      : t_(std::move(t)), id_(id), at_(at) {}
   std::shared_ptr<host::Range> Range() override {
     const TableLayout& t = t_->Layout();
-    const auto* at = t.FindCell(t_->doc().story, id_);
+    const auto* at = t.FindCell(t_->doc().story, id_, at_);
     if (!at) throw Deleted();
+    at_ = *at;
     auto [s, e] = t.CellSpan(t_->doc().story, at->first, at->second);
     return MakeRange(t_->docPtr(), s, e);
   }
@@ -150,16 +154,20 @@ class CellImpl : public host::Cell {
  private:
   CellInfo& Info() {
     const TableLayout& t = t_->Layout();
-    if (!t.FindCell(t_->doc().story, id_)) throw Deleted();
+    const auto* at = t.FindCell(t_->doc().story, id_, at_);
+    if (!at) throw Deleted();
+    at_ = *at;
     return t_->doc().cells.at(id_);
   }
   std::shared_ptr<TableImpl> t_;
   uint32_t id_;
+  std::pair<size_t, size_t> at_;  // (row, column) where the cell was last seen
 };
 
 struct CellRef {
   std::shared_ptr<TableImpl> table;
   uint32_t id;
+  std::pair<size_t, size_t> at;  // (row, column) when the list was made
 };
 
 class CellsImpl : public host::Cells {
@@ -169,10 +177,10 @@ class CellsImpl : public host::Cells {
   std::shared_ptr<host::Cell> Item(long index) override {
     if (index < 1 || index > Count()) throw NoSuchMember();
     const CellRef& c = cells_[static_cast<size_t>(index - 1)];
-    return std::make_shared<CellImpl>(c.table, c.id);
+    return MakePooled<CellImpl>(c.table, c.id, c.at);
   }
   void SetVerticalAlignment(int v) override {
-    for (const CellRef& c : cells_) CellImpl(c.table, c.id).SetVerticalAlignment(v);
+    for (const CellRef& c : cells_) CellImpl(c.table, c.id, c.at).SetVerticalAlignment(v);
   }
 
  private:
@@ -217,7 +225,7 @@ class RowsImpl : public host::Rows {
     const TableLayout& t = t_->Layout();
     if (index < 1 || index > static_cast<long>(t.rows.size())) throw NoSuchMember();
     size_t i = static_cast<size_t>(index - 1);
-    return std::make_shared<RowImpl>(t_, t.rows[i].id, i);
+    return MakePooled<RowImpl>(t_, t.rows[i].id, i);
   }
   int Alignment() override {
     t_->Layout();
@@ -238,30 +246,31 @@ class ColumnImpl : public host::Column {
   ColumnImpl(std::shared_ptr<TableImpl> t, size_t index) : t_(std::move(t)), index_(index) {}
   std::shared_ptr<host::Cells> Cells() override {
     std::vector<CellRef> refs;
-    for (uint32_t id : CellIds()) refs.push_back({t_, id});
-    return std::make_shared<CellsImpl>(std::move(refs));
+    ForEachCell([&](uint32_t id, size_t r) { refs.push_back({t_, id, {r, index_}}); });
+    return MakePooled<CellsImpl>(std::move(refs));
   }
   float PreferredWidth() override {
-    for (uint32_t id : CellIds()) {
+    std::optional<float> first;
+    ForEachCell([&](uint32_t id, size_t) {
       const auto& w = t_->doc().cells.at(id).preferredWidth;
-      if (w) return *w;
-    }
-    return 0;
+      if (w && !first) first = *w;
+    });
+    return first.value_or(0);
   }
   void SetPreferredWidth(float points) override {
     if (!(points >= 0) || points > 1584) throw OutOfRange();  // at most 22 inches
-    for (uint32_t id : CellIds()) t_->doc().cells.at(id).preferredWidth = points;
+    ForEachCell([&](uint32_t id, size_t) { t_->doc().cells.at(id).preferredWidth = points; });
   }
 
  private:
-  // The column's cells, top to bottom; rows too short to reach the column have none.
-  std::vector<uint32_t> CellIds() {
+  // Calls f(cell id, row) for the column's cells, top to bottom; rows too short to reach the
+  // column have none.
+  template <typename F>
+  void ForEachCell(F&& f) {
     const TableLayout& t = t_->Layout();
     if (static_cast<long>(index_) >= t.width) throw Deleted();
-    std::vector<uint32_t> ids;
     for (size_t r = 0; r < t.rows.size(); ++r)
-      if (index_ < t.rows[r].cellEnds.size()) ids.push_back(t_->CellId(t, r, index_));
-    return ids;
+      if (index_ < t.CellCount(r)) f(t_->CellId(t, r, index_), r);
   }
   std::shared_ptr<TableImpl> t_;
   size_t index_;
@@ -273,7 +282,7 @@ class ColumnsImpl : public host::Columns {
   long Count() override { return t_->Layout().width; }
   std::shared_ptr<host::Column> Item(long index) override {
     if (index < 1 || index > Count()) throw NoSuchMember();
-    return std::make_shared<ColumnImpl>(t_, static_cast<size_t>(index - 1));
+    return MakePooled<ColumnImpl>(t_, static_cast<size_t>(index - 1));
   }
 
  private:
@@ -282,19 +291,19 @@ class ColumnsImpl : public host::Columns {
 
 std::shared_ptr<host::Rows> TableImpl::Rows() {
   Layout();
-  return std::make_shared<RowsImpl>(shared_from_this());
+  return MakePooled<RowsImpl>(shared_from_this());
 }
 std::shared_ptr<host::Columns> TableImpl::Columns() {
   Layout();
-  return std::make_shared<ColumnsImpl>(shared_from_this());
+  return MakePooled<ColumnsImpl>(shared_from_this());
 }
 std::shared_ptr<host::Cell> TableImpl::Cell(long row, long column) {
   const TableLayout& t = Layout();
   if (row < 1 || row > static_cast<long>(t.rows.size())) throw NoSuchMember();
-  const auto& ends = t.rows[static_cast<size_t>(row - 1)].cellEnds;
-  if (column < 1 || column > static_cast<long>(ends.size())) throw NoSuchMember();
-  size_t r = static_cast<size_t>(row - 1), c = static_cast<size_t>(column - 1);
-  return std::make_shared<CellImpl>(shared_from_this(), CellId(t, r, c));
+  size_t r = static_cast<size_t>(row - 1);
+  if (column < 1 || column > static_cast<long>(t.CellCount(r))) throw NoSuchMember();
+  size_t c = static_cast<size_t>(column - 1);
+  return MakePooled<CellImpl>(shared_from_this(), CellId(t, r, c), std::pair{r, c});
 }
 
 // The tables that the paragraphs of a range (or the whole document) touch, found afresh
@@ -307,7 +316,7 @@ class TablesImpl : public host::Tables {
   std::shared_ptr<host::Table> Item(long index) override {
     const auto& list = List();
     if (index < 1 || index > static_cast<long>(list.size())) throw NoSuchMember();
-    return std::make_shared<TableImpl>(doc_, list[static_cast<size_t>(index - 1)]);
+    return MakePooled<TableImpl>(doc_, list[static_cast<size_t>(index - 1)]);
   }
 
  private:
@@ -361,27 +370,27 @@ char16_t SeparatorFor(const host::ConvertToTableArgs& args, Application* app) {
 }  // namespace
 
 std::shared_ptr<host::Tables> RangeImpl::Tables() {
-  return std::make_shared<TablesImpl>(doc_, shared_from_this());
+  return MakePooled<TablesImpl>(doc_, shared_from_this());
 }
 
 std::shared_ptr<host::Tables> DocumentHost::Tables() {
-  return std::make_shared<TablesImpl>(doc_, nullptr);
+  return MakePooled<TablesImpl>(doc_, nullptr);
 }
 
 std::shared_ptr<host::Cells> RangeImpl::Cells() {
   auto [first, last] = doc_->ParagraphSpan(anchor_.start, anchor_.end);
   std::vector<CellRef> refs;
   for (auto& layout : LayoutsBetween(*doc_, first, last)) {
-    auto table = std::make_shared<TableImpl>(doc_, layout);
+    auto table = MakePooled<TableImpl>(doc_, std::move(layout));
     const TableLayout& t = table->Layout();
     for (size_t r = 0; r < t.rows.size(); ++r) {
-      for (size_t c = 0; c < t.rows[r].cellEnds.size(); ++c) {
+      for (size_t c = 0; c < t.CellCount(r); ++c) {
         auto [a, b] = t.CellMarks(r, c);
-        if (b >= first && a <= last) refs.push_back({table, table->CellId(t, r, c)});
+        if (b >= first && a <= last) refs.push_back({table, table->CellId(t, r, c), {r, c}});
       }
     }
   }
-  return std::make_shared<CellsImpl>(std::move(refs));
+  return MakePooled<CellsImpl>(std::move(refs));
 }
 
 std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTableArgs& args) {
@@ -495,7 +504,7 @@ std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTabl
   auto layout = LayoutAround(d, first);
   if (!layout) throw host::Error("无法转换为表格。");
   Set(layout->Start(st), layout->End(st));
-  return std::make_shared<TableImpl>(doc_, std::move(*layout));
+  return MakePooled<TableImpl>(doc_, std::move(*layout));
 }
 
 }  // namespace model

@@ -37,23 +37,42 @@ long RowFirstMark(const Story& st, long re) {
 
 std::pair<long, long> TableLayout::CellSpan(const Story& st, size_t row, size_t col) const {
   const Row& r = rows[row];
-  long start = col == 0 ? st.ParagraphStart(r.firstMark) : st.MarkPosition(r.cellEnds[col - 1]) + 1;
-  return {start, st.MarkPosition(r.cellEnds[col])};
+  long start = col == 0 ? st.ParagraphStart(r.firstMark) : st.MarkPosition(CellEnd(row, col - 1)) + 1;
+  return {start, st.MarkPosition(CellEnd(row, col))};
 }
 
 std::pair<long, long> TableLayout::CellMarks(size_t row, size_t col) const {
   const Row& r = rows[row];
-  return {col == 0 ? r.firstMark : r.cellEnds[col - 1] + 1, r.cellEnds[col]};
+  return {col == 0 ? r.firstMark : CellEnd(row, col - 1) + 1, CellEnd(row, col)};
 }
 
 std::pair<long, long> TableLayout::RowSpan(const Story& st, size_t row) const {
   return {st.ParagraphStart(rows[row].firstMark), st.MarkPosition(rows[row].endMark) + 1};
 }
 
+// The last layout worked out, for as long as nothing it was made from has changed: a table
+// just built is asked for through its range, its cells and its tables several times over
+// before its next edit. Every edit of the text counts in EditCount; the mark count and the
+// row count stand guard for marks added without one (a loader appending).
+struct LayoutMemo {
+  const Doc* owner = nullptr;
+  uint64_t stamp = 0;
+  long marks = 0;
+  size_t rowInfos = 0;
+  TableLayout layout;
+
+  bool Holds(const Doc& doc, long k) const {
+    return owner == &doc && stamp == doc.story.EditCount() && marks == doc.story.MarkCount() &&
+           rowInfos == doc.rows.size() && k >= layout.FirstMark() && k <= layout.LastMark();
+  }
+};
+
 std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
   const Story& st = doc.story;
   long n = st.MarkCount();
   if (k < 0 || k >= n || !IsTableMark(st.MarkAt(k))) return std::nullopt;
+  // Any table mark between a layout's first and last marks leads back to that same layout.
+  if (doc.layoutMemo && doc.layoutMemo->Holds(doc, k)) return doc.layoutMemo->layout;
   long re = RowEndFrom(st, k);
   if (re < 0) return std::nullopt;
   uint32_t table = TableOfRowEnd(doc, st.MarkAt(re));
@@ -72,30 +91,50 @@ std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
   for (long m = first; m < n && IsTableMark(st.MarkAt(m));) {
     TableLayout::Row row;
     row.firstMark = m;
+    row.firstEnd = t.ends.size();
     long j = m;
     for (; j < n; ++j) {
       const Mark& mk = st.MarkAt(j);
       if (mk.kind == MarkKind::RowEnd || !IsTableMark(mk)) break;
-      if (mk.kind == MarkKind::CellEnd) row.cellEnds.push_back(j);
+      if (mk.kind == MarkKind::CellEnd) t.ends.push_back(j);
     }
-    if (j >= n || st.MarkAt(j).kind != MarkKind::RowEnd) break;
-    if (TableOfRowEnd(doc, st.MarkAt(j)) != table) break;
+    row.cells = t.ends.size() - row.firstEnd;
+    if (j >= n || st.MarkAt(j).kind != MarkKind::RowEnd) {
+      t.ends.resize(row.firstEnd);
+      break;
+    }
+    if (TableOfRowEnd(doc, st.MarkAt(j)) != table) {
+      t.ends.resize(row.firstEnd);
+      break;
+    }
     row.endMark = j;
     row.id = st.MarkAt(j).aux;
-    t.rows.push_back(std::move(row));
+    t.rows.push_back(row);
     m = j + 1;
   }
   if (t.rows.empty()) return std::nullopt;
-  for (const auto& row : t.rows) t.width = std::max(t.width, static_cast<long>(row.cellEnds.size()));
+  for (const auto& row : t.rows) t.width = std::max(t.width, static_cast<long>(row.cells));
+  if (!doc.layoutMemo) doc.layoutMemo = std::make_shared<LayoutMemo>();
+  LayoutMemo& memo = *doc.layoutMemo;
+  memo.owner = &doc;
+  memo.stamp = st.EditCount();
+  memo.marks = n;
+  memo.rowInfos = doc.rows.size();
+  memo.layout = t;
   return t;
 }
 
-const std::pair<size_t, size_t>* TableLayout::FindCell(const Story& st, uint32_t id) const {
+const std::pair<size_t, size_t>* TableLayout::FindCell(const Story& st, uint32_t id,
+                                                       std::pair<size_t, size_t> near) const {
+  // Cell ids are unique in the document: a cell end at `near` carrying the id is the cell.
+  if (near.first < rows.size() && near.second < rows[near.first].cells &&
+      st.MarkAt(CellEnd(near.first, near.second)).aux == id) {
+    found_ = near;
+    return &found_;
+  }
   if (!indexed_) {
-    for (size_t r = 0; r < rows.size(); ++r) {
-      const auto& ends = rows[r].cellEnds;
-      for (size_t c = 0; c < ends.size(); ++c) cellAt_[st.MarkAt(ends[c]).aux] = {r, c};
-    }
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].cells; ++c) cellAt_[st.MarkAt(CellEnd(r, c)).aux] = {r, c};
     indexed_ = true;
   }
   auto it = cellAt_.find(id);

@@ -17,18 +17,29 @@ inline bool IsTableMark(const Mark& m) { return m.kind != MarkKind::Paragraph ||
 
 struct TableLayout {
   struct Row {
-    uint32_t id = 0;             // index into Doc::rows
-    long firstMark = 0;          // the mark ending the row's first paragraph
-    long endMark = 0;            // the row's RowEnd mark
-    std::vector<long> cellEnds;  // the CellEnd mark of each cell, in order
+    uint32_t id = 0;      // index into Doc::rows
+    long firstMark = 0;   // the mark ending the row's first paragraph
+    long endMark = 0;     // the row's RowEnd mark
+    size_t firstEnd = 0;  // where the row's cells start in `ends`
+    size_t cells = 0;     // how many cells the row has
   };
   uint32_t table = 0;  // index into Doc::tables
   std::vector<Row> rows;
+  // The CellEnd mark of every cell, row by row: one block for the whole table, so that making
+  // or copying a layout costs two allocations, not one per row.
+  std::vector<long> ends;
   long width = 0;  // the most cells any row has
 
+  size_t CellCount(size_t row) const { return rows[row].cells; }
+  // The CellEnd mark of a cell.
+  long CellEnd(size_t row, size_t col) const { return ends[rows[row].firstEnd + col]; }
+
   // Where the cell with this id stands (row, column); null when it is not in this table.
-  // The index is made on first use: most layouts are asked about rows and spans only.
-  const std::pair<size_t, size_t>* FindCell(const Story& st, uint32_t id) const;
+  // `near` is where the caller last saw it: checked first, it spares the index, which is
+  // made on first use only.
+  const std::pair<size_t, size_t>* FindCell(const Story& st, uint32_t id,
+                                            std::pair<size_t, size_t> near = {SIZE_MAX,
+                                                                              SIZE_MAX}) const;
 
   long Start(const Story& st) const { return st.ParagraphStart(rows.front().firstMark); }
   long End(const Story& st) const { return st.MarkPosition(rows.back().endMark) + 1; }
@@ -44,6 +55,7 @@ struct TableLayout {
  private:
   mutable std::unordered_map<uint32_t, std::pair<size_t, size_t>> cellAt_;  // id -> (row, col)
   mutable bool indexed_ = false;
+  mutable std::pair<size_t, size_t> found_;  // the answer FindCell gave from `near`
 };
 
 // The table that mark k belongs to; nullopt when k is no table mark or the structure

@@ -23,35 +23,38 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
 std::u16string BuildTableText(const std::vector<std::u16string>& rowTexts) {
+  size_t total = 0;
+  for (const auto& line : rowTexts) total += line.size();
   std::u16string out;
+  out.reserve(total);
   for (const auto& line : rowTexts) {
-    std::vector<std::u16string_view> items;
     std::u16string_view rest(line);
+    // The empty items in front of leading "|" characters go.
+    bool leading = true;
     for (;;) {
       size_t bar = rest.find(u'|');
-      items.push_back(rest.substr(0, bar));
+      std::u16string_view item = rest.substr(0, bar);
+      if (!(leading && item.empty())) {
+        leading = false;
+        size_t b = 0, e = item.size();
+        while (b < e && item[b] == u' ') ++b;
+        while (e > b && item[e - 1] == u' ') --e;
+        for (char16_t c : item.substr(b, e - b))
+          out.push_back(c == u'\r' || c == u'\n' ? host::kLineBreak : c);
+        if (bar != std::u16string_view::npos) out.push_back(u'|');
+      }
       if (bar == std::u16string_view::npos) break;
       rest.remove_prefix(bar + 1);
     }
-    // The empty items in front of leading "|" characters go.
-    size_t from = 0;
-    while (from < items.size() && items[from].empty()) ++from;
-    for (size_t i = from; i < items.size(); ++i) {
-      std::u16string cell = host::TrimSpaces(items[i]);
-      for (char16_t& c : cell)
-        if (c == u'\r' || c == u'\n') c = host::kLineBreak;
-      out += cell;
-      if (i + 1 < items.size()) out += u'|';
-    }
   }
-  // A closing "|" leaves an empty cell before the row's end: drop it.
-  std::u16string text;
-  text.reserve(out.size());
+  // A closing "|" leaves an empty cell before the row's end: drop it, in place.
+  size_t kept = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] == u'|' && i + 1 < out.size() && out[i + 1] == host::kLineBreak) continue;
-    text.push_back(out[i]);
+    out[kept++] = out[i];
   }
-  return text;
+  out.resize(kept);
+  return out;
 }
 
 bool IsNumericText(std::u16string_view s, const platform::NumberSeparators& sep) {

@@ -40,6 +40,7 @@ void ConvertBlock(host::Document& doc, Context& ctx, const Block& b) {
 void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownTablesToWordTables", [&] {
     Block block;
+    std::u16string squeezed;  // one buffer for every line's squeezed text
     auto scan = doc.Content();
     scan->SetStart(0);
     for (;;) {
@@ -49,7 +50,7 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
       std::u16string line = scan->GetText();
       long pipes = static_cast<long>(std::count(line.begin(), line.end(), u'|'));
       if (pipes >= 2) {
-        std::u16string squeezed;
+        squeezed.clear();
         for (char16_t c : line)
           if (c != u' ' && c != u'\t') squeezed.push_back(c);
         if (!IsSeparatorLine(squeezed)) {

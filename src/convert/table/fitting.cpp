@@ -18,10 +18,16 @@ constexpr float kMaxWidth = 100;
 }  // namespace
 
 long CellWeight(std::u16string_view cellText) {
-  std::u16string s;
-  for (char16_t c : cellText)
-    if (c != u'\r' && c != u'\n') s.push_back(c);
-  s = host::TrimSpaces(s);
+  // Most cells hold one line: their text is weighed where it stands, with no copy.
+  std::u16string kept;
+  std::u16string_view s = cellText;
+  if (s.find_first_of(u"\r\n") != std::u16string_view::npos) {
+    for (char16_t c : cellText)
+      if (c != u'\r' && c != u'\n') kept.push_back(c);
+    s = kept;
+  }
+  while (!s.empty() && s.front() == u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == u' ') s.remove_suffix(1);
   // Double-byte characters are wider on the page than one ASCII letter but not twice as
   // wide in the eye: each one takes half a character off.
   long chars = static_cast<long>(s.size());
