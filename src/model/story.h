@@ -121,6 +121,9 @@ class Story {
   void Unregister(Anchor* a);
   // Counts edits, so that cached search facts can be checked.
   uint64_t EditCount() const { return edits_; }
+  // Counts an edit made to the marks directly (a table built over them): what was worked
+  // out from the marks before must be worked out again.
+  void NoteMarksChanged() { ++edits_; }
   // Lowest position touched by an edit since `since` was recorded; used by search caches.
   void NoteEditListener(long* lowWater);
   void DropEditListener(long* lowWater);

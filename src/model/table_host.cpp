@@ -500,6 +500,7 @@ std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTabl
     }
     st.MarkAt(first).before = id;
   }
+  st.NoteMarksChanged();
 
   auto layout = LayoutAround(d, first);
   if (!layout) throw host::Error("无法转换为表格。");
