@@ -16,6 +16,7 @@
 
 #include "docx/docx.h"
 #include "docx/zip_out.h"
+#include "host/text.h"
 
 namespace docx {
 
@@ -25,14 +26,7 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return host::SameIgnoringAsciiCase(a, b); }
 
 std::shared_ptr<const std::string> ReadFile(const std::string& path) {
   struct stat st {};

@@ -14,26 +14,6 @@ namespace docx {
 
 namespace {
 
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-        (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 std::u16string FromUtf16(std::string_view s, bool bigEndian) {
   std::u16string out;
   out.reserve(s.size() / 2);
@@ -163,12 +143,12 @@ bool DecodeUtf8Paragraphs(std::string_view s, std::u16string& out) {
   return true;
 }
 
+// Text that the one-pass UTF-8 reading did not take: with a byte-order mark, or GB18030.
 std::u16string Decode(const std::string& bytes, const std::string& path) {
   std::string_view s = bytes;
   if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF") return host::Utf16(s.substr(3));
   if (s.size() >= 2 && s.substr(0, 2) == "\xFF\xFE") return FromUtf16(s.substr(2), false);
   if (s.size() >= 2 && s.substr(0, 2) == "\xFE\xFF") return FromUtf16(s.substr(2), true);
-  if (ValidUtf8(s)) return host::Utf16(s);
   return host::Utf16(FromGb18030(bytes, path));
 }
 

@@ -45,4 +45,8 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
 // Removes leading and trailing U+0020 only; tabs, CRs and full-width spaces stay.
 std::u16string TrimSpaces(std::u16string_view s);
 
+// Whether a and b are the same but for the case of ASCII letters (how part names and the
+// host's English style names compare).
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace host

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "host/text.h"
+
 namespace model {
 namespace {
 
@@ -12,19 +14,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Lower(a) == Lower(b), without making either.
-bool SameLower(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 const BuiltinStyle* FindBuiltin(const std::string& name) {
   for (const auto& b : BuiltinStyles())
-    if (SameLower(name, b.english) || name == b.chinese || name == b.id) return &b;
+    if (host::SameIgnoringAsciiCase(name, b.english) || name == b.chinese || name == b.id) return &b;
   return nullptr;
 }
 
@@ -76,11 +68,11 @@ std::optional<uint32_t> StyleSheet::FindById(const std::string& id) const {
 std::optional<uint32_t> StyleSheet::Resolve(const std::string& name) {
   // Names are compared without copies: tables and headings ask for their style once each.
   for (uint32_t i = 0; i < styles_.size(); ++i)
-    if (SameLower(styles_[i].name, name)) return i;
+    if (host::SameIgnoringAsciiCase(styles_[i].name, name)) return i;
   const BuiltinStyle* b = FindBuiltin(name);
   if (b) {
     for (uint32_t i = 0; i < styles_.size(); ++i)
-      if (SameLower(styles_[i].name, b->english)) return i;
+      if (host::SameIgnoringAsciiCase(styles_[i].name, b->english)) return i;
     // Missing built-in: add it, following the document's id convention.
     std::string id = b->id;
     if (UsesLocalIds()) {
