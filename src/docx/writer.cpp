@@ -82,6 +82,7 @@ class XmlBuffer {
   size_t size() const { return len_; }
   char& back() { return buf_[len_ - 1]; }
   void append(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data at all: memcpy must not see it
     if (buf_.size() - len_ < s.size()) Grow(s.size());
     std::memcpy(buf_.data() + len_, s.data(), s.size());
     len_ += s.size();
@@ -435,6 +436,7 @@ class DocumentWriter {
     for (std::string_view v : views) n += v.size();
     char* p = out_.Room(n);
     for (std::string_view v : views) {
+      if (v.empty()) continue;  // may have no data at all
       std::memcpy(p, v.data(), v.size());
       p += v.size();
     }
