@@ -19,6 +19,7 @@
 #include "model/wildcard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "model/char_scan.h"
 
 namespace model {
 namespace {
@@ -376,6 +378,9 @@ struct Program {
   int run_slots = 0;
   bool has_first = false;  // every match begins with a character of `first`
   Atom first;
+  // When `first` is one of at most four characters: those, so candidates are found by a scan.
+  bool first_scan = false;
+  std::array<char16_t, 4> first_chars{};
 
   bool Matches(const Atom& a, char16_t c) const {
     switch (a.kind) {
@@ -499,21 +504,35 @@ struct Program {
       }
       break;
     }
+    if (has_first) SetFirstChars();
+  }
+
+  void SetFirstChars() {
+    std::vector<char16_t> chars;
+    if (first.kind == Atom::kChar) {
+      chars.push_back(first.ch);
+    } else if (first.kind == Atom::kClass && !classes[first.cls].negated) {
+      for (auto [lo, hi] : classes[first.cls].ranges) {
+        for (unsigned c = lo; c <= hi && chars.size() <= 4; ++c) chars.push_back(static_cast<char16_t>(c));
+      }
+    }
+    if (chars.empty() || chars.size() > 4) return;
+    first_scan = true;
+    for (size_t k = 0; k < 4; ++k) first_chars[k] = chars[std::min(k, chars.size() - 1)];
   }
 
   // The smallest candidate start in [s, limit), or `limit`.
   size_t NextStart(const SplitText& t, size_t s, size_t limit) const {
     if (!has_first || s >= limit) return s;
-    if (first.kind == Atom::kChar) {
+    if (first_scan) {
       size_t na = t.a.size();
       if (s < na) {
-        size_t i = t.a.substr(0, std::min(limit, na)).find(first.ch, s);
-        if (i != std::u16string_view::npos) return i;
+        size_t e = std::min(limit, na);
+        size_t i = s + ScanAny(t.a.data() + s, e - s, first_chars);
+        if (i < e || e == limit) return i;
         s = na;
       }
-      if (s >= limit) return limit;
-      size_t j = t.b.substr(0, limit - na).find(first.ch, s - na);
-      return j == std::u16string_view::npos ? limit : j + na;
+      return s + ScanAny(t.b.data() + (s - na), limit - s, first_chars);
     }
     while (s < limit && !Matches(first, t[s])) ++s;
     return s;
@@ -523,16 +542,17 @@ struct Program {
   size_t PrevStart(const SplitText& t, size_t lo, size_t hi) const {
     if (lo >= hi) return kNone;
     if (!has_first) return hi - 1;
-    if (first.kind == Atom::kChar) {
+    if (first_scan) {
       size_t na = t.a.size();
       if (hi > na) {
-        size_t j = t.b.substr(0, hi - na).rfind(first.ch);
-        if (j != std::u16string_view::npos && j + na >= lo) return j + na;
+        size_t from = std::max(lo, na);
+        size_t j = ScanAnyBackward(t.b.data() + (from - na), hi - from, first_chars);
+        if (j < hi - from) return from + j;
         if (lo >= na) return kNone;
         hi = na;
       }
-      size_t i = t.a.substr(0, hi).rfind(first.ch);
-      return i != std::u16string_view::npos && i >= lo ? i : kNone;
+      size_t i = ScanAnyBackward(t.a.data() + lo, hi - lo, first_chars);
+      return i < hi - lo ? lo + i : kNone;
     }
     while (hi > lo) {
       if (Matches(first, t[--hi])) return hi;
