@@ -76,6 +76,15 @@ class GapBuffer {
     std::copy(items.begin(), items.end(), data_.get() + gapStart_);
     gapStart_ += items.size();
   }
+  // Inserts `items` at `pos`, each converted to T.
+  template <typename U>
+  void InsertConverted(size_t pos, std::span<const U> items) {
+    MoveGap(pos);
+    Reserve(items.size());
+    T* d = data_.get() + gapStart_;
+    for (size_t i = 0; i < items.size(); ++i) d[i] = static_cast<T>(items[i]);
+    gapStart_ += items.size();
+  }
   void Insert(size_t pos, size_t count, const T& value) {
     MoveGap(pos);
     Reserve(count);

@@ -95,7 +95,7 @@ void Story::AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmt
   MoveMarkGap(marks_.size());
   size_t at = text_.size();
   text_.Replace(at, 0, std::span<const char16_t>(text.data(), text.size()));
-  fmt_.Replace(at, 0, std::span<const uint32_t>(fmts.data(), fmts.size()));
+  fmt_.Insert(at, std::span<const uint32_t>(fmts.data(), fmts.size()));
 }
 
 void Story::ReserveForAppend(size_t chars) {

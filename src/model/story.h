@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/format_ids.h"
 #include "model/gap_buffer.h"
 #include "model/wildcard.h"
 
@@ -56,22 +57,24 @@ class Story {
   // one `stop` says yes to; `end` when there is none. Scans the buffers directly.
   template <typename Stop>
   long RunEnd(long start, long end, uint32_t id, Stop&& stop) const {
-    size_t i = static_cast<size_t>(start), e = static_cast<size_t>(end);
-    auto ta = text_.Before(), tb = text_.After();
-    auto fa = fmt_.Before(), fb = fmt_.After();
-    // The text's and the formats' gaps stand apart: walk each piece where both are plain.
-    while (i < e) {
-      const char16_t* t = i < ta.size() ? ta.data() + i : tb.data() + (i - ta.size());
-      size_t tn = i < ta.size() ? ta.size() - i : tb.size() - (i - ta.size());
-      const uint32_t* f = i < fa.size() ? fa.data() + i : fb.data() + (i - fa.size());
-      size_t fn = i < fa.size() ? fa.size() - i : fb.size() - (i - fa.size());
-      size_t n = std::min({tn, fn, e - i});
-      size_t k = 0;
-      while (k < n && f[k] == id && !stop(t[k])) ++k;
-      i += k;
-      if (k < n) break;
-    }
-    return static_cast<long>(i);
+    return fmt_.Visit([&](const auto& fmts) {
+      size_t i = static_cast<size_t>(start), e = static_cast<size_t>(end);
+      auto ta = text_.Before(), tb = text_.After();
+      auto fa = fmts.Before(), fb = fmts.After();
+      // The text's and the formats' gaps stand apart: walk each piece where both are plain.
+      while (i < e) {
+        const char16_t* t = i < ta.size() ? ta.data() + i : tb.data() + (i - ta.size());
+        size_t tn = i < ta.size() ? ta.size() - i : tb.size() - (i - ta.size());
+        const auto* f = i < fa.size() ? fa.data() + i : fb.data() + (i - fa.size());
+        size_t fn = i < fa.size() ? fa.size() - i : fb.size() - (i - fa.size());
+        size_t n = std::min({tn, fn, e - i});
+        size_t k = 0;
+        while (k < n && f[k] == id && !stop(t[k])) ++k;
+        i += k;
+        if (k < n) break;
+      }
+      return static_cast<long>(i);
+    });
   }
   SplitText View() const;
 
@@ -108,12 +111,12 @@ class Story {
   void MapFormats(long start, long end, F&& f) {
     uint32_t lastIn = UINT32_MAX, lastOut = 0;
     for (long i = start; i < end; ++i) {
-      uint32_t& id = fmt_[static_cast<size_t>(i)];
+      uint32_t id = fmt_[static_cast<size_t>(i)];
       if (id != lastIn) {
         lastIn = id;
         lastOut = f(id);
       }
-      id = lastOut;
+      if (lastOut != id) fmt_.Set(static_cast<size_t>(i), lastOut);
     }
   }
 
@@ -138,7 +141,7 @@ class Story {
   void AdjustAnchors(long pos, long removed, long inserted);
 
   GapBuffer<char16_t> text_;
-  GapBuffer<uint32_t> fmt_;
+  FormatIds fmt_;
   GapBuffer<Entry> marks_;
   std::vector<Anchor*> anchors_;
   std::vector<long*> lowWaters_;
