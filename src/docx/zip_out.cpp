@@ -1,10 +1,15 @@
 #include "docx/zip_out.h"
 
 #include <zlib.h>
+#if defined(VANTREL_HAVE_ISAL)
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace docx {
 
@@ -14,6 +19,92 @@ constexpr size_t kWindow = 32 * 1024;  // what deflate can refer back to
 constexpr size_t kWaiting = 2;         // chunks waiting: enough to keep both processors busy
 
 }  // namespace
+
+#if defined(VANTREL_HAVE_ISAL)
+
+// ISA-L's deflate: several times faster than zlib's at a similar size on document XML, and
+// its CRC uses the processor's carry-less multiply.
+static uint32_t Crc32(uint32_t crc, std::string_view bytes) {
+  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+struct Deflater::ZState {
+  explicit ZState(int level) : level_buf(LevelBufferSize(IsalLevel(level))) {
+    isal_deflate_init(&s);
+    s.level = static_cast<uint32_t>(IsalLevel(level));
+  }
+  ZState(const ZState&) = delete;
+  ZState& operator=(const ZState&) = delete;
+
+  // ISA-L has levels 0 to 3 for zlib's 0 to 9. Its level 2 makes document XML as small as
+  // its level 3 does, for a third less time.
+  static int IsalLevel(int zlibLevel) {
+    if (zlibLevel <= 1) return std::max(zlibLevel, 0);
+    return zlibLevel <= 6 ? 2 : 3;
+  }
+  static size_t LevelBufferSize(int level) {
+    switch (level) {
+      case 0: return 0;
+      case 1: return ISAL_DEF_LVL1_DEFAULT;
+      case 2: return ISAL_DEF_LVL2_DEFAULT;
+      default: return ISAL_DEF_LVL3_DEFAULT;
+    }
+  }
+
+  // One chunk: fresh state, the dictionary, and the chunk's bytes ended on a byte boundary
+  // (or, for the last, with the final block).
+  void Deflate(std::string_view dict, std::string_view in, bool last, std::string& out) {
+    isal_deflate_reset(&s);
+    s.level_buf = level_buf.empty() ? nullptr : level_buf.data();
+    s.level_buf_size = static_cast<uint32_t>(level_buf.size());
+    if (!dict.empty() &&
+        isal_deflate_set_dict(&s, reinterpret_cast<uint8_t*>(const_cast<char*>(dict.data())),
+                              static_cast<uint32_t>(dict.size())) != COMP_OK)
+      throw std::runtime_error("compressing failed");
+    // The stream counts in 32-bit units: feed big chunks in slices.
+    constexpr size_t kSlice = 1u << 30;
+    size_t done = 0;
+    do {
+      size_t n = std::min(kSlice, in.size() - done);
+      s.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(in.data() + done));
+      s.avail_in = static_cast<uint32_t>(n);
+      done += n;
+      bool end = done == in.size();
+      s.end_of_stream = end && last ? 1 : 0;
+      s.flush = end && !last ? SYNC_FLUSH : NO_FLUSH;
+      for (;;) {
+        // Into a buffer kept from chunk to chunk, then copied out at its deflated size.
+        size_t room = s.avail_in + s.avail_in / 8 + 1024;
+        if (scratch.size() < room) scratch.resize(room);
+        s.next_out = reinterpret_cast<uint8_t*>(scratch.data());
+        s.avail_out = static_cast<uint32_t>(room);
+        if (isal_deflate(&s) != COMP_OK) throw std::runtime_error("compressing failed");
+        out.append(scratch.data(), room - s.avail_out);
+        bool drained = s.avail_in == 0 && s.avail_out > 0;
+        if (!end && s.avail_in == 0) break;
+        if (end && last && s.internal_state.state == ZSTATE_END) break;
+        if (end && !last && drained) break;
+      }
+    } while (done < in.size());
+  }
+
+  isal_zstream s{};
+  std::vector<uint8_t> level_buf;
+  std::string scratch;
+};
+
+#else
+
+static uint32_t Crc32(uint32_t crc, std::string_view bytes) {
+  // zlib counts in 32-bit units.
+  for (size_t done = 0; done < bytes.size();) {
+    size_t n = std::min<size_t>(1u << 30, bytes.size() - done);
+    crc = static_cast<uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), static_cast<uInt>(n)));
+    done += n;
+  }
+  return crc;
+}
 
 struct Deflater::ZState {
   explicit ZState(int level) {
@@ -62,6 +153,8 @@ struct Deflater::ZState {
   z_stream s{};
   std::string scratch;
 };
+
+#endif
 
 Deflater::Deflater(int level) : level_(level), mine_(new ZState(level)) {}
 
@@ -125,13 +218,7 @@ bool Deflater::DeflateOne(std::unique_lock<std::mutex>& lock, ZState& z) {
   std::string error;
   try {
     z.Deflate(job.dictionary, job.in, job.last, piece.data);
-    piece.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-    for (size_t done = 0; done < job.in.size();) {
-      size_t n = std::min<size_t>(1u << 30, job.in.size() - done);
-      piece.crc = static_cast<uint32_t>(crc32(
-          piece.crc, reinterpret_cast<const Bytef*>(job.in.data() + done), static_cast<uInt>(n)));
-      done += n;
-    }
+    piece.crc = Crc32(0, job.in);
     piece.size = job.in.size();
     piece.ready = true;
   } catch (const std::exception& e) {
@@ -178,7 +265,7 @@ Packed Deflater::Finish() {
   size_t total = 0;
   for (const Piece& p : pieces_) total += p.data.size();
   out.data.reserve(total);
-  out.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+  out.crc = 0;
   for (Piece& p : pieces_) {
     out.data += p.data;
     out.crc = static_cast<uint32_t>(crc32_combine(out.crc, p.crc, static_cast<z_off_t>(p.size)));
@@ -194,13 +281,7 @@ Packed Pack(std::string_view bytes, bool deflate) {
     Packed p;
     p.method = 0;
     p.size = bytes.size();
-    p.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-    for (size_t done = 0; done < bytes.size();) {
-      size_t n = std::min<size_t>(1u << 30, bytes.size() - done);
-      p.crc = static_cast<uint32_t>(
-          crc32(p.crc, reinterpret_cast<const Bytef*>(bytes.data() + done), static_cast<uInt>(n)));
-      done += n;
-    }
+    p.crc = Crc32(0, bytes);
     p.data.assign(bytes);
     return p;
   }
