@@ -205,4 +205,32 @@ TEST(Search, WholeDocumentSearchesAfterEditsStayCorrect) {
   EXPECT_EQ(find(), 4);
 }
 
+TEST(Model, MarkLookupAgreesWithAScanWhateverWasAskedBefore) {
+  // The lookup starts from its last answers; near or far, forward or back, before or after
+  // an edit moved the index's gap, it must name the first mark at or after the position.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += std::string(static_cast<size_t>(i % 7), 'x') + "\n";
+  auto doc = fixture::FromText(text);
+  model::Story& st = doc->story;
+  uint64_t x = 12345;
+  auto next = [&](uint64_t n) {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<long>((x >> 33) % n);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    if (round % 500 == 250) {
+      long at = next(static_cast<uint64_t>(st.Length()));
+      st.Replace(at, at, u"y", 0);
+    }
+    long len = st.Length();
+    long pos = round % 3 == 0 ? next(static_cast<uint64_t>(len + 1))
+                              : std::clamp(st.MarkPosition(next(static_cast<uint64_t>(st.MarkCount()))) +
+                                               next(40) - 20,
+                                           0L, len);
+    long expected = 0;
+    while (expected < st.MarkCount() && st.MarkPosition(expected) < pos) ++expected;
+    ASSERT_EQ(st.MarkIndexAtOrAfter(pos), expected) << "round " << round << " pos " << pos;
+  }
+}
+
 }  // namespace

@@ -66,7 +66,29 @@ long Story::MarkIndexAtOrAfter(long pos) const {
     if (holds(hint)) return hint;
     if (holds(hint + 1)) return markHints_[h] = hint + 1;
   }
-  long lo = 0, hi = n;
+  // Not next to a hint: gallop from the nearer one, so that a walk that skips a few
+  // paragraphs reads a few entries near the last answer rather than halving the whole index.
+  long from = std::clamp(markHints_[nextHint_ ^ 1], 0L, n);
+  long lo = 0, hi = n;  // the answer lies in [lo, hi]
+  if (from < n && at(from) < pos) {
+    lo = from + 1;
+    for (long step = 1; lo + step - 1 < n; step *= 2) {
+      if (at(lo + step - 1) >= pos) {
+        hi = lo + step - 1;
+        break;
+      }
+      lo += step;
+    }
+  } else {
+    hi = from;
+    for (long step = 1; hi - step >= 0; step *= 2) {
+      if (at(hi - step) < pos) {
+        lo = hi - step + 1;
+        break;
+      }
+      hi -= step;
+    }
+  }
   while (lo < hi) {
     long mid = lo + (hi - lo) / 2;
     if (at(mid) < pos)
