@@ -31,28 +31,41 @@ struct Block {
 };
 
 // Each thread its own lists: a document is worked on by one thread at a time, and the lists
-// need no lock. Blocks go back to the general allocator when the thread ends.
+// need no lock. The lists are plain data, so reaching them costs no check of whether they
+// have been set up; a separate object, touched once per thread, hands the blocks back to
+// the general allocator when the thread ends.
 struct FreeLists {
-  Block* head[kClasses] = {};
-  size_t count[kClasses] = {};
-  ~FreeLists();
+  Block* head[kClasses];
+  size_t count[kClasses];
+};
+
+struct Reaper {
+  ~Reaper();
 };
 
 // Set once the lists are gone (objects freed late in a thread's exit go straight back).
 thread_local bool t_gone = false;
+thread_local bool t_reaping = false;
+thread_local FreeLists t_lists = {};
 #if !defined(_WIN32)
-thread_local FreeLists t_lists;
-#else
-FreeLists t_lists;  // never used: pooling is off
+thread_local Reaper t_reaper;
 #endif
 
-FreeLists::~FreeLists() {
+Reaper::~Reaper() {
   t_gone = true;
   for (size_t c = 0; c < kClasses; ++c)
-    while (Block* b = head[c]) {
-      head[c] = b->next;
+    while (Block* b = t_lists.head[c]) {
+      t_lists.head[c] = b->next;
       ::operator delete(b);
     }
+}
+
+// Called before a block first goes on this thread's lists.
+void StartReaping() {
+  t_reaping = true;
+#if !defined(_WIN32)
+  (void)&t_reaper;  // its first use in a thread arranges for its destructor to run
+#endif
 }
 
 size_t ClassOf(size_t bytes) { return bytes == 0 ? kClasses : (bytes - 1) / kStep; }
@@ -77,6 +90,7 @@ void PoolFree(void* p, size_t bytes) noexcept {
     ::operator delete(p);
     return;
   }
+  if (!t_reaping) StartReaping();
   FreeLists& l = t_lists;
   Block* b = static_cast<Block*>(p);
   b->next = l.head[c];
