@@ -233,4 +233,18 @@ TEST(Model, MarkLookupAgreesWithAScanWhateverWasAskedBefore) {
   }
 }
 
+TEST(HostText, TrimSpacesTakesOnlyPlainSpacesFromBothEnds) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"", ""},          {"   ", ""},         {"a", "a"},
+      {"  a b  ", "a b"}, {"\ta \r", "\ta \r"}, {"\xe3\x80\x80x ", "\xe3\x80\x80x"},
+  };
+  for (auto [in, out] : kCases) {
+    SCOPED_TRACE(in);
+    std::u16string kept = Utf16(in);
+    EXPECT_EQ(Utf8(host::TrimSpaces(kept)), out);  // from a view: the string stays
+    EXPECT_EQ(Utf8(kept), in);
+    EXPECT_EQ(Utf8(host::TrimSpaces(Utf16(in))), out);  // in place
+  }
+}
+
 }  // namespace

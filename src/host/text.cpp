@@ -1,5 +1,7 @@
 #include "host/text.h"
 
+#include <utility>
+
 namespace host {
 
 std::u16string Utf16(std::string_view in) {
@@ -75,6 +77,15 @@ std::u16string TrimSpaces(std::u16string_view s) {
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
   return std::u16string(s.substr(b, e - b));
+}
+
+std::u16string TrimSpaces(std::u16string&& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == u' ') ++b;
+  while (e > b && s[e - 1] == u' ') --e;
+  s.resize(e);
+  s.erase(0, b);
+  return std::move(s);
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
