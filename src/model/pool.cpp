@@ -39,26 +39,26 @@ struct FreeLists {
   size_t count[kClasses];
 };
 
-struct Reaper {
-  ~Reaper();
-};
-
 // Set once the lists are gone (objects freed late in a thread's exit go straight back).
 thread_local bool t_gone = false;
 thread_local bool t_reaping = false;
-thread_local FreeLists t_lists = {};
 #if !defined(_WIN32)
-thread_local Reaper t_reaper;
-#endif
+thread_local FreeLists t_lists = {};
 
-Reaper::~Reaper() {
-  t_gone = true;
-  for (size_t c = 0; c < kClasses; ++c)
-    while (Block* b = t_lists.head[c]) {
-      t_lists.head[c] = b->next;
-      ::operator delete(b);
-    }
-}
+struct Reaper {
+  ~Reaper() {
+    t_gone = true;
+    for (size_t c = 0; c < kClasses; ++c)
+      while (Block* b = t_lists.head[c]) {
+        t_lists.head[c] = b->next;
+        ::operator delete(b);
+      }
+  }
+};
+thread_local Reaper t_reaper;
+#else
+FreeLists t_lists = {};  // never used: pooling is off
+#endif
 
 // Called before a block first goes on this thread's lists.
 void StartReaping() {
