@@ -63,10 +63,11 @@ TEST(ModelEdits, FormatIdsPastSixteenBitsKeepEveryCharactersFormat) {
   st.MapFormats(8, 10, [](uint32_t) { return 123456u; });
   st.Replace(11, 11, u"k", 65535);
   const uint32_t base = st.FormatAt(0);
-  const std::vector<uint32_t> expected = {base, 7,      base,   70000,  70000,  base,
-                                          base, base,   123456, 123456, base,   65535};
+  const std::vector<uint32_t> expected = {base, 7,    base,   70000,  70000, base,
+                                          base, base, 123456, 123456, base,  65535};
   ASSERT_EQ(st.Length(), static_cast<long>(expected.size()) + 1);
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(st.FormatAt(static_cast<long>(i)), expected[i]) << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(st.FormatAt(static_cast<long>(i)), expected[i]) << i;
   auto never = [](char16_t) { return false; };
   EXPECT_EQ(st.RunEnd(3, 12, 70000, never), 5);
   EXPECT_EQ(st.RunEnd(8, 12, 123456, never), 10);

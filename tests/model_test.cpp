@@ -223,10 +223,11 @@ TEST(Model, MarkLookupAgreesWithAScanWhateverWasAskedBefore) {
       st.Replace(at, at, u"y", 0);
     }
     long len = st.Length();
-    long pos = round % 3 == 0 ? next(static_cast<uint64_t>(len + 1))
-                              : std::clamp(st.MarkPosition(next(static_cast<uint64_t>(st.MarkCount()))) +
-                                               next(40) - 20,
-                                           0L, len);
+    long pos = round % 3 == 0
+                   ? next(static_cast<uint64_t>(len + 1))
+                   : std::clamp(st.MarkPosition(next(static_cast<uint64_t>(st.MarkCount()))) +
+                                    next(40) - 20,
+                                0L, len);
     long expected = 0;
     while (expected < st.MarkCount() && st.MarkPosition(expected) < pos) ++expected;
     ASSERT_EQ(st.MarkIndexAtOrAfter(pos), expected) << "round " << round << " pos " << pos;
@@ -235,7 +236,7 @@ TEST(Model, MarkLookupAgreesWithAScanWhateverWasAskedBefore) {
 
 TEST(HostText, TrimSpacesTakesOnlyPlainSpacesFromBothEnds) {
   const std::pair<const char*, const char*> kCases[] = {
-      {"", ""},          {"   ", ""},         {"a", "a"},
+      {"", ""},           {"   ", ""},          {"a", "a"},
       {"  a b  ", "a b"}, {"\ta \r", "\ta \r"}, {"\xe3\x80\x80x ", "\xe3\x80\x80x"},
   };
   for (auto [in, out] : kCases) {

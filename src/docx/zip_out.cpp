@@ -44,10 +44,14 @@ struct Deflater::ZState {
   }
   static size_t LevelBufferSize(int level) {
     switch (level) {
-      case 0: return 0;
-      case 1: return ISAL_DEF_LVL1_DEFAULT;
-      case 2: return ISAL_DEF_LVL2_DEFAULT;
-      default: return ISAL_DEF_LVL3_DEFAULT;
+      case 0:
+        return 0;
+      case 1:
+        return ISAL_DEF_LVL1_DEFAULT;
+      case 2:
+        return ISAL_DEF_LVL2_DEFAULT;
+      default:
+        return ISAL_DEF_LVL3_DEFAULT;
     }
   }
 

@@ -513,7 +513,8 @@ struct Program {
       chars.push_back(first.ch);
     } else if (first.kind == Atom::kClass && !classes[first.cls].negated) {
       for (auto [lo, hi] : classes[first.cls].ranges) {
-        for (unsigned c = lo; c <= hi && chars.size() <= 4; ++c) chars.push_back(static_cast<char16_t>(c));
+        for (unsigned c = lo; c <= hi && chars.size() <= 4; ++c)
+          chars.push_back(static_cast<char16_t>(c));
       }
     }
     if (chars.empty() || chars.size() > 4) return;
