@@ -46,7 +46,7 @@ const std::vector<Model>& Models() {
       {"m:e", {kMath}}, {"m:num", {kMath}}, {"m:den", {kMath}}, {"m:sub", {kMath}},
       {"m:sup", {kMath}}, {"m:deg", {kMath}}, {"m:lim", {kMath}}, {"m:fName", {kMath}},
       {"m:r", {{"m:rPr", 0, 1}, {"w:rPr", 0, 1}, {"m:t", 1, 1}}},
-      {"m:rPr", {{"m:nor", 0, 1}, {"m:scr", 0, 1}, {"m:sty", 0, 1}}},
+      {"m:rPr", {{"m:nor", 0, 1}, {"m:scr", 0, 1}, {"m:sty", 0, 1}, {"m:aln", 0, 1}}},
       {"w:rPr", {{"w:b", 0, 1}, {"w:i", 0, 1}}},
       {"m:f", {{"m:fPr", 0, 1}, {"m:num", 1, 1}, {"m:den", 1, 1}}},
       {"m:fPr", {{"m:type", 0, 1}}},
@@ -75,6 +75,7 @@ const std::vector<Model>& Models() {
       {"m:groupChr", {{"m:groupChrPr", 0, 1}, {"m:e", 1, 1}}},
       {"m:groupChrPr", {{"m:chr", 0, 1}, {"m:pos", 0, 1}, {"m:vertJc", 0, 1}}},
       {"m:borderBox", {{"m:e", 1, 1}}},
+      {"m:eqArr", {{"m:e", 1, kMany}}},
   };
   return models;
 }
@@ -83,7 +84,7 @@ const std::vector<Model>& Models() {
 bool IsMathElement(std::string_view n) {
   static const char* const kNames[] = {"m:r", "m:f", "m:rad", "m:sSub", "m:sSup", "m:sSubSup",
                                        "m:nary", "m:d", "m:m", "m:acc", "m:bar", "m:func",
-                                       "m:limLow", "m:limUpp", "m:groupChr", "m:borderBox"};
+                                       "m:limLow", "m:limUpp", "m:groupChr", "m:borderBox", "m:eqArr"};
   for (const char* k : kNames)
     if (n == k) return true;
   return false;
@@ -112,12 +113,14 @@ bool ValidLeaf(const pugi::xml_node& n) {
     for (char b : v) characters += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
     return characters <= 1;
   }
-  return name == "m:nor" || name == "w:b" || name == "w:i";
+  return name == "m:nor" || name == "m:aln" || name == "w:b" || name == "w:i";
 }
 
 bool Valid(const pugi::xml_node& n) {
   std::string_view name = n.name();
-  if (name == "m:t") return n.first_child().type() == pugi::node_pcdata && !n.first_child().next_sibling();
+  if (name == "m:t")  // text, or nothing (the run marking an alignment point)
+    return !n.first_child() ||
+           (n.first_child().type() == pugi::node_pcdata && !n.first_child().next_sibling());
   const Model* model = nullptr;
   for (const Model& m : Models())
     if (name == m.element) model = &m;
@@ -134,6 +137,8 @@ bool Valid(const pugi::xml_node& n) {
     if (count < part.min) return false;
   }
   if (c) return false;
+  // Normal text excludes a script and a style: the schema offers one or the other.
+  if (name == "m:rPr" && n.child("m:nor") && (n.child("m:scr") || n.child("m:sty"))) return false;
   if (name == "m:m") {  // every row has a cell per column
     auto mcs = n.child("m:mPr").child("m:mcs").children();
     auto columns = std::distance(mcs.begin(), mcs.end());

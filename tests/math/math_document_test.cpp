@@ -78,7 +78,8 @@ TEST(MathDocument, DisplayFormulaOverATableIsLeft) {
 // against the schemas, read back as the same text, and drawn by LibreOffice.
 TEST(MathDocument, SavedEquationsAreValidAndOpen) {
   fixture::Bench b("inline $\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}$ here\n"
-                   "$$\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix} \\text{与} \\textbf{粗} \\sqrt[3]{x}$$");
+                   "$$\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix} \\text{与} \\textbf{粗} \\sqrt[3]{x}$$\n"
+                   "$$\\begin{aligned} a &= \\lim_{n\\to\\infty} b_n \\\\ & \\frac{1}{2} \\end{aligned}$$");
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   std::string dir = pkg::ScratchDir("math-docx");
   std::string path = dir + "/math.docx";

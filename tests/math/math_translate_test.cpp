@@ -44,6 +44,7 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
       {u"\\begin{pmatrix}1&2\\\\3\\end{pmatrix}", false, "d( m( '1' '2' '3' ) )"},
       {u"\\begin{cases} 1 & x>0 \\\\ 0 & \\text{否则} \\end{cases}", false,
        "d( m( '1' 'x>0' '0' '否则' ) )"},
+      {u"\\begin{aligned} a &= b \\\\ &= c \\end{aligned}", true, "eqArr( 'a=b' '=c' )"},
       {u"\\mathbb{R}^n \\mathbf{v} \\mathrm{d}x \\operatorname{tr} A", false, "sSup( 'R' 'n' ) 'vdxtrA'"},
       {u"a\\,b\\quad c \\pmod{p}", false, "'a\u2009b\u2001c\u2005(mod\u2005p)'"},
       {u"\\not= \\not\\in \\boxed{1}", false, "'≠∉' '1'"},
@@ -59,12 +60,20 @@ TEST(MathTranslate, MarkupTheShapeDoesNotShow) {
   // A root without an index hides the empty one; integrals set limits beside, sums under.
   EXPECT_NE(Omml(u"\\sqrt{x}").find("<m:degHide m:val=\"1\"/>"), std::string::npos);
   EXPECT_NE(Omml(u"\\int_0^1 x").find("subSup"), std::string::npos);
-  EXPECT_NE(Omml(u"\\sum_0^1 x").find("undOvr"), std::string::npos);
+  EXPECT_NE(Omml(u"\\sum_0^1 x", true).find("undOvr"), std::string::npos);
+  EXPECT_NE(Omml(u"\\sum_0^1 x", false).find("subSup"), std::string::npos);
   EXPECT_NE(Omml(u"\\int\\limits_0^1 x").find("undOvr"), std::string::npos);
   EXPECT_NE(Omml(u"\\sum_{i} x").find("<m:supHide m:val=\"1\"/>"), std::string::npos);
-  // \lim sets its limit under itself in display, beside in text.
-  EXPECT_NE(Omml(u"\\lim_{n} a", true).find("<m:limLow>"), std::string::npos);
-  EXPECT_NE(Omml(u"\\lim_{n} a", false).find("<m:sSub>"), std::string::npos);
+  // \lim is a function whose name carries its limit under it, unless told \nolimits.
+  EXPECT_NE(Omml(u"\\lim_{n} a", false).find("<m:func><m:fName><m:limLow>"), std::string::npos);
+  EXPECT_NE(Omml(u"\\lim\\nolimits_{n} a", false).find("<m:fName><m:sSub>"), std::string::npos);
+  // An aligned row aligns where its cell begins, at a run made for it if need be.
+  EXPECT_NE(Omml(u"\\begin{aligned} a &= b \\end{aligned}")
+                .find("<m:r><m:rPr><m:sty m:val=\"p\"/><m:aln/></m:rPr><m:t>=</m:t></m:r>"),
+            std::string::npos);
+  EXPECT_NE(Omml(u"\\begin{aligned} a & \\frac12 \\end{aligned}")
+                .find("<m:r><m:rPr><m:aln/></m:rPr><m:t></m:t></m:r><m:f>"),
+            std::string::npos);
   // Text keeps its spaces and is normal text; markup characters are escaped.
   EXPECT_NE(Omml(u"\\text{if } x").find(
                 "<m:r><m:rPr><m:nor/></m:rPr><m:t xml:space=\"preserve\">if </m:t></m:r>"),

@@ -10,8 +10,8 @@ namespace convert::math {
 
 // The m:oMath element (UTF-8, prefix m: undeclared: the part declares it) for a formula given
 // without its delimiters, or nothing when any of it cannot be translated: a formula is
-// either converted whole or left as typed. `display` places limits under \lim and friends,
-// as a display formula sets them.
+// either converted whole or left as typed. `display`: the formula is set apart, so a sum's
+// limits go under and over it rather than beside it.
 std::optional<std::string> LatexToOmml(std::u16string_view latex, bool display);
 
 }  // namespace convert::math

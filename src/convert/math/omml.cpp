@@ -119,6 +119,11 @@ class Writer {
         Arg("e", n.kids[0]);
         out_ += "</m:groupChr>";
         return;
+      case Kind::EqArr:
+        out_ += "<m:eqArr>";
+        for (const Node& row : n.kids) Arg("e", row);
+        out_ += "</m:eqArr>";
+        return;
       case Kind::Box:
         out_ += "<m:borderBox>";
         Arg("e", n.kids[0]);
@@ -155,12 +160,15 @@ class Writer {
 
   void Run(const Node& n) {
     out_ += "<m:r>";
+    const char* aln = n.aln ? "<m:aln/>" : "";
     if (n.normal_text) {
-      out_ += "<m:rPr><m:nor/></m:rPr>";
+      out_ += "<m:rPr><m:nor/>";
+      out_ += aln;
+      out_ += "</m:rPr>";
       // Normal text takes its look from the run's own properties.
       if (n.sty == Sty::Bold) out_ += "<w:rPr><w:b/></w:rPr>";
       if (n.sty == Sty::Italic) out_ += "<w:rPr><w:i/></w:rPr>";
-    } else if (n.scr != Scr::None || n.sty != Sty::Italic) {
+    } else if (n.scr != Scr::None || n.sty != Sty::Italic || n.aln) {
       out_ += "<m:rPr>";
       static const char* const kScr[] = {"", "script", "fraktur", "double-struck", "sans-serif",
                                          "monospace"};
@@ -175,6 +183,7 @@ class Writer {
         out_ += kSty[static_cast<int>(n.sty)];
         out_ += "\"/>";
       }
+      out_ += aln;
       out_ += "</m:rPr>";
     }
     out_ += n.text.find(u' ') != std::u16string::npos ? "<m:t xml:space=\"preserve\">" : "<m:t>";

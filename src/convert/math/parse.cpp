@@ -592,7 +592,7 @@ class Parser {
   struct EnvShape {
     std::u16string open, close;
     char align;  // c, l, or 'a' for aligned's right-left pairs
-    bool matrix;
+    bool matrix; // else rows of equations: the word processor's equation array
   };
 
   static bool Shape(const std::string& env, EnvShape& shape) {
@@ -602,11 +602,11 @@ class Parser {
         {"Bmatrix", {u"{", u"}", 'c', true}},    {"vmatrix", {u"|", u"|", 'c', true}},
         {"Vmatrix", {u"\u2016", u"\u2016", 'c', true}},
         {"cases", {u"{", u"", 'l', true}},       {"dcases", {u"{", u"", 'l', true}},
-        {"rcases", {u"", u"}", 'l', true}},      {"aligned", {u"", u"", 'a', true}},
-        {"align", {u"", u"", 'a', true}},        {"align*", {u"", u"", 'a', true}},
-        {"split", {u"", u"", 'a', true}},        {"alignedat", {u"", u"", 'a', true}},
-        {"gathered", {u"", u"", 'c', true}},     {"gather", {u"", u"", 'c', true}},
-        {"gather*", {u"", u"", 'c', true}},      {"array", {u"", u"", 'c', true}},
+        {"rcases", {u"", u"}", 'l', true}},      {"aligned", {u"", u"", 'a', false}},
+        {"align", {u"", u"", 'a', false}},       {"align*", {u"", u"", 'a', false}},
+        {"split", {u"", u"", 'a', false}},       {"alignedat", {u"", u"", 'a', false}},
+        {"gathered", {u"", u"", 'c', false}},    {"gather", {u"", u"", 'c', false}},
+        {"gather*", {u"", u"", 'c', false}},     {"array", {u"", u"", 'c', true}},
     };
     for (const auto& [name, s] : kEnvs)
       if (env == name) {
@@ -667,6 +667,10 @@ class Parser {
     // A trailing \\ leaves an empty last row that LaTeX does not show.
     if (rows.size() > 1 && rows.back().kids.size() == 1 && rows.back().kids[0].kids.empty())
       rows.pop_back();
+    if (!shape.matrix) {
+      items.push_back(EquationArray(std::move(rows)));
+      return;
+    }
     Node m = Make(Kind::Matrix, std::move(rows));
     for (Node& row : m.kids)
       while (row.kids.size() < columns) row.kids.push_back(MakeRow());
@@ -679,6 +683,26 @@ class Parser {
       items.push_back(std::move(m));
     else
       items.push_back(MakeDelim(shape.open, shape.close, {std::move(m)}));
+  }
+
+  // Aligned rows: each row's cells joined, every cell after the first aligned at its start
+  // (an empty run marks the point where the cell does not start with one).
+  static Node EquationArray(std::vector<Node> rows) {
+    Node arr = Make(Kind::EqArr, {});
+    for (Node& row : rows) {
+      Node line = MakeRow();
+      for (size_t k = 0; k < row.kids.size(); ++k) {
+        Node& cell = row.kids[k];
+        if (k > 0) {
+          if (cell.kids.empty() || cell.kids[0].kind != Kind::Run)
+            cell.kids.insert(cell.kids.begin(), MakeRun(u"", Role::Ord, Sty::Italic));
+          cell.kids[0].aln = true;
+        }
+        for (Node& n : cell.kids) line.kids.push_back(std::move(n));
+      }
+      arr.kids.push_back(std::move(line));
+    }
+    return arr;
   }
 
   // Brackets that match within the row become delimiters (a closing one carries its scripts
@@ -729,8 +753,10 @@ class Parser {
         n.chr = s.kids[0].text;
         n.has_sub = s.has_sub;
         n.has_sup = s.has_sup;
+        // Limits go under and over a sum set apart, beside it in running text (as LaTeX sets
+        // them), and beside an integral either way.
         bool integral = n.chr[0] >= u'\u222B' && n.chr[0] <= u'\u2233';
-        n.under_over = s.kids[0].limits.value_or(!integral);
+        n.under_over = s.kids[0].limits.value_or(display_ && !integral);
         if (i + 1 < items.size() && IsOperand(items[i + 1])) {
           n.kids[2] = std::move(items[i + 1]);
           items.erase(items.begin() + static_cast<long>(i) + 1);
@@ -738,8 +764,10 @@ class Parser {
         items[i] = std::move(n);
       } else if (role == Role::Function || role == Role::LimitFunction) {
         Node& name = items[i];
+        // \lim and friends carry their limit under the name, in running text too: that is the
+        // word processor's own form, and readers draw a scripted name inside a function badly.
         if (role == Role::LimitFunction && name.kind == Kind::Scripts && name.has_sub &&
-            !name.has_sup && name.kids[0].limits.value_or(display_))
+            !name.has_sup && name.kids[0].limits.value_or(true))
           name = Make(Kind::LimLow, {std::move(name.kids[0]), std::move(name.kids[1])});
         if (i + 1 < items.size() && IsOperand(items[i + 1])) {
           Node f = Make(Kind::Func, {std::move(name), std::move(items[i + 1])});

@@ -24,6 +24,7 @@ enum class Kind {
   LimUpp,   // kids: base, limit
   GroupChr, // chr (a brace) above or below; kids: base
   Box,      // a frame; kids: base
+  EqArr,    // rows of an aligned group; kids: the rows (alignment points on runs: aln)
 };
 
 // How a run's text is set (m:sty / m:scr / m:nor).
@@ -41,6 +42,7 @@ struct Node {
   Sty sty = Sty::Italic;
   Scr scr = Scr::None;
   bool normal_text = false;  // \text: m:nor
+  bool aln = false;          // an equation array's row aligns at the start of this run
   Role role = Role::Ord;
   bool has_sub = false, has_sup = false;
   bool top = true;            // Bar, GroupChr: above the base
