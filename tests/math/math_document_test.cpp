@@ -66,6 +66,14 @@ TEST(MathDocument, UntranslatableFormulasStayAsTypedAndAreCounted) {
   }
 }
 
+TEST(MathDocument, FormulaAroundAnObjectIsLeft) {
+  fixture::Bench b("$a X b$");
+  b.hostDoc->Range(3, 4)->InsertEquation("<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>", false);
+  convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Lines(), std::vector<std::string>{"$a {obj} b$"});
+  EXPECT_EQ(b.Messages(), "1 个公式无法转换为公式对象，已按原样保留。\n");
+}
+
 TEST(MathDocument, DisplayFormulaOverATableIsLeft) {
   fixture::Bench b("$$a\nb|c\nd$$");
   b.hostDoc->Paragraphs()->Item(2)->Range()->ConvertToTable({u'|', {}, {}, {}});

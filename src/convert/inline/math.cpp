@@ -25,8 +25,10 @@ void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
         }
       }
       auto range = doc.Range(it->start, it->end);
-      // A formula over a table's marks would take the table apart.
-      if (crossesParagraphs && range->Tables()->Count() > 0) {
+      // A formula around a picture or other object would delete it; one over a table's marks
+      // would take the table apart.
+      if (tex.find(host::kObjectChar) != std::u16string::npos ||
+          (crossesParagraphs && range->Tables()->Count() > 0)) {
         ++left;
         continue;
       }

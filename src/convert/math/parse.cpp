@@ -18,6 +18,8 @@ struct Fail {};
 
 // Deeper nesting than this is no formula anybody wrote by hand; it bounds the recursion.
 constexpr int kMaxDepth = 40;
+// The most columns a matrix may describe in Office Math.
+constexpr size_t kMaxColumns = 64;
 
 Node MakeRun(std::u16string text, Role role, Sty sty) {
   Node n;
@@ -664,6 +666,7 @@ class Parser {
       }
     }
     if (EnvName() != env) throw Fail{};
+    if (columns > kMaxColumns) throw Fail{};
     // A trailing \\ leaves an empty last row that LaTeX does not show.
     if (rows.size() > 1 && rows.back().kids.size() == 1 && rows.back().kids[0].kids.empty())
       rows.pop_back();
