@@ -17,14 +17,72 @@ namespace {
 // In the pieces mode bytes pick pieces rich in the syntax, so random inputs mean something;
 // a byte past the table stands for itself, which brings in characters no piece has.
 const char16_t* const kPieces[] = {
-    u"\\frac", u"{", u"}", u"^", u"_", u"\\sqrt", u"[", u"]", u"(", u")", u"|", u"\\left",
-    u"\\right", u"\\middle", u".", u"\\begin{pmatrix}", u"\\end{pmatrix}", u"\\begin{cases}",
-    u"\\end{cases}", u"\\begin{aligned}", u"\\end{aligned}", u"&", u"\\\\", u"\\sum", u"\\int",
-    u"\\lim", u"\\sin", u"\\text{", u"\\mathbf", u"\\hat", u"\\underbrace", u"\\overbrace",
-    u"\\limits", u"\\not", u"x", u"1", u"+", u"=", u" ", u"\\alpha", u"'", u"\\operatorname{",
-    u"\u4E2D", u"\\,", u"\\pmod", u"\\boxed", u"\\overset", u"\\binom", u"\\begin{array}{c|l}",
-    u"\\end{array}", u"\\\\[2pt]", u"\\big(", u"%", u"$", u"\\", u"\\{", u"<", u"\\langle",
-    u"\\mathbb", u"\\overline", u"\\max", u"\\log", u"-", u"\\quad", u"\\vec", u"\\displaystyle",
+    u"\\frac",
+    u"{",
+    u"}",
+    u"^",
+    u"_",
+    u"\\sqrt",
+    u"[",
+    u"]",
+    u"(",
+    u")",
+    u"|",
+    u"\\left",
+    u"\\right",
+    u"\\middle",
+    u".",
+    u"\\begin{pmatrix}",
+    u"\\end{pmatrix}",
+    u"\\begin{cases}",
+    u"\\end{cases}",
+    u"\\begin{aligned}",
+    u"\\end{aligned}",
+    u"&",
+    u"\\\\",
+    u"\\sum",
+    u"\\int",
+    u"\\lim",
+    u"\\sin",
+    u"\\text{",
+    u"\\mathbf",
+    u"\\hat",
+    u"\\underbrace",
+    u"\\overbrace",
+    u"\\limits",
+    u"\\not",
+    u"x",
+    u"1",
+    u"+",
+    u"=",
+    u" ",
+    u"\\alpha",
+    u"'",
+    u"\\operatorname{",
+    u"\u4E2D",
+    u"\\,",
+    u"\\pmod",
+    u"\\boxed",
+    u"\\overset",
+    u"\\binom",
+    u"\\begin{array}{c|l}",
+    u"\\end{array}",
+    u"\\\\[2pt]",
+    u"\\big(",
+    u"%",
+    u"$",
+    u"\\",
+    u"\\{",
+    u"<",
+    u"\\langle",
+    u"\\mathbb",
+    u"\\overline",
+    u"\\max",
+    u"\\log",
+    u"-",
+    u"\\quad",
+    u"\\vec",
+    u"\\displaystyle",
 };
 constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
@@ -43,8 +101,14 @@ const Part kMath = {"*", 0, kMany};
 const std::vector<Model>& Models() {
   static const std::vector<Model> models = {
       {"m:oMath", {kMath}},
-      {"m:e", {kMath}}, {"m:num", {kMath}}, {"m:den", {kMath}}, {"m:sub", {kMath}},
-      {"m:sup", {kMath}}, {"m:deg", {kMath}}, {"m:lim", {kMath}}, {"m:fName", {kMath}},
+      {"m:e", {kMath}},
+      {"m:num", {kMath}},
+      {"m:den", {kMath}},
+      {"m:sub", {kMath}},
+      {"m:sup", {kMath}},
+      {"m:deg", {kMath}},
+      {"m:lim", {kMath}},
+      {"m:fName", {kMath}},
       {"m:r", {{"m:rPr", 0, 1}, {"w:rPr", 0, 1}, {"m:t", 1, 1}}},
       {"m:rPr", {{"m:nor", 0, 1}, {"m:scr", 0, 1}, {"m:sty", 0, 1}, {"m:aln", 0, 1}}},
       {"w:rPr", {{"w:b", 0, 1}, {"w:i", 0, 1}}},
@@ -82,9 +146,10 @@ const std::vector<Model>& Models() {
 
 // Elements that may stand in a formula's content.
 bool IsMathElement(std::string_view n) {
-  static const char* const kNames[] = {"m:r", "m:f", "m:rad", "m:sSub", "m:sSup", "m:sSubSup",
-                                       "m:nary", "m:d", "m:m", "m:acc", "m:bar", "m:func",
-                                       "m:limLow", "m:limUpp", "m:groupChr", "m:borderBox", "m:eqArr"};
+  static const char* const kNames[] = {
+      "m:r",      "m:f",      "m:rad",      "m:sSub",      "m:sSup", "m:sSubSup",
+      "m:nary",   "m:d",      "m:m",        "m:acc",       "m:bar",  "m:func",
+      "m:limLow", "m:limUpp", "m:groupChr", "m:borderBox", "m:eqArr"};
   for (const char* k : kNames)
     if (n == k) return true;
   return false;
@@ -95,18 +160,24 @@ bool ValidLeaf(const pugi::xml_node& n) {
   std::string_view name = n.name();
   std::string_view v = n.attribute("m:val").value();
   static const std::pair<const char*, const char*> kEnums[] = {
-      {"m:type", " bar noBar lin skw "},    {"m:limLoc", " undOvr subSup "},
-      {"m:pos", " top bot "},               {"m:vertJc", " top bot "},
-      {"m:mcJc", " left center right inside outside "}, {"m:baseJc", " top center bottom "},
+      {"m:type", " bar noBar lin skw "},
+      {"m:limLoc", " undOvr subSup "},
+      {"m:pos", " top bot "},
+      {"m:vertJc", " top bot "},
+      {"m:mcJc", " left center right inside outside "},
+      {"m:baseJc", " top center bottom "},
       {"m:sty", " p b i bi "},
       {"m:scr", " roman script fraktur double-struck sans-serif monospace "},
-      {"m:degHide", " 1 "},                 {"m:subHide", " 1 "},
-      {"m:supHide", " 1 "},                 {"m:plcHide", " 1 "},
+      {"m:degHide", " 1 "},
+      {"m:subHide", " 1 "},
+      {"m:supHide", " 1 "},
+      {"m:plcHide", " 1 "},
       {"m:count", " 1 "},
   };
   if (n.first_child()) return false;
   for (const auto& [element, values] : kEnums)
-    if (name == element) return std::strstr(values, (" " + std::string(v) + " ").c_str()) != nullptr;
+    if (name == element)
+      return std::strstr(values, (" " + std::string(v) + " ").c_str()) != nullptr;
   if (name == "m:chr" || name == "m:begChr" || name == "m:endChr" || name == "m:sepChr") {
     // ST_Char: at most one character; in UTF-8, one byte that is not a continuation.
     int characters = 0;
@@ -129,7 +200,8 @@ bool Valid(const pugi::xml_node& n) {
   for (const Part& part : model->parts) {
     int count = 0;
     while (c && count < part.max &&
-           (std::strcmp(part.name, "*") == 0 ? IsMathElement(c.name()) : c.name() == std::string_view(part.name))) {
+           (std::strcmp(part.name, "*") == 0 ? IsMathElement(c.name())
+                                             : c.name() == std::string_view(part.name))) {
       if (!Valid(c)) return false;
       ++count;
       c = c.next_sibling();
@@ -168,7 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto omml = convert::math::LatexToOmml(tex, display);
   if (!omml) return 0;
   pugi::xml_document doc;
-  if (!doc.load_buffer(omml->data(), omml->size(), pugi::parse_default | pugi::parse_ws_pcdata_single) ||
+  if (!doc.load_buffer(omml->data(), omml->size(),
+                       pugi::parse_default | pugi::parse_ws_pcdata_single) ||
       !Valid(doc.first_child()) || std::strcmp(doc.first_child().name(), "m:oMath") != 0 ||
       doc.first_child().next_sibling())
     std::abort();

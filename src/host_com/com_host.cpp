@@ -308,16 +308,19 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
 // A one-paragraph document as a flat-OPC package, what Range.InsertXML takes, holding the
 // equation; a display one as m:oMathPara, which the word processor sets apart and centres.
 std::string EquationPackage(const std::string& omml, bool display) {
-  std::string math = display ? "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"center\"/></m:oMathParaPr>" +
-                                   omml + "</m:oMathPara>"
-                             : omml;
+  std::string math = display
+                         ? "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"center\"/></m:oMathParaPr>" +
+                               omml + "</m:oMathPara>"
+                         : omml;
   return "<?xml version=\"1.0\" standalone=\"yes\"?><?mso-application progid=\"Word.Document\"?>"
          "<pkg:package xmlns:pkg=\"http://schemas.microsoft.com/office/2006/xmlPackage\">"
          "<pkg:part pkg:name=\"/_rels/.rels\" "
-         "pkg:contentType=\"application/vnd.openxmlformats-package.relationships+xml\"><pkg:xmlData>"
+         "pkg:contentType=\"application/"
+         "vnd.openxmlformats-package.relationships+xml\"><pkg:xmlData>"
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships></pkg:xmlData>"
+         "relationships/officeDocument\" "
+         "Target=\"word/document.xml\"/></Relationships></pkg:xmlData>"
          "</pkg:part><pkg:part pkg:name=\"/word/document.xml\" pkg:contentType=\"application/"
          "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"><pkg:xmlData>"
          "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "

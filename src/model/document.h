@@ -27,7 +27,8 @@ struct HyperlinkInfo {
 enum class ObjectKind : uint8_t {
   Opaque,   // inline markup kept as read (fields' codes, bookmarks, content controls, math)
   Picture,  // an inline picture
-  Equation, // an equation the conversions made: xml holds its m:oMath (prefix undeclared)
+  // An equation the conversions made: xml holds its m:oMath (prefix undeclared).
+  Equation,
 };
 
 struct ObjectInfo {

@@ -13,7 +13,8 @@ namespace {
 
 int Equations(const model::Doc& doc, bool display) {
   int n = 0;
-  for (const auto& o : doc.objects) n += o.kind == model::ObjectKind::Equation && o.display == display;
+  for (const auto& o : doc.objects)
+    n += o.kind == model::ObjectKind::Equation && o.display == display;
   return n;
 }
 
@@ -78,23 +79,26 @@ TEST(MathDocument, DisplayFormulaOverATableIsLeft) {
   fixture::Bench b("$$a\nb|c\nd$$");
   b.hostDoc->Paragraphs()->Item(2)->Range()->ConvertToTable({u'|', {}, {}, {}});
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
-  EXPECT_EQ(Equations(*b.doc, true), 0);
-  EXPECT_EQ(b.Messages(), "1 个公式无法转换为公式对象，已按原样保留。\n");
+  // The row's end reads as a blank line, which no display formula crosses.
+  EXPECT_EQ(b.Lines(), (std::vector<std::string>{"$$a", "| b | c |", "d$$"}));
+  EXPECT_EQ(b.Messages(), "");
 }
 
 // The saved package: equations written as m:oMath / m:oMathPara with their namespace, valid
 // against the schemas, read back as the same text, and drawn by LibreOffice.
 TEST(MathDocument, SavedEquationsAreValidAndOpen) {
-  fixture::Bench b("inline $\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}$ here\n"
-                   "$$\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix} \\text{与} \\textbf{粗} \\sqrt[3]{x}$$\n"
-                   "$$\\begin{aligned} a &= \\lim_{n\\to\\infty} b_n \\\\ & \\frac{1}{2} \\end{aligned}$$");
+  fixture::Bench b(
+      "inline $\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}$ here\n"
+      "$$\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix} \\text{与} \\textbf{粗} \\sqrt[3]{x}$$\n"
+      "$$\\begin{aligned} a &= \\lim_{n\\to\\infty} b_n \\\\ & \\frac{1}{2} \\end{aligned}$$");
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   std::string dir = pkg::ScratchDir("math-docx");
   std::string path = dir + "/math.docx";
   docx::Save(*b.doc, path);
   std::string xml = pkg::Entry(path, "word/document.xml");
-  EXPECT_NE(xml.find("<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">"),
+      std::string::npos);
   EXPECT_NE(xml.find("<m:oMathPara xmlns:m="), std::string::npos);
   auto back = docx::Load(path);
   EXPECT_EQ(fixture::PlainText(*back), fixture::PlainText(*b.doc));
@@ -106,10 +110,12 @@ TEST(MathDocument, SavedEquationsAreValidAndOpen) {
     EXPECT_EQ(pkg::Run(validate + " -v '" + path + "'", &out), 0) << out;
     EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
   }
-  if (!pkg::HaveTool("soffice")) GTEST_SKIP() << "soffice is missing: LibreOffice was not asked to open it";
+  if (!pkg::HaveTool("soffice"))
+    GTEST_SKIP() << "soffice is missing: LibreOffice was not asked to open it";
   std::string out;
   pkg::Run("cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
-               "/profile --headless --norestore --convert-to pdf --outdir '" + dir + "' '" + path + "'",
+               "/profile --headless --norestore --convert-to pdf --outdir '" + dir + "' '" + path +
+               "'",
            &out);
   EXPECT_TRUE(std::filesystem::exists(dir + "/math.pdf")) << out;
 }

@@ -48,6 +48,9 @@ TEST(MathFind, Recognition) {
       {"so\n$$\n\\sum_i i\n= n\n$$\nthen", "D:\n\\sum_i i\n= n\n"},
       {"\\[ x = 1 \\] and \\[\na\n\\]", "D: x = 1  | D:\na\n"},
       {"$$ $$ and $$", ""},
+      // a blank line ends a display formula unclosed
+      {"$$a\n\nb$$", ""},
+      {"\\[a\n  \nb\\]", ""},
       // inline formulas never cross paragraphs
       {"$a\nb$", ""},
       {"\\(a\nb\\)", ""},

@@ -27,7 +27,8 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
   } cases[] = {
       {u"\\frac12", false, "f( '1' '2' )"},
       {u"\\sqrt[3]{x} + \\sqrt x", false, "rad( '3' 'x' ) '+' rad( 'x' )"},
-      {u"x_1^2 + x^{a}_{b} + x''", false, "sSubSup( 'x' '1' '2' ) '+' sSubSup( 'x' 'b' 'a' ) '+x″'"},
+      {u"x_1^2 + x^{a}_{b} + x''", false,
+       "sSubSup( 'x' '1' '2' ) '+' sSubSup( 'x' 'b' 'a' ) '+x″'"},
       {u"x^{y^z}", false, "sSup( 'x' sSup( 'y' 'z' ) )"},
       // brackets that match become delimiters and take the scripts of the closing one
       {u"(a+b)^2 - [0, 1) + |x|", false, "sSup( d( 'a+b' ) '2' ) '−[0,1)+' d( 'x' )"},
@@ -35,7 +36,8 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
       {u"\\left\\{ x \\middle| x>0 \\right.", false, "d( 'x' 'x>0' )"},
       // operators with limits take the operand after them; bare ones stay symbols
       {u"\\sum_{i=1}^n i^2 = \\int f", false, "nary( 'i=1' 'n' sSup( 'i' '2' ) ) '=∫f'"},
-      {u"\\int_a^b\\int_c^d f\\,dy\\,dx", false, "nary( 'a' 'b' nary( 'c' 'd' 'f' ) ) '\u2009dy\u2009dx'"},
+      {u"\\int_a^b\\int_c^d f\\,dy\\,dx", false,
+       "nary( 'a' 'b' nary( 'c' 'd' 'f' ) ) '\u2009dy\u2009dx'"},
       {u"\\sin^2 x + \\log_2 n", false, "sSup( 'sin' '2' ) 'x+' sSub( 'log' '2' ) 'n'"},
       {u"\\lim_{x\\to 0} f", true, "'lim' 'x→0' 'f'"},
       {u"\\hat{a} \\vec v \\overline{AB} \\underbrace{a+b}_{n}", false,
@@ -45,7 +47,10 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
       {u"\\begin{cases} 1 & x>0 \\\\ 0 & \\text{否则} \\end{cases}", false,
        "d( m( '1' 'x>0' '0' '否则' ) )"},
       {u"\\begin{aligned} a &= b \\\\ &= c \\end{aligned}", true, "eqArr( 'a=b' '=c' )"},
-      {u"\\mathbb{R}^n \\mathbf{v} \\mathrm{d}x \\operatorname{tr} A", false, "sSup( 'R' 'n' ) 'vdxtrA'"},
+      {u"\\mathbb{R}^n \\mathbf{v} \\mathrm{d}x \\operatorname{tr} A", false,
+       "sSup( 'R' 'n' ) 'vdxtrA'"},
+      {u"\\operatorname{arg\\,max}_x f \\xrightarrow{k} g", false,
+       "sSub( 'arg\u2009max' 'x' ) 'f' '\u2192' 'k' 'g'"},
       {u"a\\,b\\quad c \\pmod{p}", false, "'a\u2009b\u2001c\u2005(mod\u2005p)'"},
       {u"\\not= \\not\\in \\boxed{1}", false, "'≠∉' '1'"},
   };
@@ -56,7 +61,8 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
 TEST(MathTranslate, MarkupTheShapeDoesNotShow) {
   // The matrix pads short rows: every row of m:m has as many cells as m:mcs has columns.
   std::string m = Omml(u"\\begin{matrix}1&2\\\\3\\end{matrix}");
-  EXPECT_NE(m.find("<m:mr><m:e><m:r><m:t>3</m:t></m:r></m:e><m:e></m:e></m:mr>"), std::string::npos) << m;
+  EXPECT_NE(m.find("<m:mr><m:e><m:r><m:t>3</m:t></m:r></m:e><m:e></m:e></m:mr>"), std::string::npos)
+      << m;
   // A root without an index hides the empty one; integrals set limits beside, sums under.
   EXPECT_NE(Omml(u"\\sqrt{x}").find("<m:degHide m:val=\"1\"/>"), std::string::npos);
   EXPECT_NE(Omml(u"\\int_0^1 x").find("subSup"), std::string::npos);
@@ -75,36 +81,38 @@ TEST(MathTranslate, MarkupTheShapeDoesNotShow) {
                 .find("<m:r><m:rPr><m:aln/></m:rPr><m:t></m:t></m:r><m:f>"),
             std::string::npos);
   // Text keeps its spaces and is normal text; markup characters are escaped.
-  EXPECT_NE(Omml(u"\\text{if } x").find(
-                "<m:r><m:rPr><m:nor/></m:rPr><m:t xml:space=\"preserve\">if </m:t></m:r>"),
+  EXPECT_NE(Omml(u"\\text{if } x")
+                .find("<m:r><m:rPr><m:nor/></m:rPr><m:t xml:space=\"preserve\">if </m:t></m:r>"),
             std::string::npos);
   EXPECT_NE(Omml(u"a<b \\& c").find("<m:t>&lt;</m:t>"), std::string::npos);
-  EXPECT_NE(Omml(u"\\left< x \\right>").find("<m:begChr m:val=\"\xE2\x9F\xA8\"/>"), std::string::npos);
+  EXPECT_NE(Omml(u"\\left< x \\right>").find("<m:begChr m:val=\"\xE2\x9F\xA8\"/>"),
+            std::string::npos);
   EXPECT_EQ(Omml(u"x"), "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>");
 }
 
 TEST(MathTranslate, WhatCannotBeTranslatedIsLeftWhole) {
   const std::u16string_view untranslatable[] = {
-      u"",                          // nothing
-      u"   ",                       // nothing but spaces
-      u"{}",                        // nothing to show
-      u"\\frac{1}{2",               // unbalanced brace
-      u"a}",                        // stray closing brace
-      u"\\left( x",                 // \left without \right
-      u"x \\right)",                // \right without \left
+      u"",                                   // nothing
+      u"   ",                                // nothing but spaces
+      u"{}",                                 // nothing to show
+      u"\\frac{1}{2",                        // unbalanced brace
+      u"a}",                                 // stray closing brace
+      u"\\left( x",                          // \left without \right
+      u"x \\right)",                         // \right without \left
       u"\\begin{pmatrix} 1 \\end{bmatrix}",  // environments crossed
       u"\\begin{tikzcd} a \\end{tikzcd}",    // environment we do not know
-      u"\\unknowncommand{x}",       // command we do not know
-      u"x^2^3",                     // double superscript
-      u"a & b",                     // alignment outside an environment
-      u"a \\\\ b",                  // line break outside an environment
-      u"100% sure",                 // a comment sign: not math a chat answer means
-      u"\\text{$x$}",               // math inside text
-      u"\\frac{a}",                 // missing argument
-      u"\\sqrt",                    // missing argument
-      u"x^",                        // missing script
-      u"\\",                        // lone backslash
-      u"a\x01" u"b",                // a character XML cannot carry
+      u"\\unknowncommand{x}",                // command we do not know
+      u"x^2^3",                              // double superscript
+      u"a & b",                              // alignment outside an environment
+      u"a \\\\ b",                           // line break outside an environment
+      u"100% sure",                          // a comment sign: not math a chat answer means
+      u"\\text{$x$}",                        // math inside text
+      u"\\frac{a}",                          // missing argument
+      u"\\sqrt",                             // missing argument
+      u"x^",                                 // missing script
+      u"\\",                                 // lone backslash
+      u"a\x01"
+      u"b",  // a character XML cannot carry
   };
   for (std::u16string_view tex : untranslatable)
     EXPECT_EQ(convert::math::LatexToOmml(tex, false), std::nullopt)

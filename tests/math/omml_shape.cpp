@@ -7,8 +7,8 @@ namespace mathtest {
 namespace {
 
 bool Structural(const char* name) {
-  static const char* const kNames[] = {"m:f",    "m:rad", "m:sSup", "m:sSub", "m:sSubSup", "m:nary",
-                                       "m:d",    "m:m",   "m:acc",  "m:eqArr"};
+  static const char* const kNames[] = {"m:f",    "m:rad", "m:sSup", "m:sSub", "m:sSubSup",
+                                       "m:nary", "m:d",   "m:m",    "m:acc",  "m:eqArr"};
   for (const char* n : kNames)
     if (std::strcmp(name, n) == 0) return true;
   return false;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr char16_t kCr = 13;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == kCr || c == 11 || c == 0xA0 || c == 0x3000; }
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == kCr || c == 11 || c == 0xA0 || c == 0x3000;
+}
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsWordChar(char16_t c) {
   return IsDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -98,7 +100,7 @@ class Finder {
       bool display = c == u'[';
       char16_t close = display ? u']' : u')';
       for (long j = i + 2; j + 1 < n_; ++j) {
-        if (t_[j] == kCr && !display) break;
+        if (t_[j] == kCr && (!display || BlankLineAfter(j))) break;
         if (t_[j] != u'\\') continue;
         if (t_[j + 1] == close) {
           if (!Blank(i + 2, j)) found_.push_back({i, j + 2, i + 2, j, display});
@@ -113,8 +115,9 @@ class Finder {
   long Dollar(long i) {
     if (i + 1 < n_ && t_[i + 1] == u'$') {
       for (long j = i + 2; j + 1 < n_; ++j) {
+        if (t_[j] == kCr && BlankLineAfter(j)) break;
         if (t_[j] == u'\\') {
-          ++j;
+          if (t_[j + 1] != kCr) ++j;
           continue;
         }
         if (t_[j] == u'$' && t_[j + 1] == u'$') {
@@ -140,6 +143,14 @@ class Finder {
     return i + 1;
   }
 
+  // A blank line ends a display formula unclosed, as it ends one in LaTeX: an opening $$
+  // without its closing one never swallows the paragraphs after it.
+  bool BlankLineAfter(long cr) const {
+    long k = cr + 1;
+    while (k < n_ && (t_[k] == u' ' || t_[k] == u'\t')) ++k;
+    return k >= n_ || t_[k] == kCr;
+  }
+
   bool Blank(long from, long to) const {
     for (long k = from; k < to; ++k)
       if (!IsBlank(t_[k])) return false;
@@ -153,7 +164,8 @@ bool MayHoldMath(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c == u'$') return true;
-    if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'(' || text[i + 1] == u'[')) return true;
+    if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'(' || text[i + 1] == u'['))
+      return true;
   }
   return false;
 }

@@ -19,8 +19,10 @@ class Writer {
       return;
     }
     switch (n.kind) {
-      case Kind::Run: return Run(n);
-      case Kind::Row: return;
+      case Kind::Run:
+        return Run(n);
+      case Kind::Row:
+        return;
       case Kind::Frac:
         out_ += "<m:f><m:fPr><m:type m:val=\"";
         out_ += n.under_over ? "noBar" : "bar";
@@ -170,8 +172,8 @@ class Writer {
       if (n.sty == Sty::Italic) out_ += "<w:rPr><w:i/></w:rPr>";
     } else if (n.scr != Scr::None || n.sty != Sty::Italic || n.aln) {
       out_ += "<m:rPr>";
-      static const char* const kScr[] = {"", "script", "fraktur", "double-struck", "sans-serif",
-                                         "monospace"};
+      static const char* const kScr[] = {"",           "script",   "fraktur", "double-struck",
+                                         "sans-serif", "monospace"};
       if (n.scr != Scr::None) {
         out_ += "<m:scr m:val=\"";
         out_ += kScr[static_cast<int>(n.scr)];
@@ -199,11 +201,20 @@ class Writer {
       else if (c >= 0xD800 && c < 0xE000)
         c = 0xFFFD;  // half a pair
       switch (c) {
-        case '&': out_ += "&amp;"; continue;
-        case '<': out_ += "&lt;"; continue;
-        case '>': out_ += "&gt;"; continue;
-        case '"': out_ += "&quot;"; continue;
-        default: break;
+        case '&':
+          out_ += "&amp;";
+          continue;
+        case '<':
+          out_ += "&lt;";
+          continue;
+        case '>':
+          out_ += "&gt;";
+          continue;
+        case '"':
+          out_ += "&quot;";
+          continue;
+        default:
+          break;
       }
       if (c < 0x80) {
         out_ += static_cast<char>(c);

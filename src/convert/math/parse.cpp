@@ -174,8 +174,8 @@ class Parser {
           if (items.empty()) throw Fail{};
           Node& last = items.back();
           Node& op = last.kind == Kind::Scripts ? last.kids[0] : last;
-          if (op.kind != Kind::Run ||
-              (op.role != Role::LargeOp && op.role != Role::LimitFunction && op.role != Role::Function))
+          if (op.kind != Kind::Run || (op.role != Role::LargeOp && op.role != Role::LimitFunction &&
+                                       op.role != Role::Function))
             throw Fail{};
           op.limits = cmd == "limits";
           continue;
@@ -225,7 +225,8 @@ class Parser {
       last = Make(last.top ? Kind::LimUpp : Kind::LimLow, {std::move(last), std::move(arg)});
       return;
     }
-    if (last.kind != Kind::Scripts) last = Make(Kind::Scripts, {std::move(last), MakeRow(), MakeRow()});
+    if (last.kind != Kind::Scripts)
+      last = Make(Kind::Scripts, {std::move(last), MakeRow(), MakeRow()});
     bool& has = sup ? last.has_sup : last.has_sub;
     if (has) throw Fail{};  // x^a^b is an error in LaTeX too
     has = true;
@@ -296,8 +297,20 @@ class Parser {
       case u'~':
         items.push_back(MakeRun(u"\u00A0", Role::Space, Sty::Plain));
         return;
-      case u'+': case u'=': case u'<': case u'>': case u',': case u';': case u':':
-      case u'!': case u'?': case u'*': case u'/': case u'.': case u'@': case u'"':
+      case u'+':
+      case u'=':
+      case u'<':
+      case u'>':
+      case u',':
+      case u';':
+      case u':':
+      case u'!':
+      case u'?':
+      case u'*':
+      case u'/':
+      case u'.':
+      case u'@':
+      case u'"':
         items.push_back(MakeRun(std::u16string(1, c), Role::Operator, Sty::Plain));
         return;
       default:
@@ -313,17 +326,30 @@ class Parser {
     std::string name = TakeCommand();
     if (name.size() == 1 && !IsLetter(static_cast<char16_t>(name[0]))) {
       switch (name[0]) {
-        case ',': return Space(items, u"\u2009");
-        case ':': case '>': case ' ': return Space(items, u"\u2005");
-        case ';': return Space(items, u"\u2004");
-        case '!': return Space(items, u"\u200B");
-        case '{': case '}': case '%': case '&': case '#': case '_': case '$':
+        case ',':
+          return Space(items, u"\u2009");
+        case ':':
+        case '>':
+        case ' ':
+          return Space(items, u"\u2005");
+        case ';':
+          return Space(items, u"\u2004");
+        case '!':
+          return Space(items, u"\u200B");
+        case '{':
+        case '}':
+        case '%':
+        case '&':
+        case '#':
+        case '_':
+        case '$':
           items.push_back(MakeRun(Widen(name), Role::Operator, Sty::Plain));
           return;
         case '|':
           items.push_back(MakeRun(u"\u2225", Role::Operator, Sty::Plain));
           return;
-        default: throw Fail{};
+        default:
+          throw Fail{};
       }
     }
     if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
@@ -370,6 +396,14 @@ class Parser {
       items.push_back(std::move(n));
       return;
     }
+    if (name == "xrightarrow" || name == "xleftarrow") {
+      SkipSpace();
+      if (!AtEnd() && s_[p_] == u'[') throw Fail{};  // a label under the arrow: not taken
+      Node arrow =
+          MakeRun(name == "xrightarrow" ? u"\u2192" : u"\u2190", Role::Operator, Sty::Plain);
+      items.push_back(Make(Kind::LimUpp, {std::move(arrow), Arg()}));
+      return;
+    }
     if (name == "overset" || name == "stackrel" || name == "underset") {
       Node over = Arg();
       Node base = Arg();
@@ -387,7 +421,8 @@ class Parser {
       if (limits) ++p_;
       Node run = MakeRun(PlainText(), limits ? Role::LimitFunction : Role::Function, Sty::Plain);
       for (char16_t ch : run.text)
-        if (!IsLetter(ch) && !IsDigit(ch) && ch != u' ' && ch != u'-') throw Fail{};
+        if (!IsLetter(ch) && !IsDigit(ch) && ch != u' ' && ch != u'-' && ch != u'\u2009')
+          throw Fail{};
       if (run.text.empty()) throw Fail{};
       items.push_back(std::move(run));
       return;
@@ -396,7 +431,9 @@ class Parser {
         name == "hbox" || name == "textbf" || name == "textit" || name == "textsf" ||
         name == "texttt" || name == "textup") {
       Node run = MakeRun(PlainText(), Role::Ord,
-                         name == "textbf" ? Sty::Bold : name == "textit" ? Sty::Italic : Sty::Plain);
+                         name == "textbf"   ? Sty::Bold
+                         : name == "textit" ? Sty::Italic
+                                            : Sty::Plain);
       run.normal_text = true;
       if (!run.text.empty()) items.push_back(std::move(run));
       return;
@@ -445,11 +482,13 @@ class Parser {
 
   static const char16_t* Accent(const std::string& name) {
     static const std::pair<const char*, const char16_t*> kAccents[] = {
-        {"hat", u"\u0302"},         {"widehat", u"\u0302"}, {"bar", u"\u0305"},
-        {"vec", u"\u20D7"},         {"dot", u"\u0307"},     {"ddot", u"\u0308"},
-        {"tilde", u"\u0303"},       {"widetilde", u"\u0303"}, {"check", u"\u030C"},
-        {"breve", u"\u0306"},       {"acute", u"\u0301"},   {"grave", u"\u0300"},
-        {"mathring", u"\u030A"},    {"overrightarrow", u"\u20D7"},
+        {"hat", u"\u0302"},           {"widehat", u"\u0302"},
+        {"bar", u"\u0305"},           {"vec", u"\u20D7"},
+        {"dot", u"\u0307"},           {"ddot", u"\u0308"},
+        {"tilde", u"\u0303"},         {"widetilde", u"\u0303"},
+        {"check", u"\u030C"},         {"breve", u"\u0306"},
+        {"acute", u"\u0301"},         {"grave", u"\u0300"},
+        {"mathring", u"\u030A"},      {"overrightarrow", u"\u20D7"},
         {"overleftarrow", u"\u20D6"}, {"overleftrightarrow", u"\u20E1"},
     };
     for (const auto& [n, chr] : kAccents)
@@ -467,10 +506,14 @@ class Parser {
     Font saved = font_;
     font_.set = true;
     font_.scr = Scr::None;
-    if (name == "mathbf") font_.sty = Sty::Bold;
-    else if (name == "boldsymbol" || name == "bm") font_.sty = Sty::BoldItalic;
-    else if (name == "mathit" || name == "mathnormal") font_.sty = Sty::Italic;
-    else font_.sty = Sty::Plain;
+    if (name == "mathbf")
+      font_.sty = Sty::Bold;
+    else if (name == "boldsymbol" || name == "bm")
+      font_.sty = Sty::BoldItalic;
+    else if (name == "mathit" || name == "mathnormal")
+      font_.sty = Sty::Italic;
+    else
+      font_.sty = Sty::Plain;
     if (name == "mathbb") font_.scr = Scr::DoubleStruck;
     if (name == "mathcal" || name == "mathscr") font_.scr = Scr::Script;
     if (name == "mathfrak") font_.scr = Scr::Fraktur;
@@ -505,7 +548,11 @@ class Parser {
         if (e == u' ' || e == u'%' || e == u'&' || e == u'#' || e == u'_' || e == u'{' ||
             e == u'}' || e == u'$')
           text += e;
-        else
+        else if (e == u',')
+          text += u'\u2009';  // "arg\,max"
+        else if (e == u';' || e == u':')
+          text += u' ';
+        else if (e != u'!')
           throw Fail{};
         continue;
       }
@@ -515,9 +562,8 @@ class Parser {
   }
 
   static bool IsBig(const std::string& name) {
-    static const char* const kBig[] = {"big", "Big", "bigg", "Bigg", "bigl", "bigr", "Bigl",
-                                       "Bigr", "biggl", "biggr", "Biggl", "Biggr", "bigm",
-                                       "Bigm"};
+    static const char* const kBig[] = {"big",  "Big",   "bigg",  "Bigg",  "bigl",  "bigr", "Bigl",
+                                       "Bigr", "biggl", "biggr", "Biggl", "Biggr", "bigm", "Bigm"};
     for (const char* b : kBig)
       if (name == b) return true;
     return false;
@@ -531,10 +577,19 @@ class Parser {
     if (c != u'\\') {
       ++p_;
       switch (c) {
-        case u'(': case u')': case u'[': case u']': case u'|': case u'/': case u'<': case u'>':
+        case u'(':
+        case u')':
+        case u'[':
+        case u']':
+        case u'|':
+        case u'/':
+        case u'<':
+        case u'>':
           return c == u'<' ? u"\u27E8" : c == u'>' ? u"\u27E9" : std::u16string(1, c);
-        case u'.': return u"";
-        default: throw Fail{};
+        case u'.':
+          return u"";
+        default:
+          throw Fail{};
       }
     }
     std::string name = TakeCommand();
@@ -543,8 +598,8 @@ class Parser {
     if (name == "|" || name == "Vert" || name == "lVert" || name == "rVert") return u"\u2016";
     if (name == "vert" || name == "lvert" || name == "rvert") return u"|";
     if (name == "backslash") return u"\\";
-    static const char* const kNamed[] = {"langle", "rangle", "lfloor", "rfloor", "lceil",
-                                         "rceil", "uparrow", "downarrow", "updownarrow"};
+    static const char* const kNamed[] = {"langle", "rangle",  "lfloor",    "rfloor",     "lceil",
+                                         "rceil",  "uparrow", "downarrow", "updownarrow"};
     for (const char* n : kNamed)
       if (name == n) return std::u16string(FindSymbol(n)->text);
     throw Fail{};
@@ -593,22 +648,31 @@ class Parser {
 
   struct EnvShape {
     std::u16string open, close;
-    char align;  // c, l, or 'a' for aligned's right-left pairs
-    bool matrix; // else rows of equations: the word processor's equation array
+    char align;   // c, l, or 'a' for aligned's right-left pairs
+    bool matrix;  // else rows of equations: the word processor's equation array
   };
 
   static bool Shape(const std::string& env, EnvShape& shape) {
     static const std::pair<const char*, EnvShape> kEnvs[] = {
-        {"matrix", {u"", u"", 'c', true}},       {"smallmatrix", {u"", u"", 'c', true}},
-        {"pmatrix", {u"(", u")", 'c', true}},    {"bmatrix", {u"[", u"]", 'c', true}},
-        {"Bmatrix", {u"{", u"}", 'c', true}},    {"vmatrix", {u"|", u"|", 'c', true}},
+        {"matrix", {u"", u"", 'c', true}},
+        {"smallmatrix", {u"", u"", 'c', true}},
+        {"pmatrix", {u"(", u")", 'c', true}},
+        {"bmatrix", {u"[", u"]", 'c', true}},
+        {"Bmatrix", {u"{", u"}", 'c', true}},
+        {"vmatrix", {u"|", u"|", 'c', true}},
         {"Vmatrix", {u"\u2016", u"\u2016", 'c', true}},
-        {"cases", {u"{", u"", 'l', true}},       {"dcases", {u"{", u"", 'l', true}},
-        {"rcases", {u"", u"}", 'l', true}},      {"aligned", {u"", u"", 'a', false}},
-        {"align", {u"", u"", 'a', false}},       {"align*", {u"", u"", 'a', false}},
-        {"split", {u"", u"", 'a', false}},       {"alignedat", {u"", u"", 'a', false}},
-        {"gathered", {u"", u"", 'c', false}},    {"gather", {u"", u"", 'c', false}},
-        {"gather*", {u"", u"", 'c', false}},     {"array", {u"", u"", 'c', true}},
+        {"cases", {u"{", u"", 'l', true}},
+        {"dcases", {u"{", u"", 'l', true}},
+        {"rcases", {u"", u"}", 'l', true}},
+        {"aligned", {u"", u"", 'a', false}},
+        {"align", {u"", u"", 'a', false}},
+        {"align*", {u"", u"", 'a', false}},
+        {"split", {u"", u"", 'a', false}},
+        {"alignedat", {u"", u"", 'a', false}},
+        {"gathered", {u"", u"", 'c', false}},
+        {"gather", {u"", u"", 'c', false}},
+        {"gather*", {u"", u"", 'c', false}},
+        {"array", {u"", u"", 'c', true}},
     };
     for (const auto& [name, s] : kEnvs)
       if (env == name) {
@@ -638,8 +702,10 @@ class Parser {
       Expect(u'{');
       while (!AtEnd() && s_[p_] != u'}') {
         char16_t c = s_[p_++];
-        if (c == u'l' || c == u'c' || c == u'r') spec += static_cast<char>(c);
-        else if (c != u'|' && !IsSpace(c) && !IsDigit(c)) throw Fail{};
+        if (c == u'l' || c == u'c' || c == u'r')
+          spec += static_cast<char>(c);
+        else if (c != u'|' && !IsSpace(c) && !IsDigit(c))
+          throw Fail{};
       }
       Expect(u'}');
       if (env == "alignedat") spec.clear();
@@ -734,13 +800,15 @@ class Parser {
           std::vector<Node> inner(std::make_move_iterator(items.begin() + static_cast<long>(j) + 1),
                                   std::make_move_iterator(items.begin() + static_cast<long>(i)));
           Bind(inner);
-          Node d = MakeDelim(std::u16string(1, want), std::u16string(1, ch), {MakeRow(std::move(inner))});
+          Node d = MakeDelim(std::u16string(1, want), std::u16string(1, ch),
+                             {MakeRow(std::move(inner))});
           if (scripted) {
             Node s = std::move(items[i]);
             s.kids[0] = std::move(d);
             d = std::move(s);
           }
-          items.erase(items.begin() + static_cast<long>(j) + 1, items.begin() + static_cast<long>(i) + 1);
+          items.erase(items.begin() + static_cast<long>(j) + 1,
+                      items.begin() + static_cast<long>(i) + 1);
           items[j] = std::move(d);
           i = j;
           continue;
