@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "convert/literal.h"
+
 namespace dialog {
 
 Frmaddin::Frmaddin(host::Application& app, platform::Services& services)
@@ -10,7 +12,8 @@ Frmaddin::Frmaddin(host::Application& app, platform::Services& services)
 }
 
 void Frmaddin::ResetToDefaults() {
-  for (int i = 0; i < kBoxCount; ++i) Chk_Type[static_cast<size_t>(i)] = Boxes()[static_cast<size_t>(i)].defaultValue;
+  for (int i = 0; i < kBoxCount; ++i)
+    Chk_Type[static_cast<size_t>(i)] = Boxes()[static_cast<size_t>(i)].defaultValue;
   labtip_ = "就绪";
 }
 
@@ -47,6 +50,18 @@ void Frmaddin::OKButton_Click() {
     auto doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
+    // Code is found once, before any step changes the text, and stays off limits to every
+    // step but the code steps until the run ends, however it ends.
+    struct LiteralMarks {
+      host::Document& doc;
+      ~LiteralMarks() {
+        try {
+          doc.ClearLiterals();
+        } catch (const std::exception&) {
+        }
+      }
+    } marks{*doc};
+    convert::MarkCode(*doc);
     for (const Step& step : StepTable()) {
       if (Chk_Type.at(static_cast<size_t>(step.box)) != 1) continue;
       SetLabtip(step.startText);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -298,8 +299,7 @@ class Hyperlinks {
   virtual ~Hyperlinks() = default;
   virtual long Count() = 0;
   virtual std::shared_ptr<Hyperlink> Add(const std::shared_ptr<host::Range>& anchor,
-                                         const Text& address,
-                                         std::optional<Text> subAddress = {},
+                                         const Text& address, std::optional<Text> subAddress = {},
                                          std::optional<Text> screenTip = {},
                                          std::optional<Text> textToDisplay = {},
                                          std::optional<Text> target = {}) = 0;
@@ -350,6 +350,21 @@ class Document {
   virtual std::shared_ptr<host::Range> Range(long start, long end) = 0;
   virtual std::shared_ptr<host::Hyperlinks> Hyperlinks() = 0;
   virtual std::shared_ptr<host::Tables> Tables() = 0;
+
+  // Literal text: spans that only the code conversions may change (code blocks and code
+  // spans, found once when a run starts). A mark stays on its characters as the document is
+  // edited around them; text written over marked text takes the mark, as it takes the
+  // formatting. Marks last until cleared. This form keeps a live range per span, which any
+  // host whose ranges follow edits supports; a host may keep them more cheaply.
+  virtual void MarkLiteral(long start, long end);
+  // The marked spans that overlap [start, end), in document order, clipped to it.
+  virtual std::vector<std::pair<long, long>> LiteralSpans(long start, long end);
+  // Whether any character of [start, end) is marked.
+  virtual bool HasLiteral(long start, long end);
+  virtual void ClearLiterals();
+
+ private:
+  std::vector<std::shared_ptr<host::Range>> literals_;
 };
 
 class Options {

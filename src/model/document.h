@@ -105,6 +105,7 @@ class Doc {
   FindSettings find;
   std::shared_ptr<SourcePackage> source;
   std::string name;  // shown to the user: the file it came from
+  bool hasLiterals = false;  // some characters may carry the literal mark
 
   Application* app = nullptr;  // the application that holds the document, if any
   // What searches have learnt about where their pattern does not occur, per pattern.

@@ -100,6 +100,64 @@ std::shared_ptr<host::Range> DocumentHost::Range(long start, long end) {
   return MakeRange(doc_, start, end);
 }
 
+namespace {
+
+// Calls visit(start, end) for each stretch of [start, end) whose characters are marked literal.
+template <typename Visit>
+void ForEachLiteral(Doc& d, long start, long end, Visit&& visit) {
+  long len = d.story.Length();
+  start = std::clamp(start, 0L, len);
+  end = std::clamp(end, start, len);
+  long spanStart = -1;
+  for (long p = start; p < end;) {
+    uint32_t id = d.story.FormatAt(p);
+    long runEnd = d.story.RunEnd(p, end, id, [](char16_t) { return false; });
+    bool literal = d.charFormats.Get(id).literal;
+    if (literal && spanStart < 0) spanStart = p;
+    if (!literal && spanStart >= 0) {
+      if (visit(spanStart, p)) return;
+      spanStart = -1;
+    }
+    p = runEnd;
+  }
+  if (spanStart >= 0) visit(spanStart, end);
+}
+
+}  // namespace
+
+void DocumentHost::MarkLiteral(long start, long end) {
+  long len = doc_->story.Length();
+  start = std::clamp(start, 0L, len);
+  end = std::clamp(end, start, len);
+  if (start == end) return;
+  doc_->EditChars(start, end, [](CharFormat& f) { f.literal = true; });
+  doc_->hasLiterals = true;
+}
+
+std::vector<std::pair<long, long>> DocumentHost::LiteralSpans(long start, long end) {
+  std::vector<std::pair<long, long>> out;
+  if (!doc_->hasLiterals) return out;
+  ForEachLiteral(*doc_, start, end, [&](long s, long e) {
+    out.emplace_back(s, e);
+    return false;
+  });
+  return out;
+}
+
+bool DocumentHost::HasLiteral(long start, long end) {
+  if (!doc_->hasLiterals) return false;
+  bool any = false;
+  ForEachLiteral(*doc_, start, end, [&](long, long) { return any = true; });
+  return any;
+}
+
+void DocumentHost::ClearLiterals() {
+  if (!doc_->hasLiterals) return;
+  std::vector<std::pair<long, long>> spans = LiteralSpans(0, doc_->story.Length());
+  for (auto [s, e] : spans) doc_->EditChars(s, e, [](CharFormat& f) { f.literal = false; });
+  doc_->hasLiterals = false;
+}
+
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}
 Application::~Application() = default;
 

@@ -76,6 +76,11 @@ class DocumentHost : public host::Document {
   std::shared_ptr<host::Range> Range(long start, long end) override;
   std::shared_ptr<host::Hyperlinks> Hyperlinks() override;
   std::shared_ptr<host::Tables> Tables() override;
+  // Literal marks ride on the characters' formats, so every edit carries them along.
+  void MarkLiteral(long start, long end) override;
+  std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override;
+  bool HasLiteral(long start, long end) override;
+  void ClearLiterals() override;
   const std::shared_ptr<Doc>& doc() { return doc_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "convert/literal.h"
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/media/scan.h"
@@ -142,7 +143,14 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
       [&] {
         auto r = doc.Content();
         auto find = scan::WildcardSearch(*r, kLinkedPattern);
+        std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
         while (find->Execute()) {
+          if (IsLiteral(doc, r->Start(), r->Start() + 1) ||
+              IsLiteral(doc, r->End() - 1, r->End())) {
+            if (!inCode.insert(r->Start()).second) break;
+            r->SetStart(r->End());
+            continue;
+          }
           std::u16string t = r->GetText();
           Markup m;
           ReadMarkup(t, true, false, m);
@@ -177,12 +185,20 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
     auto find = scan::WildcardSearch(*r, kPicturePattern);
     // Starts of matches whose markup could not be removed since the last one that was.
     std::set<long> stuck;
+    std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
     while (find->Execute()) {
       long s = 0, e = 0;
       Attempt([&] {
         s = r->Start();
         e = r->End();
       });
+      bool code = false;
+      Attempt([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
+      if (code) {
+        if (!inCode.insert(s).second) break;
+        Attempt([&] { r->SetStart(e); });
+        continue;
+      }
       // Come back round to a match that could not be removed, with nothing converted
       // since: what is left can never be converted, and the loop would not end.
       if (stuck.count(s)) break;
