@@ -71,6 +71,12 @@ std::string ReplaceWith(const std::string& temp, const std::string& path) {
   return std::strerror(e);
 }
 
+std::string NotAPlainFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  return S_ISREG(st.st_mode) ? "" : "不是普通文件";
+}
+
 std::string WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
   std::string temp;
   std::string failure = WriteTempBeside(path, bytes, temp, mode);

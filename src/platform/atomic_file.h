@@ -20,6 +20,11 @@ std::string WriteTempBeside(const std::string& path, std::string_view bytes, std
 // On failure `temp` is removed. Returns why it failed, or an empty string.
 std::string ReplaceWith(const std::string& temp, const std::string& path);
 
+// Why `path` may not be replaced: something other than a plain file stands there (a link,
+// a pipe, a folder, a device), which a download must not write over or through. Empty when
+// a plain file or nothing is there.
+std::string NotAPlainFile(const std::string& path);
+
 // Both: `path` ends up holding all of `bytes`, or (on failure) what it held before.
 std::string WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = -1);
 

@@ -12,12 +12,9 @@ std::string EnsurePictureFolder(const std::string& folder) {
   std::error_code ec;
   fs::path images = fs::path(folder.empty() ? std::string(".") : folder) / "images";
   fs::create_directories(images, ec);
-  if (!ec && fs::is_directory(images, ec)) return {};
-  std::string why = "cannot create ";
-  why += images.string();
-  why += ": ";
-  why += ec ? ec.message() : std::string("not a folder");
-  return why;
+  if (ec) return "cannot create " + images.string() + ": " + ec.message();
+  if (!fs::is_directory(images, ec)) return "cannot create " + images.string() + ": not a folder";
+  return {};
 }
 
 std::string DefaultPictureFolder() {

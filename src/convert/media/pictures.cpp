@@ -132,8 +132,12 @@ Source Download(Context& ctx, const std::u16string& address, bool lenient) {
     Moddown::Fetched got = Moddown::Fetch(ctx.services, shown, -1);
     src.brokenOff = got.brokenOff;
     if (got.bytes.empty()) src.failed = "nothing was downloaded";
+    // What stands at the name must be a plain file or nothing: a link, a pipe or a folder
+    // is neither written through nor replaced.
+    std::string failure = platform::NotAPlainFile(local);
+    if (!failure.empty()) throw host::Error("文件保存失败: " + local + " (" + failure + ")");
     std::string temp;
-    std::string failure = platform::WriteTempBeside(
+    failure = platform::WriteTempBeside(
         local, {reinterpret_cast<const char*>(got.bytes.data()), got.bytes.size()}, temp);
     if (!failure.empty()) throw host::Error("文件保存失败: " + local + " (" + failure + ")");
     src.path = temp;
@@ -156,6 +160,20 @@ Source Download(Context& ctx, const std::u16string& address, bool lenient) {
   if (saved) WaitForFile(ctx, src.path);
   ctx.services.DoEvents();
   return src;
+}
+
+// Inserts the picture of `src`. A failure names the picture's place in the picture folder,
+// not the download's file of its own that it was read from.
+std::shared_ptr<host::InlineShape> Insert(host::Range& r, const Source& src) {
+  try {
+    return r.InlineShapes()->AddPicture(host::Utf16(src.path), false, true);
+  } catch (const std::exception& e) {
+    if (src.keepAs.empty()) throw;
+    std::string what = e.what();
+    for (size_t at; (at = what.find(src.path)) != std::string::npos;)
+      what.replace(at, src.path.size(), src.keepAs);
+    throw host::Error(what);
+  }
 }
 
 // The path a picture is taken from: the download's local copy, or the address as a file
@@ -190,7 +208,7 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
             ctx.services.PictureNotEmbedded(host::Utf8(m.address), "no such file: " + path);
           if (exists == platform::Existence::Yes) {
             r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter);
-            auto shape = r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
+            auto shape = Insert(*r, src);
             doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
             const std::u16string& caption = Caption(m);
             if (!caption.empty()) {
@@ -243,7 +261,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       if (!src.brokenOff && platform::FileExists(path) != platform::Existence::No) {
         Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
         try {
-          r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
+          Insert(*r, src);
           why.clear();
         } catch (const std::exception& e) {
           if (why.empty()) why = e.what();

@@ -85,6 +85,17 @@ std::string ReplaceWith(const std::string& temp, const std::string& path) {
   return ErrorText(err);
 }
 
+std::string NotAPlainFile(const std::string& path) {
+  DWORD attrs = GetFileAttributesW(win::Wide(path).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? "" : ErrorText(err);
+  }
+  return attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
+             ? "不是普通文件"
+             : "";
+}
+
 std::string WriteFileAtomic(const std::string& path, std::string_view bytes, int mode) {
   std::string temp;
   std::string failure = WriteTempBeside(path, bytes, temp, mode);
