@@ -45,9 +45,11 @@ TEST(DebPackage, InstallsAndConvertsThroughItsDefaultFolder) {
   EXPECT_NE(out.find("libcurl4 (>= 7.85)"), std::string::npos) << out;
   ASSERT_EQ(pkg::Run("dpkg-deb -f " + Quote(deb) + " Version", &out), 0) << out;
   EXPECT_EQ(out, std::string(VANTREL_VERSION) + "\n");
-  ASSERT_EQ(pkg::Run("grep -c -- --picture-folder " + Quote(root + "/usr/share/man/man1/vantrel.1"),
-                     &out),
-            0);
+  // The man page is the one the build made, naming every option.
+  std::string man = pkg::ReadFile(root + "/usr/share/man/man1/vantrel.1");
+  EXPECT_NE(man.find("vantrel " + std::string(VANTREL_VERSION)), std::string::npos);
+  for (const char* option : {"picture\\-folder", "force\\-name", "profile", "backup", "json"})
+    EXPECT_NE(man.find(option), std::string::npos) << option;
 
   // The installed program, as a user with a fresh home runs it.
   std::string home = dir + "/home";
