@@ -623,4 +623,26 @@ std::unique_ptr<host::Application> WrapApplication(IDispatch* application) {
   return std::make_unique<ComApplication>(Disp(application));
 }
 
+std::u16string ActiveDocumentFolder(host::Application& app) {
+  auto* com = dynamic_cast<ComApplication*>(&app);
+  if (!com) return {};
+  try {
+    return com->d().Obj(L"ActiveDocument").GetText(L"Path");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+HWND ActiveWindowHandle(host::Application& app) {
+  auto* com = dynamic_cast<ComApplication*>(&app);
+  if (!com) return nullptr;
+  try {
+    // A window handle's value fits in 32 bits on both bitnesses; the host gives it as a Long.
+    long h = com->d().Obj(L"ActiveWindow").GetLong(L"Hwnd");
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(h));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 }  // namespace host_com
