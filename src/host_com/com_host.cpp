@@ -202,6 +202,11 @@ class ComParagraph : public host::Paragraph, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  std::shared_ptr<host::Paragraph> Next() override {
+    // Nothing after the last paragraph.
+    IDispatch* next = d_.Get(L"Next").AsObject();
+    return next ? std::make_shared<ComParagraph>(Disp(next)) : nullptr;
+  }
 };
 
 class ComParagraphs : public ComCollection<host::Paragraphs, ComParagraph> {
@@ -322,6 +327,13 @@ class ComRange : public host::Range, public ComObject {
   void SetStyle(const host::Text& name) override { d_.Put(L"Style", T(name)); }
   void SetStyle(const std::shared_ptr<host::Style>& style) override {
     d_.Put(L"Style", V::Object(DispOf(style)));
+  }
+  void SetBuiltinStyle(int builtinStyle, const host::Text& name) override {
+    try {
+      d_.Put(L"Style", V::Long(builtinStyle));
+    } catch (const host::Error&) {
+      d_.Put(L"Style", T(name));
+    }
   }
   std::shared_ptr<host::Find> Find() override { return Wrap<ComFind>(d_.Obj(L"Find")); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override {

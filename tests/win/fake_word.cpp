@@ -160,6 +160,10 @@ IDispatch* ServeListTemplate(std::shared_ptr<host::ListTemplate> x) {
 IDispatch* ServeParagraph(std::shared_ptr<host::Paragraph> x) {
   auto* o = new Holder<host::Paragraph>("Paragraph", x);
   METHOD("Range", SetObject(r, ServeRange(x->Range())));
+  METHOD("Next", {
+    auto next = x->Next();
+    SetObject(r, next ? ServeParagraph(next) : nullptr);
+  });
   return o;
 }
 
@@ -280,6 +284,8 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
                      const VARIANT& v = a.Value();
                      if (v.vt == VT_DISPATCH)
                        x->SetStyle(Unwrap<host::Style>(v.pdispVal));
+                     else if (v.vt == VT_I4 || v.vt == VT_I2)
+                       x->SetBuiltinStyle(LongOf(v), u"");  // a built-in id, no name
                      else
                        x->SetStyle(TextOf(v));
                    }});
