@@ -8,6 +8,7 @@
 
 namespace fuzzrun {
 
+// clang-format off
 inline constexpr const char* kPieces[] = {
     "**", "*", "***", "__", "_", "~~", "`", "```", "\n", "\n\n", "# ", "## ", "###### ", "===",
     "-----", "---", "- ", "* ", "+ ", "  - ", "1. ", "2. ", "- [x] ", "- [ ] ", "<br>", "|", " | ",
@@ -15,6 +16,7 @@ inline constexpr const char* kPieces[] = {
     "[![p](missing.png)](http://127.0.0.1:9/)", "word", "词语", " ", "\t", "a", "x", "12", "[", "]",
     "(", ")", "\"", "^", "\\",
 };
+// clang-format on
 
 // The Markdown of one corpus input (bytes 2 on; bytes 0 and 1 are the option mask).
 inline std::string Markdown(const uint8_t* data, size_t size) {

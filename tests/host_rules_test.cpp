@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "../fuzz/run_pieces.h"
 #include "dialog/frmaddin.h"
 #include "host/text.h"
 #include "model/host_impl.h"
 #include "support/fixture.h"
-#include "../fuzz/run_pieces.h"
 
 namespace {
 
@@ -54,8 +54,9 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
   for (const auto& e : fs::directory_iterator(src / "fuzz/corpus/run")) {
     std::string bytes = ReadAll(e.path());
     if (bytes.size() < 3) continue;
-    out.emplace_back(e.path().filename().string(),
-                     fuzzrun::Markdown(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    out.emplace_back(
+        e.path().filename().string(),
+        fuzzrun::Markdown(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
   return out;
 }
@@ -70,7 +71,8 @@ TEST(HostRules, ConversionIsTheSameWhetherWildcardsMatchParagraphMarksOrNot) {
     if (model.dump != host.dump || model.boxes != host.boxes) {
       differing.push_back(name);
       if (differing.size() <= 3)
-        ADD_FAILURE() << name << "\n--- model's rule\n" << model.dump << "\n--- host's rule\n"
+        ADD_FAILURE() << name << "\n--- model's rule\n"
+                      << model.dump << "\n--- host's rule\n"
                       << host.dump;
     }
   }

@@ -157,9 +157,8 @@ TEST(WildcardTest, WithTheHostsRuleParagraphMarksMatchLikeAnyCharacter) {
     std::u16string text = U(c.text);
     for (bool marksMatch : {false, true}) {
       WildcardPattern p = WildcardPattern::Compile(U(c.pattern), {marksMatch});
-      std::string got = Marked(text, [&](size_t from) {
-        return p.FindForward(Whole(text), from, text.size());
-      });
+      std::string got =
+          Marked(text, [&](size_t from) { return p.FindForward(Whole(text), from, text.size()); });
       EXPECT_EQ(got, marksMatch ? c.hostRule : c.modelRule) << "marksMatch " << marksMatch;
     }
   }

@@ -175,9 +175,9 @@ Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
       memo->wild.emplace(WildcardPattern::Compile(s.text, {doc.wildcardMarksMatch}));
     else
       memo->plain.emplace(s.text, s.matchCase, s.matchWholeWord, s.matchByte);
-    memo->crossesParagraphs = (memo->plain && memo->plain->HasParagraphMark()) ||
-                              (memo->wild && (doc.wildcardMarksMatch ||
-                                              s.text.find(u"^13") != std::u16string::npos));
+    memo->crossesParagraphs =
+        (memo->plain && memo->plain->HasParagraphMark()) ||
+        (memo->wild && (doc.wildcardMarksMatch || s.text.find(u"^13") != std::u16string::npos));
     slot = std::move(memo);
   }
   memo_ = slot.get();

@@ -403,10 +403,10 @@ void TestRefuse() {
     const char* refused;
     HRESULT want;
   };
-  for (const Case& c : {Case{"Button.FaceId", S_OK}, Case{"Button.Style", S_OK},
-                        Case{"Button.Caption", S_OK}, Case{"Button.TooltipText", S_OK},
-                        Case{"Bar.Visible", S_OK}, Case{"Bar.Position", S_OK},
-                        Case{"Controls.Add", E_FAIL}, Case{"CommandBars.Add", E_FAIL}}) {
+  for (const Case& c :
+       {Case{"Button.FaceId", S_OK}, Case{"Button.Style", S_OK}, Case{"Button.Caption", S_OK},
+        Case{"Button.TooltipText", S_OK}, Case{"Bar.Visible", S_OK}, Case{"Bar.Position", S_OK},
+        Case{"Controls.Add", E_FAIL}, Case{"CommandBars.Add", E_FAIL}}) {
     model::Application modelApp;
     modelApp.Open(fixture::FromText("**a**"));
     testhost::Bars bars;
