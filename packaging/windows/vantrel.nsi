@@ -23,6 +23,7 @@ VIAddVersionKey "FileDescription" "Vantrel Converter setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "Vantrel developers"
+VIAddVersionKey "LegalCopyright" "Vantrel developers"
 
 Page directory
 Page instfiles
