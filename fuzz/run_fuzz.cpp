@@ -12,58 +12,9 @@
 #include "docx/docx.h"
 #include "host/text.h"
 #include "model/host_impl.h"
+#include "run_pieces.h"
 
 namespace {
-
-const char* const kPieces[] = {
-    "**",
-    "*",
-    "***",
-    "__",
-    "_",
-    "~~",
-    "`",
-    "```",
-    "\n",
-    "\n\n",
-    "# ",
-    "## ",
-    "###### ",
-    "===",
-    "-----",
-    "---",
-    "- ",
-    "* ",
-    "+ ",
-    "  - ",
-    "1. ",
-    "2. ",
-    "- [x] ",
-    "- [ ] ",
-    "<br>",
-    "|",
-    " | ",
-    "|---|---|",
-    "[^1]",
-    "[^1]: note",
-    "[a](http://127.0.0.1:9/x \"t\")",
-    "![p](missing.png)",
-    "[![p](missing.png)](http://127.0.0.1:9/)",
-    "word",
-    "词语",
-    " ",
-    "\t",
-    "a",
-    "x",
-    "12",
-    "[",
-    "]",
-    "(",
-    ")",
-    "\"",
-    "^",
-    "\\",
-};
 
 // Emphasis steps may only remove marker characters: the output must be the input with some
 // of '*', '_', '~', '`' taken out and nothing else changed.
@@ -105,9 +56,7 @@ bool CodeKept(const std::u16string& in, const std::u16string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   uint16_t mask = static_cast<uint16_t>(data[0] | (data[1] << 8));
-  std::string md;
-  for (size_t i = 2; i < size && md.size() < 4000; ++i)
-    md += kPieces[data[i] % (sizeof kPieces / sizeof kPieces[0])];
+  std::string md = fuzzrun::Markdown(data, size);
 
   auto doc = std::make_shared<model::Doc>();
   doc->ReplaceText(0, 0, host::Utf16(md));

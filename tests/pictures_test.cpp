@@ -202,6 +202,7 @@ class ReadOnlyRange : public host::Range {
   std::shared_ptr<host::Style> Style() override { return r_->Style(); }
   void SetStyle(const host::Text&) override { throw Refused(); }
   void SetStyle(const std::shared_ptr<host::Style>&) override { throw Refused(); }
+  void SetBuiltinStyle(int, const host::Text&) override { throw Refused(); }
   std::shared_ptr<host::Find> Find() override { return r_->Find(); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override { return r_->Paragraphs(); }
   std::shared_ptr<host::ListFormat> ListFormat() override { throw Refused(); }

@@ -36,6 +36,16 @@ TEST(Run, DefaultsRunEveryStepButOrderedLists) {
   EXPECT_EQ(b.form.AddinFolder, "/opt/vantrel/");
 }
 
+TEST(Run, LeavesTheHostsSearchPlainAndEmpty) {
+  RunBench b("**bold** and [a link](https://example.com)");
+  b.form.OKButton_Click();
+  const model::FindSettings& f = b.doc->find;
+  EXPECT_FALSE(f.matchWildcards);
+  EXPECT_EQ(f.text, u"");
+  EXPECT_EQ(f.replacement, u"");
+  EXPECT_TRUE(f.forward);
+}
+
 TEST(Run, ProgressTextsOfTheBoldStepAndAfter) {
   RunBench b("x");
   b.form.Chk_Type.fill(0);

@@ -131,7 +131,7 @@ TEST(TableDetection, ManyTablesConvert) {
   ASSERT_EQ(tables->Count(), kTables);
   auto last = tables->Item(kTables);
   EXPECT_EQ(last->Rows()->Count(), 9);
-  EXPECT_EQ(host::Utf8(last->Cell(9, 2)->Range()->GetText()), "1999");
+  EXPECT_EQ(host::Utf8(last->Cell(9, 2)->Range()->GetText()), "1999\r\a");
   auto lines = b.Lines();
   // Each table: its title, the header row and eight rows; the blank line after it went
   // with the block. The document's last paragraph follows.

@@ -33,6 +33,34 @@ void Frmaddin::CmdSelectAll_Click(int index) {
   }
 }
 
+namespace {
+
+// The host keeps one set of search settings, the user's Find dialog among them: after the
+// run's wildcard patterns it is left a plain search for nothing, not in wildcard mode with
+// our last pattern in it. Failures are of no consequence to the run.
+void ResetFind(host::Document* doc) {
+  if (!doc) return;
+  try {
+    auto find = doc->Content()->Find();
+    find->ClearFormatting();
+    find->SetText(u"");
+    auto replacement = find->Replacement();
+    replacement->ClearFormatting();
+    replacement->SetText(u"");
+    find->SetMatchWildcards(false);
+    find->SetForward(true);
+    find->SetWrap(host::wdFindStop);
+    find->SetFormat(false);
+    find->SetMatchCase(false);
+    find->SetMatchWholeWord(false);
+    find->SetMatchSoundsLike(false);
+    find->SetMatchAllWordForms(false);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 // The conversion run: progress texts, screen updating off for the whole run, the active
 // document taken once, then every step whose box is ticked, in the table's order.
 void Frmaddin::OKButton_Click() {
@@ -40,6 +68,7 @@ void Frmaddin::OKButton_Click() {
   if (running_) return;
   running_ = true;
   std::optional<bool> savedScreenUpdating;
+  std::shared_ptr<host::Document> doc;
   try {
     SetLabtip("即将开始查找转换，请稍候....");
     app_.SetStatusBar("请等待……");
@@ -48,7 +77,7 @@ void Frmaddin::OKButton_Click() {
     AddinFolder = services_.LibraryFolder();
     if (AddinFolder.empty() || AddinFolder.back() != platform::kPathSeparator)
       AddinFolder += platform::kPathSeparator;
-    auto doc = app_.ActiveDocument();
+    doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
     // Code is found once, before any step changes the text, and stays off limits to every
@@ -70,11 +99,13 @@ void Frmaddin::OKButton_Click() {
       if (step.routine) step.routine(*doc, ctx);
       if (step.endText) SetLabtip(step.endText);
     }
+    ResetFind(doc.get());
     app_.SetScreenUpdating(true);
     SetLabtip("所有转换结束，请检查");
     app_.SetStatusBar("False");
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);
+    ResetFind(doc.get());
     if (savedScreenUpdating) {
       try {
         app_.SetScreenUpdating(*savedScreenUpdating);

@@ -47,6 +47,11 @@ enum : int {
   wdListApplyToWholeList = 0,
   wdWord10ListBehavior = 2,
   wdLineSpaceSingle = 0,
+  // Built-in styles by id (WdBuiltinStyle): the same in every language of the host, where
+  // the names are not ("标题 1" exists only in a Chinese-language host).
+  wdStyleNormal = -1,
+  wdStyleHeading1 = -2,  // ... wdStyleHeading9 = -10: wdStyleHeading1 - (level - 1)
+  wdStyleHeading9 = -10,
 };
 constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kLineBreak = 11;
@@ -187,6 +192,10 @@ class Paragraph {
  public:
   virtual ~Paragraph() = default;
   virtual std::shared_ptr<host::Range> Range() = 0;
+  // The paragraph after this one in the document; null after the last. A walk that steps
+  // with Next costs one call per paragraph; Paragraphs(i) by index may cost the host a walk
+  // from the start for each i.
+  virtual std::shared_ptr<Paragraph> Next() = 0;
 };
 
 class Paragraphs {
@@ -200,7 +209,8 @@ class Paragraphs {
 class Cell {
  public:
   virtual ~Cell() = default;
-  virtual std::shared_ptr<host::Range> Range() = 0;  // the cell's content, without its end mark
+  // The cell's content and its end mark, whose text is CR BEL (host::CellContent trims it).
+  virtual std::shared_ptr<host::Range> Range() = 0;
   virtual int VerticalAlignment() = 0;
   virtual void SetVerticalAlignment(int v) = 0;
 };
@@ -321,6 +331,9 @@ class Range {
   virtual std::shared_ptr<host::Style> Style() = 0;  // the paragraph style of the first paragraph
   virtual void SetStyle(const Text& name) = 0;
   virtual void SetStyle(const std::shared_ptr<host::Style>& style) = 0;
+  // A built-in style by its id (wdStyleNormal, wdStyleHeading1...), which a host of any
+  // language knows; by `name` when the host refuses the id.
+  virtual void SetBuiltinStyle(int builtinStyle, const Text& name) = 0;
   // The range's search. Its settings start from the document's last used ones, as the host
   // keeps them; from then on the range keeps its own, so two ranges can search side by side.
   virtual std::shared_ptr<host::Find> Find() = 0;

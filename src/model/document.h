@@ -103,6 +103,9 @@ class Doc {
   std::vector<CellInfo> cells{1};
   Numbering numbering;
   FindSettings find;
+  // Wildcard `?`, `*` and negated sets match paragraph marks, as in the word processor
+  // (model/wildcard.h, WildcardOptions). Off: the model's own, safer rule.
+  bool wildcardMarksMatch = false;
   std::shared_ptr<SourcePackage> source;
   std::string name;  // shown to the user: the file it came from
   bool hasLiterals = false;  // some characters may carry the literal mark

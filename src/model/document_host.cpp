@@ -15,6 +15,10 @@ class ParagraphImpl : public host::Paragraph {
     Story& st = doc_->story;
     return MakeRange(doc_, st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
+  std::shared_ptr<host::Paragraph> Next() override {
+    if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
+    return std::make_shared<ParagraphImpl>(doc_, k_ + 1);
+  }
 
  private:
   std::shared_ptr<Doc> doc_;

@@ -31,6 +31,7 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   std::shared_ptr<host::Style> Style() override;
   void SetStyle(const host::Text& name) override;
   void SetStyle(const std::shared_ptr<host::Style>& style) override;
+  void SetBuiltinStyle(int builtinStyle, const host::Text& name) override;
   std::shared_ptr<host::Find> Find() override;
   std::shared_ptr<host::Paragraphs> Paragraphs() override;
   std::shared_ptr<host::ListFormat> ListFormat() override;
@@ -59,6 +60,8 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   // After collapsing to the end of a hit or of written text: where that span began, so that
   // a backward search goes on before it. -1 when not set.
   long backLimit = -1;
+  // A cell's range (Cell.Range): it takes in the cell's end mark, which reads as CR BEL.
+  bool cellRange = false;
 
  private:
   std::shared_ptr<Doc> doc_;

@@ -42,6 +42,9 @@ class Services {
     (void)address;
     (void)why;
   }
+  // A note for whoever debugs the program (the system debugger's output on Windows); never
+  // shown to the user.
+  virtual void DebugLog(const std::string& /*text*/) {}
 };
 
 // Services for tests and batch work: message boxes are recorded, not shown.
@@ -65,12 +68,14 @@ class RecordingServices : public Services {
   // Offline unless a test or a batch front end gives it a client.
   HttpClient& Http() override { return http ? *http : NoHttpClient(); }
   std::string CurrentFolder() override { return currentFolder; }
+  void DebugLog(const std::string& text) override { debugLog.push_back(text); }
 
   std::vector<Box> boxes;
   int yields = 0;
   std::string folder = "/opt/vantrel";
   HttpClient* http = nullptr;
   std::string currentFolder;
+  std::vector<std::string> debugLog;
   std::function<void()> onDoEvents;
   std::function<void(const Box&)> onMsgBox;
 };

@@ -273,7 +273,7 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     for (long j = 1; j <= cols; ++j) {
       auto cell = t->Cell(i, j);
       auto range = cell->Range();
-      std::u16string text = range->GetText();
+      std::u16string text = host::CellContent(range->GetText());
       if (text.find(host::kLineBreak) != std::u16string::npos) {
         cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
         auto pf = range->ParagraphFormat();
