@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "docx/hyperlink_map.h"
+#include "docx/math_map.h"
 #include "docx/numbering_map.h"
 #include "docx/para_props.h"
 #include "docx/picture_map.h"
@@ -584,6 +585,11 @@ class DocumentWriter {
           continue;
         }
         const model::ObjectInfo& o = doc_.objects[f.object];
+        if (o.kind == model::ObjectKind::Equation) {
+          CloseRun();
+          out_ += EquationXml(o.xml, o.display, src_.strict);
+          continue;
+        }
         if (o.kind == model::ObjectKind::Picture && o.xml.empty()) {
           OpenRun(id);
           FlushText();

@@ -349,6 +349,13 @@ class Range {
   virtual long Delete() = 0;
   virtual void InsertAfter(const Text& v) = 0;
   virtual std::shared_ptr<Table> ConvertToTable(const ConvertToTableArgs& args) = 0;
+  // Replaces the span with an equation: `omml` is one Office Math element, <m:oMath>…</m:oMath>
+  // (UTF-8, prefix m: left for the host to declare). `display` sets it apart as a centred
+  // paragraph of its own. The range then covers the equation. A host without math raises.
+  virtual void InsertEquation(const std::string& omml, bool display) {
+    (void)omml, (void)display;
+    throw Error("此应用程序不能插入公式。");
+  }
 };
 
 class Application;

@@ -3,6 +3,7 @@
 #include <ocidl.h>
 
 #include <atomic>
+#include <string>
 #include <utility>
 
 #include "host/text.h"
@@ -309,6 +310,26 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
   }
 };
 
+// A one-paragraph document as a flat-OPC package, what Range.InsertXML takes, holding the
+// equation; a display one as m:oMathPara, which the word processor sets apart and centres.
+std::string EquationPackage(const std::string& omml, bool display) {
+  std::string math = display ? "<m:oMathPara><m:oMathParaPr><m:jc m:val=\"center\"/></m:oMathParaPr>" +
+                                   omml + "</m:oMathPara>"
+                             : omml;
+  return "<?xml version=\"1.0\" standalone=\"yes\"?><?mso-application progid=\"Word.Document\"?>"
+         "<pkg:package xmlns:pkg=\"http://schemas.microsoft.com/office/2006/xmlPackage\">"
+         "<pkg:part pkg:name=\"/_rels/.rels\" "
+         "pkg:contentType=\"application/vnd.openxmlformats-package.relationships+xml\"><pkg:xmlData>"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships></pkg:xmlData>"
+         "</pkg:part><pkg:part pkg:name=\"/word/document.xml\" pkg:contentType=\"application/"
+         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"><pkg:xmlData>"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+         "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body><w:p>" +
+         math + "</w:p></w:body></w:document></pkg:xmlData></pkg:part></pkg:package>";
+}
+
 class ComRange : public host::Range, public ComObject {
  public:
   using ComObject::ComObject;
@@ -369,6 +390,9 @@ class ComRange : public host::Range, public ComObject {
     IDispatch* t = r.AsObject();
     if (!t) throw host::Error("ConvertToTable 没有返回表格");
     return Wrap<ComTable>(Disp(t));
+  }
+  void InsertEquation(const std::string& omml, bool display) override {
+    d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))});
   }
 };
 

@@ -27,6 +27,7 @@ struct HyperlinkInfo {
 enum class ObjectKind : uint8_t {
   Opaque,   // inline markup kept as read (fields' codes, bookmarks, content controls, math)
   Picture,  // an inline picture
+  Equation, // an equation the conversions made: xml holds its m:oMath (prefix undeclared)
 };
 
 struct ObjectInfo {
@@ -38,6 +39,7 @@ struct ObjectInfo {
   long widthPx = 0, heightPx = 0;
   std::string relId;      // relationship id of a read picture's media, if known
   bool inRun = false;     // kept markup that sits inside a run (w:fldChar ...), not beside runs
+  bool display = false;   // an Equation set apart as a paragraph of its own (m:oMathPara)
 };
 
 struct TableInfo {
