@@ -47,7 +47,12 @@ void Frmaddin::OKButton_Click() {
     auto doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
+    bool cancelled = false;
     for (const Step& step : StepTable()) {
+      if (cancelRequested && cancelRequested()) {
+        cancelled = true;
+        break;
+      }
       if (Chk_Type.at(static_cast<size_t>(step.box)) != 1) continue;
       SetLabtip(step.startText);
       if (onStep) onStep(step);
@@ -55,7 +60,7 @@ void Frmaddin::OKButton_Click() {
       if (step.endText) SetLabtip(step.endText);
     }
     app_.SetScreenUpdating(true);
-    SetLabtip("所有转换结束，请检查");
+    SetLabtip(cancelled ? "转换已取消" : "所有转换结束，请检查");
     app_.SetStatusBar("False");
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);
