@@ -1,16 +1,19 @@
 // vantrel-desktop-bench FILE [RUNS]: the desktop app's road on one document, timed as a user
-// meets it: opening it (read and drawn), the toolbar button and OK with the default choice
-// until the converted document is drawn (the snapshot for Undo, the steps, the drawing),
-// and Undo. Prints the median of RUNS (default 5) for each, in seconds, with the number of
-// progress texts the dialog's label showed during one run. bench/desktop runs it.
+// meets it: opening it, the toolbar button and OK with the default choice (the snapshot for
+// Undo, the steps, the converted document drawn), and Undo. The view lays a document out
+// lazily, what is in sight first: each phase is timed until the document shows at its top,
+// then until it is laid out whole. Prints the median of RUNS (default 5) in seconds, with
+// the steps the dialog showed during a run. bench/desktop runs it.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "main_window.h"
@@ -42,33 +45,38 @@ int main(int argc, char** argv) {
   window.show();
   QCoreApplication::processEvents();
 
-  std::vector<double> open, run, undo;
-  int labels = 0;
+  std::map<std::string, std::vector<double>> times;
+  QElapsedTimer t;
+  // Shown: the event loop has drawn the window once. Laid out: the rest of the layout done.
+  auto shown = [&](const char* what) {
+    QCoreApplication::processEvents();
+    times[std::string(what) + ", shown"].push_back(t.nsecsElapsed() / 1e9);
+    window.preview()->document()->documentLayout()->documentSize();
+    times[std::string(what) + ", laid out"].push_back(t.nsecsElapsed() / 1e9);
+  };
+  int steps = 0;
   for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
     t.start();
     if (!window.OpenFile(file)) return 1;
-    QCoreApplication::processEvents();
-    open.push_back(t.nsecsElapsed() / 1e9);
+    shown("open");
 
     QToolBar* bar = window.commandBars().toolBars().at(0);
     desktop::CommandBarView::Buttons(bar).at(0)->click();
     desktop::FrmaddinWindow* dialog = window.frmaddin().window();
-    labels = 0;
-    dialog->form().onStep = [&](const dialog::Step&) { ++labels; };
-    t.restart();
+    steps = 0;
+    dialog->form().onStep = [&](const dialog::Step&) { ++steps; };
+    t.start();
     dialog->OKButton()->click();
-    QCoreApplication::processEvents();
-    run.push_back(t.nsecsElapsed() / 1e9);
+    shown("convert (OK to converted document)");
     dialog->form().onStep = nullptr;
 
-    t.restart();
+    t.start();
     if (!window.UndoConversion()) return 1;
-    QCoreApplication::processEvents();
-    undo.push_back(t.nsecsElapsed() / 1e9);
+    shown("undo");
   }
-  std::printf("file\t%s\nopen\t%.3f\nrun\t%.3f\nundo\t%.3f\nsteps shown\t%d\nmessage boxes\t%zu\n",
-              argv[1], Median(open), Median(run), Median(undo), labels,
-              services.boxes.size() / size_t(runs));
+  std::printf("%s: median of %d runs, seconds\n", argv[1], runs);
+  for (const auto& [what, v] : times) std::printf("  %-45s %.3f\n", what.c_str(), Median(v));
+  std::printf("  steps shown in the dialog during a run: %d; message boxes: %zu\n", steps,
+              services.boxes.size());
   return 0;
 }

@@ -239,11 +239,7 @@ void MainWindow::UpdateTitle() {
   setWindowModified(modified_);
 }
 
-void MainWindow::RefreshPreview(bool keepPosition) {
-  int at = keepPosition ? preview_->verticalScrollBar()->value() : 0;
-  preview_->Show(*doc_);
-  preview_->verticalScrollBar()->setValue(at);
-}
+void MainWindow::RefreshPreview(bool keepPosition) { preview_->Show(*doc_, keepPosition); }
 
 void MainWindow::SetRunUnderWay(bool on) {
   // The run took the document when it began: no other document may replace it meanwhile.

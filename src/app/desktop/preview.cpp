@@ -1,6 +1,8 @@
 #include "preview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QScrollBar>
 #include <QDesktopServices>
 #include <QImage>
 #include <QTextCursor>
@@ -195,6 +197,8 @@ class Renderer {
     out_.setDocumentMargin(24);
     Layout lay = Structure(doc_);
     QTextCursor c(&out_);
+    // One edit block: a view lays the document out once at its end, not after each insert.
+    c.beginEditBlock();
     bool fresh = true;  // the cursor stands in an empty block that the next paragraph takes
     for (const Block& b : lay.blocks) {
       if (b.para >= 0)
@@ -202,6 +206,7 @@ class Renderer {
       else
         Table(c, lay.tables[size_t(b.table)], fresh);
     }
+    c.endEditBlock();
   }
 
  private:
@@ -516,6 +521,28 @@ PreviewView::PreviewView(QWidget* parent) : QTextBrowser(parent) {
   });
 }
 
-void PreviewView::Show(const model::Doc& doc) { RenderDocument(doc, *document()); }
+// The document is built apart from the view and then handed to it whole: the view lays out
+// a document it is given whole lazily, what is in sight first and the rest in the
+// background, so even a long document shows at once.
+void PreviewView::Show(const model::Doc& doc, bool keepPosition) {
+  int at = keepPosition ? verticalScrollBar()->value() : 0;
+  auto* fresh = new QTextDocument(this);
+  fresh->setUndoRedoEnabled(false);
+  RenderDocument(doc, *fresh);
+  QPointer<QTextDocument> old = document();  // the view deletes the one it made itself
+  setDocument(fresh);
+  if (old && old->parent() == this) delete old.data();
+  if (at > 0) {
+    // Back to where the reader was: that needs the layout down to there, which here means
+    // all of it. The scroll bar learns the new height only later, from the event loop.
+    double height = fresh->documentLayout()->documentSize().height();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, int(height) - viewport()->height()));
+    bar->setValue(at);
+  } else {
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+  }
+}
 
 }  // namespace desktop
