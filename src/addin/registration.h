@@ -19,7 +19,7 @@ inline constexpr Registration kRegistration = {
     "QUINOR",
     "Vantrel Converter",
     3,
-    "1.0.0.21",
+    VANTREL_VERSION,  // the project's version, given by the build
 };
 
 // Load behaviour bits a host tests.

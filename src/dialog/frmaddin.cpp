@@ -43,7 +43,8 @@ void Frmaddin::OKButton_Click() {
     savedScreenUpdating = app_.ScreenUpdating();
     app_.SetScreenUpdating(false);
     AddinFolder = services_.LibraryFolder();
-    if (AddinFolder.empty() || AddinFolder.back() != '/') AddinFolder += '/';
+    if (AddinFolder.empty() || AddinFolder.back() != platform::kPathSeparator)
+      AddinFolder += platform::kPathSeparator;
     auto doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};

@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// What ends a folder in a path built for the user to read (the picture folder in the
+// download message): "\" on Windows, "/" elsewhere.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 enum : int { vbOKOnly = 0, vbCritical = 16, vbExclamation = 48, vbInformation = 64 };
 
 class Services {
@@ -27,6 +35,13 @@ class Services {
   // The folder relative picture paths resolve against: the folder of the document being
   // converted. Empty: the process's current folder.
   virtual std::string CurrentFolder() { return {}; }
+  // A picture the picture conversions could not embed: its download failed or broke off, its
+  // file is not there or is no picture. The add-in shows nothing more than before; the
+  // command reports it as a step error.
+  virtual void PictureNotEmbedded(const std::string& address, const std::string& why) {
+    (void)address;
+    (void)why;
+  }
 };
 
 // Services for tests and batch work: message boxes are recorded, not shown.

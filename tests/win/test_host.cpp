@@ -20,6 +20,7 @@
 #include "host/text.h"
 #include "host_com/dispatch.h"
 #include "platform/win/wide.h"
+#include "support/fake_http.h"
 #include "support/fixture.h"
 #include "win/fake_word.h"
 
@@ -392,6 +393,54 @@ void TestConvert(const std::string& name, const std::string& text) {
   }
 }
 
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(Wide(path).c_str(), std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A remote picture in a run on Windows: AddinFolder ends in "\", the download message names
+// the picture folder's path with "\" throughout, and the picture is written there (whole,
+// then renamed into place) and embedded.
+void TestDownloadPath() {
+  std::printf("== download path\n");
+  std::string folder = platform::ProgramFolder();
+  CreateDirectoryW(Wide(folder + "\\images").c_str(), nullptr);
+  std::string local = folder + "\\images\\photo.png";
+  DeleteFileW(Wide(local).c_str());
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+      0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+      0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+      0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  const std::string url = "http://example.invalid/img/photo.png?size=large";
+  fixture::FakeHttp http;
+  http.replies[url] = fixture::FakeReply{std::to_string(png.size()), png, {}};
+  platform::RecordingServices services;
+  services.folder = folder;
+  services.http = &http;
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText("![photo](" + url + ")"));
+  dialog::Frmaddin form(modelApp, services);
+  form.Chk_Type.fill(0);
+  form.Chk_Type[10] = 1;  // pictures
+  form.OKButton_Click();
+  CHECK(!form.AddinFolder.empty() && form.AddinFolder.back() == '\\');
+  CHECK_EQ(form.AddinFolder.find('/'), std::string::npos);
+  CHECK(!services.boxes.empty());
+  if (!services.boxes.empty()) {
+    const std::string& prompt = services.boxes[0].prompt;
+    CHECK_EQ(prompt.substr(prompt.find("保存地址：") + std::string("保存地址：").size()), local);
+  }
+  CHECK_EQ(ReadFileBytes(local), png);
+  auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+  CHECK_EQ(doc->doc()->objects.size(), size_t{2});  // the first is no object: ids count from 1
+  DeleteFileW(Wide(local).c_str());
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(Wide(path).c_str(), std::ios::binary);
   std::ostringstream ss;
@@ -414,6 +463,7 @@ int wmain(int argc, wchar_t** argv) {
   std::string mode = argc > 1 ? Narrow(argv[1]) : "connect";
   if (mode == "connect") {
     TestConnect();
+    TestDownloadPath();
   } else if (mode == "dump") {
     // The result through COM, for reading by eye.
     for (int i = 2; i < argc; ++i)

@@ -6,6 +6,7 @@
 #include "convert/media/picture_name.h"
 #include "convert/media/scan.h"
 #include "host/text.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 
 namespace convert {
@@ -87,18 +88,39 @@ void WaitForFile(Context& ctx, const std::string& path) {
   }
 }
 
-// Where a picture is taken from. A download that broke off has saved the bytes that came,
-// as a failed download does, but they are only the start of a file: never inserted.
+// Where a picture is taken from. A download goes first into a file of its own, which the
+// picture is inserted from and which is then renamed to its place in the picture folder
+// (when the Source ends): two conversions at once fetching pictures of one name each insert
+// their own, and the picture folder never shows a half-written file. A download that broke
+// off has saved the bytes that came, as a failed download does, but they are only the start
+// of a file: never inserted.
 struct Source {
   std::string path;
   bool brokenOff = false;
+  std::string keepAs;  // for a download: its place in the picture folder
+  std::string failed;  // why a download brought no picture
+
+  Source() = default;
+  explicit Source(std::string p) : path(std::move(p)) {}
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  Source(Source&& o) noexcept
+      : path(std::move(o.path)),
+        brokenOff(o.brokenOff),
+        keepAs(std::move(o.keepAs)),
+        failed(std::move(o.failed)) {
+    o.keepAs.clear();
+  }
+  ~Source() {
+    if (!keepAs.empty()) platform::ReplaceWith(path, keepAs);
+  }
 };
 
 // Tells the user about the download and fetches the picture into the picture folder.
 Source Download(Context& ctx, const std::u16string& address, bool lenient) {
   std::u16string name = DownloadFileName(address);
-  Source src{PictureFolder(ctx.addinFolder) + host::Utf8(name)};
-  const std::string& local = src.path;
+  const std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
+  Source src(local);
   std::string shown = host::Utf8(address);
   ctx.services.MsgBox("需要下载图片，下载地址：" + shown + "   " + "\r\n" + "保存地址：" + local,
                       platform::vbOKOnly, kTitle);
@@ -109,17 +131,29 @@ Source Download(Context& ctx, const std::u16string& address, bool lenient) {
     if (name.empty()) throw host::Error("下载地址中没有文件名: " + shown);
     Moddown::Fetched got = Moddown::Fetch(ctx.services, shown, -1);
     src.brokenOff = got.brokenOff;
-    Moddown::SaveBytesToFile(got.bytes, local);
+    if (got.bytes.empty()) src.failed = "nothing was downloaded";
+    std::string temp;
+    std::string failure = platform::WriteTempBeside(
+        local, {reinterpret_cast<const char*>(got.bytes.data()), got.bytes.size()}, temp);
+    if (!failure.empty()) throw host::Error("文件保存失败: " + local + " (" + failure + ")");
+    src.path = temp;
+    src.keepAs = local;
     saved = true;
     // The linked routine stops here, before its markup is removed.
     if (got.brokenOff) throw host::Error("图片下载未完成: " + shown);
   };
-  if (lenient)
-    Attempt(fetch);
-  else
+  if (lenient) {
+    try {
+      fetch();
+    } catch (const std::exception& e) {
+      src.failed = e.what();
+    }
+  } else {
     fetch();
+  }
+  if (src.brokenOff && src.failed.empty()) src.failed = "the download broke off";
   // No wait after a failed save: that file is not coming.
-  if (saved) WaitForFile(ctx, local);
+  if (saved) WaitForFile(ctx, src.path);
   ctx.services.DoEvents();
   return src;
 }
@@ -166,7 +200,7 @@ Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
     std::string decoded = platform::ResolvePath(folder, PercentDecoded(host::Utf8(address)));
     if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes) path = decoded;
   }
-  return {path};
+  return Source(path);
 }
 
 // The tip, or else the alternative text; empty when neither is there.
@@ -184,11 +218,14 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
           std::u16string t = r->GetText();
           Markup m;
           ReadMarkup(t, true, false, m);
-          std::string path = PictureSource(ctx, m.address, false).path;
+          Source src = PictureSource(ctx, m.address, false);
+          const std::string& path = src.path;
           long s = r->Start();
           r->SetText(u"");
           platform::Existence exists = platform::FileExists(path);
           if (exists == platform::Existence::Unknown) throw host::Error("文件名或文件号错误");
+          if (exists == platform::Existence::No)
+            ctx.services.PictureNotEmbedded(host::Utf8(m.address), "no such file: " + path);
           if (exists == platform::Existence::Yes) {
             r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter);
             auto shape = r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
@@ -240,10 +277,19 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       }
       stuck.clear();
       // A path whose existence cannot be told counts as there; the insertion then decides.
+      std::string why = src.failed;
       if (!src.brokenOff && platform::FileExists(path) != platform::Existence::No) {
         Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
-        Attempt([&] { r->InlineShapes()->AddPicture(host::Utf16(path), false, true); });
+        try {
+          r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
+          why.clear();
+        } catch (const std::exception& e) {
+          if (why.empty()) why = e.what();
+        }
+      } else if (why.empty()) {
+        why = "no such file: " + path;
       }
+      if (!why.empty()) ctx.services.PictureNotEmbedded(host::Utf8(m.address), why);
       const std::u16string& caption = Caption(m);
       if (!caption.empty()) {
         Attempt([&] { r->InsertAfter(caption + u"\r\n"); });
