@@ -116,8 +116,7 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
   cancel_ = button(this, lay::kCancelCaption, lay::kCancelButton, "CancelButton");
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 
-  label1_ = new QLabel(WarningHtml(font(), Px(lay::kLabel1.width), Px(lay::kLabel1.height)),
-                       this);
+  label1_ = new QLabel(WarningHtml(font(), Px(lay::kLabel1.width), Px(lay::kLabel1.height)), this);
   label1_->setObjectName("Label1");
   label1_->setTextFormat(Qt::RichText);
   label1_->setWordWrap(true);

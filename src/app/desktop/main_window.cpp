@@ -35,11 +35,7 @@ bool IsDocx(const QString& path) { return path.endsWith(".docx", Qt::CaseInsensi
 
 MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
                        QString commandBarsFile)
-    : app_(app),
-      services_(services),
-      runServices_(services, [this] {
-        return path_.isEmpty() ? std::string() : LocalPath(QFileInfo(path_).absolutePath());
-      }) {
+    : app_(app), services_(services), runServices_(services, [this] { return DocumentFolder(); }) {
   setWindowIcon(VantrelIcon());
   setAcceptDrops(true);
   resize(960, 680);
@@ -79,6 +75,10 @@ MainWindow::~MainWindow() {
 
 QString MainWindow::DefaultStatusText() { return tr("Ready"); }
 
+std::string MainWindow::DocumentFolder() const {
+  return path_.isEmpty() ? std::string() : LocalPath(QFileInfo(path_).absolutePath());
+}
+
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   QAction* newDoc = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"),
@@ -87,8 +87,8 @@ void MainWindow::BuildMenus() {
                                     });
   QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                   tr("&Open..."), QKeySequence::Open, this, [this] { Open(); });
-  QAction* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                  tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
+  QAction* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"),
+                                  QKeySequence::Save, this, [this] { Save(); });
   QAction* saveAs =
       file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
   file->addSeparator();

@@ -72,6 +72,8 @@ class MainWindow : public QMainWindow {
   void RunFinished(bool cancelled);
   void Report(const QString& text);
   void FillToolbarMenu(QMenu* menu);
+  // Where relative picture paths resolve: the open document's folder (empty: never saved).
+  std::string DocumentFolder() const;
   // A document other than the one shown: a fresh state, nothing to undo.
   void ShowNewDocument(std::shared_ptr<model::Doc> doc);
 

@@ -1,17 +1,17 @@
 #include "preview.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPointer>
-#include <QScrollBar>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QImage>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
-#include <QCoreApplication>
 #include <map>
 #include <pugixml.hpp>
 #include <unordered_map>

@@ -169,10 +169,10 @@ std::u16string Unbracketed(const std::u16string& address) {
 // and so are escapes of control characters, which no file name is meant to hold.
 std::string PercentDecoded(const std::string& s) {
   auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0'
-           : c >= 'a' && c <= 'f' ? c - 'a' + 10
-           : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                  : -1;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
   };
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -198,7 +198,8 @@ Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
   std::string path = platform::ResolvePath(folder, host::Utf8(address));
   if (platform::FileExists(path) != platform::Existence::Yes) {
     std::string decoded = platform::ResolvePath(folder, PercentDecoded(host::Utf8(address)));
-    if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes) path = decoded;
+    if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes)
+      path = decoded;
   }
   return Source(path);
 }

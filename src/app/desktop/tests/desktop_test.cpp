@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
-#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -23,8 +23,8 @@
 #include <memory>
 
 #include "dialog/layout.h"
-#include "host/text.h"
 #include "docx/source.h"
+#include "host/text.h"
 #include "main_window.h"
 #include "model/command_bars.h"
 #include "translations.h"
@@ -101,7 +101,7 @@ std::array<int, dialog::kBoxCount> Defaults() {
 void OnlyBoxes(FrmaddinWindow* w, std::initializer_list<int> ticked) {
   for (int i = 0; i < dialog::kBoxCount; ++i)
     w->Chk_Type(i)->setCheckState(std::count(ticked.begin(), ticked.end(), i) ? Qt::Checked
-                                                                             : Qt::Unchecked);
+                                                                              : Qt::Unchecked);
 }
 
 QImage Picture(int w, int h, QColor color) {
@@ -584,8 +584,7 @@ class DesktopTest : public QObject {
     desktop::Translations zh(QLocale(QLocale::Chinese, QLocale::China));
     QVERIFY(zh.appTranslated());
     Host h;
-    QCOMPARE(menuTitles(*h.window),
-             (QStringList{"文件(&F)", "编辑(&E)", "视图(&V)", "帮助(&H)"}));
+    QCOMPARE(menuTitles(*h.window), (QStringList{"文件(&F)", "编辑(&E)", "视图(&V)", "帮助(&H)"}));
     QCOMPARE(h.window->undoAction()->text(), QString("撤销转换(&U)"));
     QCOMPARE(h.window->statusText()->text(), QString("就绪"));
     QVERIFY(!h.window->OpenFile(h.dir.filePath("missing.md")));
