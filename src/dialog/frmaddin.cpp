@@ -92,7 +92,12 @@ void Frmaddin::OKButton_Click() {
       }
     } marks{*doc};
     convert::MarkCode(*doc);
+    bool cancelled = false;
     for (const Step& step : StepTable()) {
+      if (cancelRequested && cancelRequested()) {
+        cancelled = true;
+        break;
+      }
       if (Chk_Type.at(static_cast<size_t>(step.box)) != 1) continue;
       SetLabtip(step.startText);
       if (onStep) onStep(step);
@@ -101,7 +106,7 @@ void Frmaddin::OKButton_Click() {
     }
     ResetFind(doc.get());
     app_.SetScreenUpdating(true);
-    SetLabtip("所有转换结束，请检查");
+    SetLabtip(cancelled ? "转换已取消" : "所有转换结束，请检查");
     app_.SetStatusBar("False");
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);

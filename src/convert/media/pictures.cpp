@@ -177,11 +177,50 @@ std::shared_ptr<host::InlineShape> Insert(host::Range& r, const Source& src) {
   }
 }
 
+// An address in angle brackets, as Markdown writes one that holds blanks: the brackets go.
+std::u16string Unbracketed(const std::u16string& address) {
+  std::u16string t = host::TrimSpaces(address);
+  if (t.size() >= 2 && t.front() == u'<' && t.back() == u'>') return t.substr(1, t.size() - 2);
+  return address;
+}
+
+// "%20" and the other %XX escapes of a file address, decoded; anything else as it stands,
+// and so are escapes of control characters, which no file name is meant to hold.
+std::string PercentDecoded(const std::string& s) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int hi = i + 2 < s.size() && s[i] == '%' ? hex(s[i + 1]) : -1;
+    int lo = hi >= 0 ? hex(s[i + 2]) : -1;
+    if (lo >= 0 && hi * 16 + lo >= 0x20) {
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
 // The path a picture is taken from: the download's local copy, or the address as a file
-// path, a relative one within the folder of the document being converted.
-Source PictureSource(Context& ctx, const std::u16string& address, bool lenient) {
+// path, a relative one within the folder of the document being converted. A file address
+// with %XX escapes is taken as written when such a file exists, else decoded.
+Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
+  std::u16string address = Unbracketed(markup);
   if (IsRemote(address)) return Download(ctx, address, lenient);
-  return Source(platform::ResolvePath(ctx.services.CurrentFolder(), host::Utf8(address)));
+  std::string folder = ctx.services.CurrentFolder();
+  std::string path = platform::ResolvePath(folder, host::Utf8(address));
+  if (platform::FileExists(path) != platform::Existence::Yes) {
+    std::string decoded = platform::ResolvePath(folder, PercentDecoded(host::Utf8(address)));
+    if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes)
+      path = decoded;
+  }
+  return Source(path);
 }
 
 // The tip, or else the alternative text; empty when neither is there.
