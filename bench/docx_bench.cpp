@@ -12,11 +12,8 @@
 
 namespace {
 
-std::string Shared() {
-  std::string beside = std::string(VANTREL_SOURCE_DIR) + "/../shared";
-  if (std::filesystem::exists(beside)) return beside;
-  return std::string(VANTREL_SOURCE_DIR) + "/../../shared";
-}
+// The corpus documents kept in the repository as test data.
+std::string Corpus() { return std::string(VANTREL_SOURCE_DIR) + "/tests/data/corpus"; }
 
 std::string Scratch(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / "vantrel-bench";
@@ -38,7 +35,7 @@ void LoadSave(benchmark::State& state, const std::string& in) {
 
 // The corpus file with the largest main document part (1.6 MB of XML).
 void BM_LoadSaveLargestCorpusFile(benchmark::State& state) {
-  LoadSave(state, Shared() + "/corpus/docx/poi_integration_stress010.docx");
+  LoadSave(state, Corpus() + "/poi_integration_stress010.docx");
 }
 BENCHMARK(BM_LoadSaveLargestCorpusFile)
     ->Name("Docx/LoadSaveLargestCorpus")
@@ -46,7 +43,7 @@ BENCHMARK(BM_LoadSaveLargestCorpusFile)
 
 // The largest corpus file by size (mostly a picture the model copies).
 void BM_LoadSaveBiggestCorpusFile(benchmark::State& state) {
-  LoadSave(state, Shared() + "/corpus/docx/docx4j_word2003-vml.docx");
+  LoadSave(state, Corpus() + "/docx4j_word2003-vml.docx");
 }
 BENCHMARK(BM_LoadSaveBiggestCorpusFile)
     ->Name("Docx/LoadSaveBiggestCorpus")

@@ -30,6 +30,11 @@ if(ADDIN_SOURCES)
   set_target_properties(vantrel-addin PROPERTIES PREFIX "" OUTPUT_NAME vantrel-addin)
   target_link_libraries(vantrel-addin PRIVATE vantrel_core_win comctl32)
   target_link_options(vantrel-addin PRIVATE ${VANTREL_WIN_STATIC})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The x86 entry points are __stdcall (decorated "@n"); the library exports them by their
+    # plain names, as regsvr32 and COM look them up.
+    target_link_options(vantrel-addin PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
 endif()
 
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win/*.cpp)

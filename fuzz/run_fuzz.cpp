@@ -7,20 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "convert/literal.h"
 #include "dialog/frmaddin.h"
 #include "docx/docx.h"
 #include "host/text.h"
 #include "model/host_impl.h"
+#include "run_pieces.h"
 
 namespace {
-
-const char* const kPieces[] = {
-    "**", "*", "***", "__", "_", "~~", "`", "```", "\n", "\n\n", "# ", "## ", "###### ", "===",
-    "-----", "---", "- ", "* ", "+ ", "  - ", "1. ", "2. ", "- [x] ", "- [ ] ", "<br>", "|", " | ",
-    "|---|---|", "[^1]", "[^1]: note", "[a](http://127.0.0.1:9/x \"t\")", "![p](missing.png)",
-    "[![p](missing.png)](http://127.0.0.1:9/)", "word", "词语", " ", "\t", "a", "x", "12", "[", "]",
-    "(", ")", "\"", "^", "\\",
-};
 
 // Emphasis steps may only remove marker characters: the output must be the input with some
 // of '*', '_', '~', '`' taken out and nothing else changed.
@@ -37,14 +31,32 @@ bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out) {
   return j == out.size();
 }
 
+// Code is literal: the text between each pair of fences comes out whole, in order, with
+// only the code step's tabs added.
+bool CodeKept(const std::u16string& in, const std::u16string& out) {
+  std::u16string flat;
+  for (char16_t c : out)
+    if (c != u'\t' && c != u'`') flat.push_back(c);
+  size_t from = 0;
+  for (const convert::Span& b : convert::FindCode(in).blocks) {
+    std::u16string inner;
+    for (long i = b.start; i < b.end; ++i)
+      if (in[static_cast<size_t>(i)] != u'`' && in[static_cast<size_t>(i)] != u'\t')
+        inner.push_back(in[static_cast<size_t>(i)]);
+    // The fences' own back-ticks are gone; the block's text is searched without them.
+    size_t at = flat.find(inner, from);
+    if (at == std::u16string::npos) return false;
+    from = at + inner.size();
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   uint16_t mask = static_cast<uint16_t>(data[0] | (data[1] << 8));
-  std::string md;
-  for (size_t i = 2; i < size && md.size() < 4000; ++i)
-    md += kPieces[data[i] % (sizeof kPieces / sizeof kPieces[0])];
+  std::string md = fuzzrun::Markdown(data, size);
 
   auto doc = std::make_shared<model::Doc>();
   doc->ReplaceText(0, 0, host::Utf16(md));
@@ -54,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::RecordingServices services;
   services.folder = "/nonexistent-vantrel-fuzz";
   dialog::Frmaddin form(app, services);
-  for (int i = 0; i < dialog::kBoxCount; ++i) form.Chk_Type[static_cast<size_t>(i)] = (mask >> i) & 1;
+  for (int i = 0; i < dialog::kBoxCount; ++i)
+    form.Chk_Type[static_cast<size_t>(i)] = (mask >> i) & 1;
   // Pictures and links would reach out: keep the run on the document alone.
   form.Chk_Type[9] = form.Chk_Type[10] = form.Chk_Type[11] = 0;
   form.OKButton_Click();
@@ -64,13 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < dialog::kBoxCount; ++i)
     if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4)) onlyEmphasis = false;
   if (onlyEmphasis && !OnlyMarkersRemoved(before, after)) std::abort();
+  if (form.Chk_Type[12] && !CodeKept(before, after)) std::abort();
   for (const auto& box : services.boxes) {
     // The run itself must never fail; the code-block step's unpaired fence is the one
     // failure a step may report for ordinary text.
     if (box.prompt.rfind("转换出错", 0) == 0) std::abort();
     if (box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat") == std::string::npos) std::abort();
   }
-  static const std::string out = std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
+  static const std::string out =
+      std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
   docx::Save(*doc, out);
   auto again = docx::Load(out);
   if (again->story.GetText(0, again->story.Length()) != after) std::abort();

@@ -58,7 +58,7 @@ TEST(BlockDocx, SavedDocumentCarriesStylesBorderAndHighlight) {
   EXPECT_EQ(pStyle(paras[0]), h1);
   EXPECT_EQ(ParaText(paras[0]), "Title");
   EXPECT_EQ(pStyle(paras[1]), h2);
-  EXPECT_EQ(ParaText(paras[1]), " Sub");
+  EXPECT_EQ(ParaText(paras[1]), "Sub");
 
   // The rule: 39 box-drawing characters in body text (no style, or Normal's id).
   std::string rule;

@@ -56,6 +56,9 @@ class CliFiles : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Downloads (and the picture folder made for them) stay in the test's folder, not in
+    // the user's own data folder.
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path Write(const std::string& name, const std::string& text) {
@@ -320,7 +323,7 @@ TEST_F(CliFiles, RefusesToOverwriteTheInputWithoutInPlace) {
 TEST(Cli, HelpVersionAndOptions) {
   Ran v = Vantrel("--version");
   EXPECT_EQ(v.exit, 0);
-  EXPECT_EQ(v.out, "vantrel 1.0.0.21\n");
+  EXPECT_EQ(v.out, "vantrel " VANTREL_VERSION "\n");
   Ran h = Vantrel("--help");
   EXPECT_NE(h.out.find("Exit status"), std::string::npos);
   Ran o = Vantrel("options");

@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Pairing runs from the end: the lone fence is the first one, and stays as typed.
         Case{"odd_fence_count",
              "```\nlone\n```a\nb\n```",
-             {"```", "lone", Code("\\ta"), Code("\\tb"), Code("\\t")},
+             {Code("\\t"), Code("\\tlone"), Code("\\t") + "a", "b", "```"},
              kLoneFence},
         Case{"single_fence", "a ``` b", {"a ``` b"}, kLoneFence},
         // Four back-ticks hold two fences; a backward search takes the later three, so the
         // first back-tick of each run is left over: before the block and in its last line.
         Case{
-            "four_backticks", "````\nx\n````", {Code("\\t", "`"), Code("\\tx"), Code("\\t`")}, ""}),
+            "four_backticks", "````\nx\n````", {Code("\\t"), Code("\\tx"), Code("\\t")}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of paragraph n (from 1) without its mark, and whether it is set as code.

@@ -1,5 +1,5 @@
-// What other programs make of the documents written: the ISO 29500 schemas (with the
-// shared validate-docx.sh and its schemas and markup-compatibility step) and LibreOffice.
+// What other programs make of the documents written: the ISO 29500 schemas (with
+// tests/data's validate-docx.sh and its schemas and markup-compatibility step) and LibreOffice.
 // These run external tools and take a while; VANTREL_SLOW_TESTS=0 turns them off.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ std::vector<RoundTrip> RoundTrips(const std::string& dir) {
 TEST(Schemas, DocumentsTheModelMakesAreValid) {
   if (auto why = Unavailable({"xmllint", "xsltproc", "unzip"}); !why.empty()) GTEST_SKIP() << why;
   std::string dir = pkg::ScratchDir("office-made");
-  std::string cmd = pkg::SharedDir() + "/ooxml-schemas/validate-docx.sh -v";
+  std::string cmd = pkg::DataDir() + "/ooxml-schemas/validate-docx.sh -v";
   for (const auto& p : MadeDocuments(dir)) cmd += Arg(p);
   std::string out;
   int status = pkg::Run(cmd, &out);
@@ -93,7 +93,7 @@ TEST(Schemas, DocumentsTheModelMakesAreValid) {
 TEST(Schemas, RoundTripAddsNoInvalidPart) {
   if (auto why = Unavailable({"xmllint", "xsltproc"}); !why.empty()) GTEST_SKIP() << why;
   std::string dir = pkg::ScratchDir("office-schema");
-  std::string schemas = pkg::SharedDir() + "/ooxml-schemas";
+  std::string schemas = pkg::DataDir() + "/ooxml-schemas";
   struct Checked {
     std::string file, part, path;
     std::set<std::string> failedBefore;

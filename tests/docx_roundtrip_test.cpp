@@ -1,10 +1,12 @@
-// Every file of the shared corpus read, written and read again: the text and its formatting
+// Every file of the corpus (tests/data/corpus) read, written and read again: the text and its formatting
 // come back unchanged, parts the model does not own are copied byte for byte, every XML part
 // written is well-formed, and a second round trip changes nothing more. Files broken on
 // purpose either load all the same or fail with a one-line error naming the file.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+
+#include <filesystem>
 
 #include "docx/docx.h"
 #include "docx/source.h"
@@ -72,7 +74,14 @@ std::string Name(const ::testing::TestParamInfo<pkg::CorpusFile>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, ::testing::ValuesIn(pkg::Corpus()), Name);
-// Without the shared corpus beside the checkout there is nothing to round-trip.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusRoundTrip);
+
+// The corpus is in the repository: a manifest that lists nothing (a file lost, a path
+// changed) must fail, not leave the round trip running no case at all.
+TEST(CorpusManifest, EveryRowIsThere) {
+  auto corpus = pkg::Corpus();
+  ASSERT_FALSE(corpus.empty()) << pkg::CorpusDir() << "/MANIFEST.tsv lists nothing";
+  for (const auto& c : corpus)
+    EXPECT_TRUE(std::filesystem::exists(pkg::CorpusDir() + "/" + c.file)) << c.file;
+}
 
 }  // namespace

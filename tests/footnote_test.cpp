@@ -80,14 +80,14 @@ TEST(Footnotes, AfterTheCodeBlockStep) {
   EXPECT_EQ(b.Messages(), "");
   auto lines = b.Lines();
   ASSERT_EQ(lines.size(), 5u);
+  // A reference inside code is the code's.
   EXPECT_EQ(lines[1],
-            "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}"
-            "{a=1|t\r}{i}{f=Courier New}{sz=10}{shd=F0F0F0}^1{/shd}{/sz}{/f}{/i}{/a}");
+            "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t[^1]{/shd}{/sz}{/f}{/i}");
   EXPECT_EQ(lines[3], "x{a=1|t\r}^1{/a}");
 }
 
-// The whole run with its default boxes: the inline steps come first and also see the code
-// block's text, whose markup they take away before the block is made.
+// The whole run with its default boxes: the inline steps come first, and leave the code
+// block's text as typed.
 TEST(Footnotes, InTheRunAfterCodeBlocks) {
   auto doc = fixture::FromText(
       "Intro with `code` and a note[^1].\n```sql\nselect `x` -- **b**\n```\n[^1]: The note.");
@@ -102,7 +102,7 @@ TEST(Footnotes, InTheRunAfterCodeBlocks) {
   EXPECT_EQ(fixture::DumpLines(*doc),
             (std::vector<std::string>{
                 "Intro with {w150}code{/w150} and a note{a=1|The note.\r}^1{/a}.",
-                code + "\\tsql" + end, code + "\\tselect x -- b" + end, code + "\\t" + end, ""}));
+                code + "\\tsql" + end, code + "\\tselect `x` -- **b**" + end, code + "\\t" + end, ""}));
 }
 
 TEST(Footnotes, ManyReferences) {

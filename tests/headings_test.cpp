@@ -57,30 +57,30 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Hash, HeadingCases,
     ::testing::Values(
-        Case{"level_1_keeps_space", kHash, "# Title", "[标题 1]  Title\n"},
+        Case{"text_starts_at_its_first_character", kHash, "# Title", "[标题 1] Title\n"},
         Case{"levels_1_to_6", kHash, "# a\n## b\n### c\n#### d\n##### e\n###### f\nplain",
-             "[标题 1]  a\n[标题 2]  b\n[标题 3]  c\n[标题 4]  d\n[标题 5]  e\n[标题 6]  f\n"
+             "[标题 1] a\n[标题 2] b\n[标题 3] c\n[标题 4] d\n[标题 5] e\n[标题 6] f\n"
              "plain\n"},
         Case{"no_space_no_heading", kHash, "#Title", "#Title\n"},
-        Case{"marker_inside_a_line", kHash, "Use C# here", "[标题 1] Use C here\n"},
-        Case{"text_before_marker_stays", kHash, "see ## this #1", "[标题 2] see  this 1\n"},
-        Case{"closing_hashes_go", kHash, "## C# tips ##", "[标题 2]  C tips \n"},
-        Case{"inner_marker_goes", kHash, "### A ## B", "[标题 3]  A  B\n"},
-        Case{"seven_is_level_1", kHash, "####### Title", "[标题 1]  Title\n"},
-        Case{"eight_is_level_2", kHash, "######## Title", "[标题 2]  Title\n"},
-        Case{"twelve_is_level_6", kHash, "############ Title", "[标题 6]  Title\n"},
-        Case{"marker_only", kHash, "# \nx", "[标题 1]  \nx\n"},
-        Case{"only_the_marked_paragraph", kHash, "a\n# b\nc", "a\n[标题 1]  b\nc\n"},
-        Case{"chinese", kHash, "## 第一章", "[标题 2]  第一章\n"}),
+        Case{"hash_inside_a_line_is_text", kHash, "Use C# here", "Use C# here\n"},
+        Case{"marker_only_at_line_start", kHash, "see ## this #1", "see ## this #1\n"},
+        Case{"closing_hashes_go", kHash, "## C# tips ##", "[标题 2] C# tips\n"},
+        Case{"inner_hashes_stay", kHash, "### A ## B", "[标题 3] A ## B\n"},
+        Case{"seven_is_text", kHash, "####### Title", "####### Title\n"},
+        Case{"up_to_three_spaces_before", kHash, "   ## Title\n    ## code", "[标题 2] Title\n    ## code\n"},
+        Case{"formatting_inside_stays", kHash, "## **Bold** and *it*", "[标题 2] **Bold** and *it*\n"},
+        Case{"marker_only", kHash, "# \nx", "[标题 1] \nx\n"},
+        Case{"only_the_marked_paragraph", kHash, "a\n# b\nc", "a\n[标题 1] b\nc\n"},
+        Case{"chinese", kHash, "## 第一章", "[标题 2] 第一章\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     RunOrder, HeadingCases,
     ::testing::Values(
         // The "#" step runs second, so its level wins.
-        Case{"hash_level_wins", kBoth, "## A\n=====\nx", "[标题 2]  A\nx\n"},
+        Case{"hash_level_wins", kBoth, "## A\n=====\nx", "[标题 2] A\nx\n"},
         Case{"mixed", kBoth, "Doc\n===\n# One\nText\n## Two\nMore\n-----\nend",
-             "[标题 1] Doc\n[标题 1]  One\nText\n[标题 2]  Two\n[标题 2] More\nend\n"}),
+             "[标题 1] Doc\n[标题 1] One\nText\n[标题 2] Two\n[标题 2] More\nend\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A picture or field in a heading line keeps its identity: only the "#" characters go.
@@ -96,7 +96,7 @@ TEST(Headings, InlineObjectInHeadingLineSurvives) {
 
   convert::ConvertMarkdownHeadings_Corrected(*b.hostDoc, b.ctx);
 
-  EXPECT_EQ(fixture::Dump(*b.doc), "[标题 1]  Logo {obj} \n");
+  EXPECT_EQ(fixture::Dump(*b.doc), "[标题 1] Logo {obj}\n");
   size_t at = b.doc->story.GetText(0, b.doc->story.Length()).find(host::kObjectChar);
   ASSERT_NE(at, std::u16string::npos);
   EXPECT_EQ(b.doc->charFormats.Get(b.doc->story.FormatAt(static_cast<long>(at))).object, id);
@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"underline", convert::ConvertEqualLinesToHeading,
                     "A\n-----\nB\n===\nC\n-----\nx", "[标题 2] A\nB\n===\nC\n-----\nx\n",
                     "在过程 ConvertEqualLinesToHeading 中出错: 请求的集合成员不存在。"},
-        // Levels 6 to 2 are done first; the "# " heading keeps its markers.
+        // Headings go in document order; the one whose style is missing keeps its markers.
         MissingCase{"hash", convert::ConvertMarkdownHeadings_Corrected, "## two\n# one #",
-                    "[标题 2]  two\n# one #\n",
+                    "[标题 2] two\n# one #\n",
                     "在过程 ConvertMarkdownHeadings_Corrected 中出错: 请求的集合成员不存在。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -154,7 +154,7 @@ TEST(Headings, MoreParagraphsThanA16BitCounterHolds) {
   EXPECT_EQ(lines[0], "[标题 1] T0");
   EXPECT_EQ(lines[19999], "[标题 1] T19999");
   EXPECT_EQ(lines[20000], "[标题 2] last");
-  EXPECT_EQ(lines[20001], "[标题 1]  end");
+  EXPECT_EQ(lines[20001], "[标题 1] end");
 }
 
 }  // namespace

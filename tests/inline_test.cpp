@@ -40,26 +40,27 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"inline_code", {convert::ConvertInlineCode}, "run `ls` now", "run {w150}ls{/w150} now\n"},
         Case{"nested", kAll, "**bold *inner* bold**",
              "{b}bold {i}inner{/i} bold{/b}\n"},
-        Case{"inside_words", kAll, "file_name_here 2*3*4", "file{i}name{/i}here 2{i}3{/i}4\n"},
-        Case{"empty_span", {convert::ConvertBold}, "a****b", "ab\n"},
+        // "_" never marks inside a word; "*" does, as CommonMark has it.
+        Case{"inside_words", kAll, "file_name_here 2*3*4", "file_name_here 2{i}3{/i}4\n"},
+        Case{"four_stars_are_text", {convert::ConvertBold}, "a****b", "a****b\n"},
         Case{"unpaired_stays_in_paragraph", kAll, "a *b\nc* d", "a *b\nc* d\n"},
         Case{"several_per_paragraph", {convert::ConvertBold}, "**a** **b** **c**",
              "{b}a{/b} {b}b{/b} {b}c{/b}\n"},
         Case{"triple_without_bold_italic_step",
              {convert::ConvertBold, convert::ConvertItalic},
              "***x***", "{b}{i}x{/i}{/b}\n"},
-        Case{"fence_left_for_code_blocks", kAll, "```sql\nselect `x`\n```",
-             "```sql\nselect {w150}x{/w150}\n```\n"},
+        Case{"code_block_left_for_its_step", kAll, "```sql\nselect `x`\n```",
+             "```sql\nselect `x`\n```\n"},
         Case{"code_next_to_fence", {convert::ConvertInlineCode}, "`a` ```", "{w150}a{/w150} ```\n"},
         Case{"chinese", kAll, "这是**粗体**和*斜体*", "这是{b}粗体{/b}和{i}斜体{/i}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Inline, SpanFormattingFromEarlierStepsIsNotCarriedOver) {
-  // The match's text is written back whole, so the strike set inside the span goes.
+TEST(Inline, SpanFormattingFromEarlierStepsIsKept) {
+  // Only the markers go, so the strike set inside the span stays.
   fixture::Bench b("*a ~~b~~ c*");
   convert::ConvertStrikeThrough(*b.hostDoc, b.ctx);
   convert::ConvertItalic(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), "{i}a b c{/i}\n");
+  EXPECT_EQ(fixture::Dump(*b.doc), "{i}a {s}b{/s} c{/i}\n");
 }
 
 TEST(Inline, ManyParagraphsConvert) {

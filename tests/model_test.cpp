@@ -22,6 +22,18 @@ TEST(Model, ParagraphsEndWithTheirMarkAndCountFromOne) {
   EXPECT_THROW(ps->Item(0), host::Error);
 }
 
+TEST(Model, NextWalksTheParagraphsTheIndexGivesAndEndsAfterTheLast) {
+  fixture::Bench b("one\n| a | b |\n\nfour");
+  auto ps = b.hostDoc->Paragraphs();
+  auto p = ps->Item(1);
+  for (long i = 2; i <= ps->Count(); ++i) {
+    p = p->Next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Text(*p->Range()), Text(*ps->Item(i)->Range()));
+  }
+  EXPECT_EQ(p->Next(), nullptr);
+}
+
 TEST(Model, WritingTextLeavesTheRangeOnTheNewText) {
   fixture::Bench b("say **hi** now");
   auto r = b.hostDoc->Range(4, 10);
@@ -73,6 +85,16 @@ TEST(Model, StylesResolveByChineseAndEnglishNames) {
   EXPECT_EQ(b.Lines(), (std::vector<std::string>{"[标题 1] a", "[标题 2] b", "[标题 2] c"}));
   EXPECT_EQ(Utf8(s->NameLocal()), "标题 2");
   EXPECT_THROW(b.hostDoc->Content()->SetStyle(u"没有这个样式"), host::Error);
+}
+
+TEST(Model, BuiltinStylesByIdWithTheNameAsFallback) {
+  fixture::Bench b("a\nb\nc");
+  auto ps = b.hostDoc->Paragraphs();
+  ps->Item(1)->Range()->SetBuiltinStyle(host::wdStyleHeading1 - 1, u"no such name");
+  ps->Item(2)->Range()->SetBuiltinStyle(-999, u"标题 3");
+  EXPECT_THROW(ps->Item(3)->Range()->SetBuiltinStyle(-999, u"no such name"), host::Error);
+  EXPECT_EQ(Utf8(ps->Item(1)->Range()->Style()->NameLocal()), "标题 2");
+  EXPECT_EQ(Utf8(ps->Item(2)->Range()->Style()->NameLocal()), "标题 3");
 }
 
 TEST(Model, MoveEndByParagraphStopsAfterTheMark) {

@@ -186,6 +186,20 @@ TEST(Pictures, RelativePathsResolveAgainstTheDocumentsFolder) {
   EXPECT_EQ(m.Pictures(), std::vector<std::string>{"png 9x9"});
 }
 
+// Markdown writes blanks in an address as %20 or puts the address in <...>; a file whose
+// name really holds "%20" is still taken as written.
+TEST(Pictures, AddressesWithBlanksResolve) {
+  const std::string url = "http://pictures.test/x.png";
+  MediaBench m("![a](my%20logo.png)![b](<my logo.png>)![c](as%20is.png)![d](<" + url + ">)");
+  fixture::WriteFile(m.dir / "my logo.png", fixture::PngBytes(4, 3));
+  fixture::WriteFile(m.dir / "as%20is.png", fixture::PngBytes(5, 5));
+  fixture::WriteFile(m.dir / "as is.png", fixture::PngBytes(6, 6));
+  m.http.replies[url] = {
+      std::to_string(fixture::PngBytes(7, 7).size()), fixture::PngBytes(7, 7), {}};
+  convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  EXPECT_EQ(m.Pictures(), (std::vector<std::string>{"png 4x3", "png 4x3", "png 5x5", "png 7x7"}));
+}
+
 // A document that refuses every edit: the removal of the markup fails on every match.
 class ReadOnlyRange : public host::Range {
  public:
@@ -202,6 +216,7 @@ class ReadOnlyRange : public host::Range {
   std::shared_ptr<host::Style> Style() override { return r_->Style(); }
   void SetStyle(const host::Text&) override { throw Refused(); }
   void SetStyle(const std::shared_ptr<host::Style>&) override { throw Refused(); }
+  void SetBuiltinStyle(int, const host::Text&) override { throw Refused(); }
   std::shared_ptr<host::Find> Find() override { return r_->Find(); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override { return r_->Paragraphs(); }
   std::shared_ptr<host::ListFormat> ListFormat() override { throw Refused(); }

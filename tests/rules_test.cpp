@@ -156,7 +156,7 @@ TEST(Rules, StepsOfTheRun) {
   form.Chk_Type.fill(0);
   for (int box : {5, 8, 13, 15}) form.Chk_Type[static_cast<size_t>(box)] = 1;
   form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc), "[标题 1] Title\n[标题 2]  Sub\n" + Rule() +
+  EXPECT_EQ(fixture::Dump(*doc), "[标题 1] Title\n[标题 2] Sub\n" + Rule() +
                                      "\none\ntwo\n{hl=16}{bdr}| bar{/bdr}{/hl}\nend\n");
   EXPECT_TRUE(services.boxes.empty());
 }

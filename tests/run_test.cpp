@@ -36,6 +36,16 @@ TEST(Run, DefaultsRunEveryStepButOrderedLists) {
   EXPECT_EQ(b.form.AddinFolder, "/opt/vantrel/");
 }
 
+TEST(Run, LeavesTheHostsSearchPlainAndEmpty) {
+  RunBench b("**bold** and [a link](https://example.com)");
+  b.form.OKButton_Click();
+  const model::FindSettings& f = b.doc->find;
+  EXPECT_FALSE(f.matchWildcards);
+  EXPECT_EQ(f.text, u"");
+  EXPECT_EQ(f.replacement, u"");
+  EXPECT_TRUE(f.forward);
+}
+
 TEST(Run, ProgressTextsOfTheBoldStepAndAfter) {
   RunBench b("x");
   b.form.Chk_Type.fill(0);
@@ -79,16 +89,16 @@ TEST(Run, NoDocumentReportsAndRestoresScreenUpdating) {
   EXPECT_EQ(b.app.StatusBar(), "请等待……");
 }
 
-// An application whose document refuses its first Content call: the step that makes it
-// fails inside, as a host failure would.
+// An application whose document refuses one Content call (after `skip_` that succeed): the
+// step that makes it fails inside, as a host failure would.
 class FlakyApp : public model::Application {
  public:
   class Doc : public host::Document {
    public:
-    explicit Doc(std::shared_ptr<host::Document> d) : d_(std::move(d)) {}
+    Doc(std::shared_ptr<host::Document> d, int skip) : skip_(skip), d_(std::move(d)) {}
     host::Application& Application() override { return d_->Application(); }
     std::shared_ptr<host::Range> Content() override {
-      if (fail_-- > 0) throw host::Error("内容不可用");
+      if (skip_-- <= 0 && fail_-- > 0) throw host::Error("内容不可用");
       return d_->Content();
     }
     std::shared_ptr<host::Paragraphs> Paragraphs() override { return d_->Paragraphs(); }
@@ -96,13 +106,16 @@ class FlakyApp : public model::Application {
     std::shared_ptr<host::Hyperlinks> Hyperlinks() override { return d_->Hyperlinks(); }
     std::shared_ptr<host::Tables> Tables() override { return d_->Tables(); }
 
+    int skip_;
+
    private:
     std::shared_ptr<host::Document> d_;
     int fail_ = 1;
   };
   std::shared_ptr<host::Document> ActiveDocument() override {
-    return std::make_shared<Doc>(model::Application::ActiveDocument());
+    return std::make_shared<Doc>(model::Application::ActiveDocument(), skip);
   }
+  int skip = 1;  // the run's own look for code comes first
 };
 
 TEST(Run, AFailingStepReportsAndTheRunGoesOn) {
@@ -122,6 +135,20 @@ TEST(Run, AFailingStepReportsAndTheRunGoesOn) {
   EXPECT_EQ(labels, (std::vector<std::string>{"即将开始查找转换，请稍候....", "正在查找转换斜体....",
                                               "斜线查找转换结束", "正在查找转换字符缩放....",
                                               "字符缩放查找转换结束", "所有转换结束，请检查"}));
+}
+
+// Without knowing where the code is, no step can leave it alone: the run stops before any.
+TEST(Run, ARefusedLookForCodeEndsTheRun) {
+  auto doc = fixture::FromText("*a* `b`");
+  FlakyApp app;
+  app.skip = 0;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form(app, services);
+  form.OKButton_Click();
+  ASSERT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.boxes[0].prompt, "转换出错: 内容不可用");
+  EXPECT_EQ(fixture::Dump(*doc), "*a* `b`\n");
 }
 
 TEST(Run, BoxChangedWhileTheRunYieldsCounts) {

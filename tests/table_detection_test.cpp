@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ends_in_blank_line", "| a |\n", "| a |\n\n"},
         Case{"no_table_lines", "plain\ntext | one\n\n", "plain\ntext | one\n\n\n"},
         Case{"leading_empty_items_go", "|| x |", "| x |\n\n"},
-        Case{"leading_space_gives_empty_cell", " | a | b |", "|  | a | b |\n\n"},
+        // An indented table (a list item's) opens no empty first column.
+        Case{"indented_table_has_no_empty_cell", " | a | b |", "| a | b |\n\n"},
         Case{"no_closing_pipe", "| a | b\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
         Case{"backslash_changes_nothing", "| a \\| b |", "| a \\ | b |\n\n"},
         Case{"spaces_only_cell", "| a |   | b |", "| a |  | b |\n\n"},
@@ -130,7 +131,7 @@ TEST(TableDetection, ManyTablesConvert) {
   ASSERT_EQ(tables->Count(), kTables);
   auto last = tables->Item(kTables);
   EXPECT_EQ(last->Rows()->Count(), 9);
-  EXPECT_EQ(host::Utf8(last->Cell(9, 2)->Range()->GetText()), "1999");
+  EXPECT_EQ(host::Utf8(last->Cell(9, 2)->Range()->GetText()), "1999\r\a");
   auto lines = b.Lines();
   // Each table: its title, the header row and eight rows; the blank line after it went
   // with the block. The document's last paragraph follows.

@@ -21,7 +21,7 @@ std::string Cells(host::Document& doc) {
   for (long i = 1; i <= rows; ++i) {
     if (i > 1) out += "/";
     for (long j = 1; j <= cols; ++j)
-      out += (j > 1 ? " " : "") + Utf8(t->Cell(i, j)->Range()->GetText());
+      out += (j > 1 ? " " : "") + Utf8(host::CellContent(t->Cell(i, j)->Range()->GetText()));
   }
   return out;
 }

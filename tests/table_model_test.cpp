@@ -109,11 +109,14 @@ TEST(TableModel, TextInsideATableIsNotConvertedAgain) {
   EXPECT_EQ(fixture::Dump(*t.b.doc), before);
 }
 
-TEST(TableModel, CellTextHasNoEndMarkAndRowTextOneMarkPerCell) {
+TEST(TableModel, CellTextEndsWithTheCellMarkAndRowTextOneMarkPerCell) {
   Converted t("12|x\v|\v", 0, 7);
-  // Rows: "12","x" / "","" / "","" (the last from the closing line break).
-  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "12");
-  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "x");
+  // Rows: "12","x" / "","" / "","" (the last from the closing line break). A cell's range
+  // takes in its end mark, read as CR BEL, as the host's does; its content is a number.
+  EXPECT_EQ(t.table->Cell(1, 1)->Range()->End() - t.table->Cell(1, 1)->Range()->Start(), 3);
+  EXPECT_EQ(host::CellContent(t.table->Cell(1, 1)->Range()->GetText()), u"12");
+  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "12\r\a");
+  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "x\r\a");
   EXPECT_EQ(Text(*t.table->Rows()->Item(1)->Range()), "12\rx\r\r");
   EXPECT_EQ(Text(*t.table->Rows()->Item(2)->Range()), "\r\r\r");
 
@@ -180,12 +183,12 @@ TEST(TableModel, TheTableIsFoundAgainAfterEditsAroundIt) {
   t.b.hostDoc->Range(0, 3)->SetText(u"NEW");
   long end = t.b.hostDoc->Content()->End() - 1;  // before the last paragraph's mark
   t.b.hostDoc->Range(end, end)->SetText(u" more");
-  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "b");
+  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "b\r\a");
   EXPECT_EQ(t.table->Range()->Start(), 14);
   // Text written into the first cell stays in it.
   t.table->Cell(1, 1)->Range()->SetText(u"x");
   t.b.hostDoc->Range(14, 14)->SetText(u"<");
-  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "<x");
+  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "<x\r\a");
   EXPECT_EQ(t.table->Range()->Start(), 14);
   EXPECT_EQ(t.b.Lines(),
             (std::vector<std::string>{"NEW first", "top", "| <x | b |", "|  |  |", "bottom more"}));
@@ -197,7 +200,7 @@ TEST(TableModel, ParagraphsMadeInsideACellStayInIt) {
   t.table->Cell(1, 1)->Range()->SetText(u"x\ry");
   t.table->Cell(2, 2)->Range()->SetText(u"p\rq");
   EXPECT_EQ(fixture::Dump(*t.b.doc), "before\n| x\\ny | b |\n| c | p\\nq |\n|  |  |\n\n");
-  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "x\ry");
+  EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "x\ry\r\a");
   EXPECT_EQ(t.table->Range()->Start(), 7);
   // The paragraph before the table is outside it; the first cell's paragraphs are inside.
   EXPECT_EQ(t.b.hostDoc->Range(2, 2)->Tables()->Count(), 0);
@@ -215,7 +218,7 @@ TEST(TableModel, TextAtARowEndStaysInTheRow) {
   t.b.hostDoc->Range(rowEnd, rowEnd)->SetText(u"s\rt");
   EXPECT_EQ(t.table->Rows()->Count(), 3);
   EXPECT_EQ(Text(*t.table->Rows()->Item(1)->Range()), "a\rb\rs\rt\r");
-  EXPECT_EQ(Text(*t.table->Cell(2, 1)->Range()), "c");
+  EXPECT_EQ(Text(*t.table->Cell(2, 1)->Range()), "c\r\a");
   t.table->Rows()->Item(1)->Delete();
   EXPECT_EQ(fixture::Dump(*t.b.doc), "| c | d |\n|  |  |\n\n");
 }
@@ -227,7 +230,7 @@ TEST(TableModel, TextLaidOverARowEndJoinsTheLastCell) {
   long end = t.b.hostDoc->Content()->End() - 1;
   t.b.hostDoc->Range(0, end)->SetText(u"A\rB\rS\rAFTER");
   EXPECT_EQ(t.table->Rows()->Count(), 1);
-  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "B\rS");
+  EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "B\rS\r\a");
   EXPECT_EQ(fixture::Dump(*t.b.doc), "| A | B\\nS |\nAFTER\n");
 }
 
@@ -247,8 +250,8 @@ TEST(TableModel, DocumentTablesInOrder) {
   second->ConvertToTable(Bars());
   auto tables = b.hostDoc->Tables();
   ASSERT_EQ(tables->Count(), 2);
-  EXPECT_EQ(Text(*tables->Item(1)->Cell(1, 1)->Range()), "a");
-  EXPECT_EQ(Text(*tables->Item(2)->Cell(1, 2)->Range()), "c");
+  EXPECT_EQ(Text(*tables->Item(1)->Cell(1, 1)->Range()), "a\r\a");
+  EXPECT_EQ(Text(*tables->Item(2)->Cell(1, 2)->Range()), "c\r\a");
   EXPECT_EQ(b.Lines(),
             (std::vector<std::string>{"| a |", "|  |", "mid", "| b | c |", "|  |  |", "end"}));
 }

@@ -135,6 +135,35 @@ void ExpectRejected(const std::u16string& pattern, const std::string& descriptio
   }
 }
 
+// The word processor's own rule: `?`, `*` and negated sets take a paragraph mark like any
+// character, so "**a" ending one paragraph and "b**" starting the next make one match; a
+// pattern that says `[!^13]` stays inside its paragraph under either rule.
+TEST(WildcardTest, WithTheHostsRuleParagraphMarksMatchLikeAnyCharacter) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    const char* modelRule;
+    const char* hostRule;
+  };
+  const Case kCases[] = {
+      {"\\*\\**\\*\\*", "**a\rb**", "**a\rb**", "«**a\rb**»"},
+      {"a?b", "a\rb", "a\rb", "«a\rb»"},
+      {"a[!x]b", "a\rb", "a\rb", "«a\rb»"},
+      {"\\*\\*[!^13]@\\*\\*", "**a\rb** **c**", "**a\rb«** **c**»", "**a\rb«** **c**»"},
+      {"<*>", "ab\rcd", "«ab»\r«cd»", "«ab»\r«cd»"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    std::u16string text = U(c.text);
+    for (bool marksMatch : {false, true}) {
+      WildcardPattern p = WildcardPattern::Compile(U(c.pattern), {marksMatch});
+      std::string got =
+          Marked(text, [&](size_t from) { return p.FindForward(Whole(text), from, text.size()); });
+      EXPECT_EQ(got, marksMatch ? c.hostRule : c.modelRule) << "marksMatch " << marksMatch;
+    }
+  }
+}
+
 TEST(WildcardTest, RejectsMalformedPatterns) {
   const char* const kMalformed[] = {
       "",      "(",      "a)",    "(a",   "()",       "[",      "[ab", "a]",   "[]",
@@ -346,9 +375,11 @@ TEST(WildcardTest, AgreesWithTheReferenceMatcher) {
     const RandomCase random = RandomPattern(rng);
     const std::u16string& pattern = random.pattern;
     SCOPED_TRACE(host::Utf8(pattern));
+    // Every other round with the word processor's rule for paragraph marks.
+    const WildcardOptions options{round % 2 == 1};
     std::optional<WildcardPattern> compiled;
-    auto compile_error = ErrorOf([&] { compiled = WildcardPattern::Compile(pattern); });
-    auto reference_error = ErrorOf([&] { ReferenceWildcardFind(pattern, u"", 0); });
+    auto compile_error = ErrorOf([&] { compiled = WildcardPattern::Compile(pattern, options); });
+    auto reference_error = ErrorOf([&] { ReferenceWildcardFind(pattern, u"", 0, options); });
     ASSERT_EQ(compile_error, reference_error);
     if (compile_error) continue;
     ++valid;
@@ -362,14 +393,14 @@ TEST(WildcardTest, AgreesWithTheReferenceMatcher) {
       SplitText halves{std::u16string_view(text).substr(0, split),
                        std::u16string_view(text).substr(split)};
       size_t from = rng.Below(text.size() + 1);
-      auto expected = ReferenceWildcardFind(pattern, text, from);
+      auto expected = ReferenceWildcardFind(pattern, text, from, options);
       found += expected.has_value();
       ASSERT_EQ(Show(compiled->FindForward(halves, from, text.size())), Show(expected));
 
       size_t limit = from + rng.Below(text.size() - from + 1);
       if (!looks_past_limit) {
         ASSERT_EQ(Show(compiled->FindForward(halves, from, limit)),
-                  Show(ReferenceWildcardFind(pattern, text.substr(0, limit), from)))
+                  Show(ReferenceWildcardFind(pattern, text.substr(0, limit), from, options)))
             << "limit " << limit;
       }
       // Backward: the greatest start whose forward match fits before `limit`.

@@ -36,16 +36,33 @@ void Connect::AddinInstance_OnConnection(host::Application* Application, int /*C
   Ignoring([&] { App().CommandBars()->Item(kBarName)->Delete(); });
 
   myBar_ = App().CommandBars()->Add(kBarName);
-  myBar_->SetVisible(true);
-  myBar_->SetPosition(host::msoBarTop);
-  myButton_ = myBar_->Controls()->Add(host::msoControlButton);
-  myButton_->SetClickHandler([this](host::CommandBarButton& ctrl, bool& cancelDefault) {
-    myButton_Click(ctrl, cancelDefault);
+  myButton_ = nullptr;
+  // From here a refusal costs one setting, not the add-in: a failure that reached the host
+  // would make it stop loading the add-in at start-up, and the user would never learn why
+  // the button is gone. A host without FaceId 59, or without the icon-and-caption style,
+  // still gets a working button.
+  std::string refused;
+  auto attempt = [&](const char* what, auto&& statement) {
+    try {
+      statement();
+    } catch (const std::exception& e) {
+      refused = std::string(what) + ": " + e.what();
+      services_.DebugLog("Vantrel: the host refused " + refused);
+    }
+  };
+  attempt("CommandBar.Visible", [&] { myBar_->SetVisible(true); });
+  attempt("CommandBar.Position", [&] { myBar_->SetPosition(host::msoBarTop); });
+  attempt("Controls.Add", [&] { myButton_ = myBar_->Controls()->Add(host::msoControlButton); });
+  if (!myButton_) throw host::Error("工具栏按钮无法创建: " + refused);
+  attempt("Button.Click", [&] {
+    myButton_->SetClickHandler([this](host::CommandBarButton& ctrl, bool& cancelDefault) {
+      myButton_Click(ctrl, cancelDefault);
+    });
   });
-  myButton_->SetStyle(host::msoButtonIconAndCaption);
-  myButton_->SetCaption(kButtonCaption);
-  myButton_->SetFaceId(kButtonFaceId);
-  myButton_->SetTooltipText(kButtonTooltip);
+  attempt("Button.Style", [&] { myButton_->SetStyle(host::msoButtonIconAndCaption); });
+  attempt("Button.Caption", [&] { myButton_->SetCaption(kButtonCaption); });
+  attempt("Button.FaceId", [&] { myButton_->SetFaceId(kButtonFaceId); });
+  attempt("Button.TooltipText", [&] { myButton_->SetTooltipText(kButtonTooltip); });
 }
 
 void Connect::AddinInstance_OnDisconnection(int /*RemoveMode*/) {

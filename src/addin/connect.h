@@ -37,8 +37,10 @@ class Connect {
   host::Application* wdApp = nullptr;
 
   // `Application` is the host's application object; null stands for an object that does not
-  // offer the host's Application interface. Failures after the stale bar's removal go back
-  // to the host, which reports that the add-in could not be connected.
+  // offer the host's Application interface. A bar that cannot be made, or a button that
+  // cannot be added to it, goes back to the host as a failure; any other setting the host
+  // refuses is logged (Services::DebugLog) and skipped, so a button exists whenever this
+  // returns.
   void AddinInstance_OnConnection(host::Application* Application, int ConnectMode = ext_cm_Startup);
   // Never raises while it cleans up: the dialog and the bar may already be gone.
   void AddinInstance_OnDisconnection(int RemoveMode = ext_dm_HostShutdown);

@@ -11,6 +11,9 @@ struct Registration {
   const char* description;
   int loadBehavior;  // 3: loaded and connected at the host's start-up
   const char* version;
+  // WPS loads a COM add-in only when its ProgID is also a string value of this key, its
+  // per-user allow-list (below HKEY_CURRENT_USER).
+  const char* wpsAllowList;
 };
 
 inline constexpr Registration kRegistration = {
@@ -19,7 +22,8 @@ inline constexpr Registration kRegistration = {
     "QUINOR",
     "Vantrel Converter",
     3,
-    "1.0.0.21",
+    VANTREL_VERSION,  // the project's version, given by the build
+    "Software\\Kingsoft\\Office\\WPS\\AddinsWL",
 };
 
 // Load behaviour bits a host tests.

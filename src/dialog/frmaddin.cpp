@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "convert/literal.h"
+
 namespace dialog {
 
 Frmaddin::Frmaddin(host::Application& app, platform::Services& services)
@@ -10,7 +12,8 @@ Frmaddin::Frmaddin(host::Application& app, platform::Services& services)
 }
 
 void Frmaddin::ResetToDefaults() {
-  for (int i = 0; i < kBoxCount; ++i) Chk_Type[static_cast<size_t>(i)] = Boxes()[static_cast<size_t>(i)].defaultValue;
+  for (int i = 0; i < kBoxCount; ++i)
+    Chk_Type[static_cast<size_t>(i)] = Boxes()[static_cast<size_t>(i)].defaultValue;
   labtip_ = "就绪";
 }
 
@@ -30,6 +33,34 @@ void Frmaddin::CmdSelectAll_Click(int index) {
   }
 }
 
+namespace {
+
+// The host keeps one set of search settings, the user's Find dialog among them: after the
+// run's wildcard patterns it is left a plain search for nothing, not in wildcard mode with
+// our last pattern in it. Failures are of no consequence to the run.
+void ResetFind(host::Document* doc) {
+  if (!doc) return;
+  try {
+    auto find = doc->Content()->Find();
+    find->ClearFormatting();
+    find->SetText(u"");
+    auto replacement = find->Replacement();
+    replacement->ClearFormatting();
+    replacement->SetText(u"");
+    find->SetMatchWildcards(false);
+    find->SetForward(true);
+    find->SetWrap(host::wdFindStop);
+    find->SetFormat(false);
+    find->SetMatchCase(false);
+    find->SetMatchWholeWord(false);
+    find->SetMatchSoundsLike(false);
+    find->SetMatchAllWordForms(false);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 // The conversion run: progress texts, screen updating off for the whole run, the active
 // document taken once, then every step whose box is ticked, in the table's order.
 void Frmaddin::OKButton_Click() {
@@ -37,28 +68,49 @@ void Frmaddin::OKButton_Click() {
   if (running_) return;
   running_ = true;
   std::optional<bool> savedScreenUpdating;
+  std::shared_ptr<host::Document> doc;
   try {
     SetLabtip("即将开始查找转换，请稍候....");
     app_.SetStatusBar("请等待……");
     savedScreenUpdating = app_.ScreenUpdating();
     app_.SetScreenUpdating(false);
     AddinFolder = services_.LibraryFolder();
-    if (AddinFolder.empty() || AddinFolder.back() != '/') AddinFolder += '/';
-    auto doc = app_.ActiveDocument();
+    if (AddinFolder.empty() || AddinFolder.back() != platform::kPathSeparator)
+      AddinFolder += platform::kPathSeparator;
+    doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
+    // Code is found once, before any step changes the text, and stays off limits to every
+    // step but the code steps until the run ends, however it ends.
+    struct LiteralMarks {
+      host::Document& doc;
+      ~LiteralMarks() {
+        try {
+          doc.ClearLiterals();
+        } catch (const std::exception&) {
+        }
+      }
+    } marks{*doc};
+    convert::MarkCode(*doc);
+    bool cancelled = false;
     for (const Step& step : StepTable()) {
+      if (cancelRequested && cancelRequested()) {
+        cancelled = true;
+        break;
+      }
       if (Chk_Type.at(static_cast<size_t>(step.box)) != 1) continue;
       SetLabtip(step.startText);
       if (onStep) onStep(step);
       if (step.routine) step.routine(*doc, ctx);
       if (step.endText) SetLabtip(step.endText);
     }
+    ResetFind(doc.get());
     app_.SetScreenUpdating(true);
-    SetLabtip("所有转换结束，请检查");
+    SetLabtip(cancelled ? "转换已取消" : "所有转换结束，请检查");
     app_.SetStatusBar("False");
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);
+    ResetFind(doc.get());
     if (savedScreenUpdating) {
       try {
         app_.SetScreenUpdating(*savedScreenUpdating);

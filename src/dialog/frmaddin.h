@@ -46,6 +46,9 @@ class Frmaddin {
   std::function<void(const std::string&)> onLabtip;
   // Called before each step's routine with the step's row (progress display).
   std::function<void(const Step&)> onStep;
+  // Asked before each row of the step table: true ends the run there, as finished, with
+  // "转换已取消" in the label. What the steps before did stays done.
+  std::function<bool()> cancelRequested;
 
   void OKButton_Click();
   void CancelButton_Click();

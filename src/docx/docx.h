@@ -37,7 +37,9 @@ std::shared_ptr<model::Doc> NewDocument();
 // UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark, or GB18030.
 std::shared_ptr<model::Doc> ImportText(const std::string& path);
 
-// Load for .docx/.docm/.dotx/.dotm, ImportText for anything else (.md, .txt ...).
+// By content: Load for a zip archive (and anything named .docx/.docm/.dotx/.dotm),
+// ImportText for text. Bytes of another format (a PDF, a picture, an Office binary, or
+// binary data of any kind) raise LoadError "not a .docx, .md or .txt file: PATH".
 std::shared_ptr<model::Doc> LoadAny(const std::string& path);
 
 }  // namespace docx

@@ -17,6 +17,7 @@
 #include "docx/docx.h"
 #include "docx/zip_out.h"
 #include "host/text.h"
+#include "platform/atomic_file.h"
 
 namespace docx {
 
@@ -257,56 +258,13 @@ std::string BuildArchive(const std::string& path, std::vector<OutPart>& parts,
   }
 }
 
-std::string TempNameBeside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path p(path);
-  std::string base = p.filename().string();
-  std::string dir = p.parent_path().string();
-  std::string name = "." + base + ".vantrel-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter++) + ".tmp";
-  return dir.empty() ? name : dir + "/" + name;
-}
-
 }  // namespace
 
 void WritePackage(const std::string& path, std::vector<OutPart> parts, const ZipIn* source) {
   std::string bytes = BuildArchive(path, parts, source);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TempNameBeside(path);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) SaveFail(path, std::strerror(errno));
-  }
-  if (fd < 0) SaveFail(path, "cannot create a temporary file");
-  auto fail = [&](const std::string& why) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    SaveFail(path, why);
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(std::strerror(errno));
-    }
-    done += static_cast<size_t>(n);
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::fchmod(fd, st.st_mode & 07777);  // keep the permissions of the file we replace
-  if (::fsync(fd) != 0) fail(std::strerror(errno));
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    SaveFail(path, std::strerror(e));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    SaveFail(path, std::strerror(e));
-  }
+  // Keeps the permissions of the file it replaces.
+  std::string failure = platform::WriteFileAtomic(path, bytes);
+  if (!failure.empty()) SaveFail(path, failure);
 }
 
 }  // namespace docx

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -46,6 +47,11 @@ enum : int {
   wdListApplyToWholeList = 0,
   wdWord10ListBehavior = 2,
   wdLineSpaceSingle = 0,
+  // Built-in styles by id (WdBuiltinStyle): the same in every language of the host, where
+  // the names are not ("标题 1" exists only in a Chinese-language host).
+  wdStyleNormal = -1,
+  wdStyleHeading1 = -2,  // ... wdStyleHeading9 = -10: wdStyleHeading1 - (level - 1)
+  wdStyleHeading9 = -10,
 };
 constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kLineBreak = 11;
@@ -186,6 +192,10 @@ class Paragraph {
  public:
   virtual ~Paragraph() = default;
   virtual std::shared_ptr<host::Range> Range() = 0;
+  // The paragraph after this one in the document; null after the last. A walk that steps
+  // with Next costs one call per paragraph; Paragraphs(i) by index may cost the host a walk
+  // from the start for each i.
+  virtual std::shared_ptr<Paragraph> Next() = 0;
 };
 
 class Paragraphs {
@@ -199,7 +209,8 @@ class Paragraphs {
 class Cell {
  public:
   virtual ~Cell() = default;
-  virtual std::shared_ptr<host::Range> Range() = 0;  // the cell's content, without its end mark
+  // The cell's content and its end mark, whose text is CR BEL (host::CellContent trims it).
+  virtual std::shared_ptr<host::Range> Range() = 0;
   virtual int VerticalAlignment() = 0;
   virtual void SetVerticalAlignment(int v) = 0;
 };
@@ -298,8 +309,7 @@ class Hyperlinks {
   virtual ~Hyperlinks() = default;
   virtual long Count() = 0;
   virtual std::shared_ptr<Hyperlink> Add(const std::shared_ptr<host::Range>& anchor,
-                                         const Text& address,
-                                         std::optional<Text> subAddress = {},
+                                         const Text& address, std::optional<Text> subAddress = {},
                                          std::optional<Text> screenTip = {},
                                          std::optional<Text> textToDisplay = {},
                                          std::optional<Text> target = {}) = 0;
@@ -321,6 +331,9 @@ class Range {
   virtual std::shared_ptr<host::Style> Style() = 0;  // the paragraph style of the first paragraph
   virtual void SetStyle(const Text& name) = 0;
   virtual void SetStyle(const std::shared_ptr<host::Style>& style) = 0;
+  // A built-in style by its id (wdStyleNormal, wdStyleHeading1...), which a host of any
+  // language knows; by `name` when the host refuses the id.
+  virtual void SetBuiltinStyle(int builtinStyle, const Text& name) = 0;
   // The range's search. Its settings start from the document's last used ones, as the host
   // keeps them; from then on the range keeps its own, so two ranges can search side by side.
   virtual std::shared_ptr<host::Find> Find() = 0;
@@ -357,6 +370,21 @@ class Document {
   virtual std::shared_ptr<host::Range> Range(long start, long end) = 0;
   virtual std::shared_ptr<host::Hyperlinks> Hyperlinks() = 0;
   virtual std::shared_ptr<host::Tables> Tables() = 0;
+
+  // Literal text: spans that only the code conversions may change (code blocks and code
+  // spans, found once when a run starts). A mark stays on its characters as the document is
+  // edited around them; text written over marked text takes the mark, as it takes the
+  // formatting. Marks last until cleared. This form keeps a live range per span, which any
+  // host whose ranges follow edits supports; a host may keep them more cheaply.
+  virtual void MarkLiteral(long start, long end);
+  // The marked spans that overlap [start, end), in document order, clipped to it.
+  virtual std::vector<std::pair<long, long>> LiteralSpans(long start, long end);
+  // Whether any character of [start, end) is marked.
+  virtual bool HasLiteral(long start, long end);
+  virtual void ClearLiterals();
+
+ private:
+  std::vector<std::shared_ptr<host::Range>> literals_;
 };
 
 class Options {

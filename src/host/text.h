@@ -49,6 +49,12 @@ std::u16string TrimSpaces(std::u16string&& s);
 
 // Whether a and b are the same but for the case of ASCII letters (how part names and the
 // host's English style names compare).
+// A cell's text without the end-of-cell mark (CR BEL) its range's text ends with.
+inline std::u16string CellContent(std::u16string s) {
+  if (s.size() >= 2 && s[s.size() - 2] == u'\r' && s.back() == u'\a') s.resize(s.size() - 2);
+  return s;
+}
+
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace host

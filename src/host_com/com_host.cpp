@@ -203,6 +203,11 @@ class ComParagraph : public host::Paragraph, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  std::shared_ptr<host::Paragraph> Next() override {
+    // Nothing after the last paragraph.
+    IDispatch* next = d_.Get(L"Next").AsObject();
+    return next ? std::make_shared<ComParagraph>(Disp(next)) : nullptr;
+  }
 };
 
 class ComParagraphs : public ComCollection<host::Paragraphs, ComParagraph> {
@@ -346,6 +351,13 @@ class ComRange : public host::Range, public ComObject {
   void SetStyle(const host::Text& name) override { d_.Put(L"Style", T(name)); }
   void SetStyle(const std::shared_ptr<host::Style>& style) override {
     d_.Put(L"Style", V::Object(DispOf(style)));
+  }
+  void SetBuiltinStyle(int builtinStyle, const host::Text& name) override {
+    try {
+      d_.Put(L"Style", V::Long(builtinStyle));
+    } catch (const host::Error&) {
+      d_.Put(L"Style", T(name));
+    }
   }
   std::shared_ptr<host::Find> Find() override { return Wrap<ComFind>(d_.Obj(L"Find")); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override {
@@ -648,6 +660,28 @@ class ComApplication : public host::Application, public ComObject {
 
 std::unique_ptr<host::Application> WrapApplication(IDispatch* application) {
   return std::make_unique<ComApplication>(Disp(application));
+}
+
+std::u16string ActiveDocumentFolder(host::Application& app) {
+  auto* com = dynamic_cast<ComApplication*>(&app);
+  if (!com) return {};
+  try {
+    return com->d().Obj(L"ActiveDocument").GetText(L"Path");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+HWND ActiveWindowHandle(host::Application& app) {
+  auto* com = dynamic_cast<ComApplication*>(&app);
+  if (!com) return nullptr;
+  try {
+    // A window handle's value fits in 32 bits on both bitnesses; the host gives it as a Long.
+    long h = com->d().Obj(L"ActiveWindow").GetLong(L"Hwnd");
+    return reinterpret_cast<HWND>(static_cast<LONG_PTR>(h));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace host_com

@@ -13,6 +13,13 @@ namespace host_com {
 // The host's Application object as host::Application. The wrapper keeps its own reference.
 std::unique_ptr<host::Application> WrapApplication(IDispatch* application);
 
+// What the add-in's own windows and files ask of the host beyond host/, for an application
+// made by WrapApplication (anything else answers "nothing"); neither raises.
+// The folder of the active document, empty when it has never been saved (or none is open).
+std::u16string ActiveDocumentFolder(host::Application& app);
+// The host's active window (Window.Hwnd), null when the host has none or does not say.
+HWND ActiveWindowHandle(host::Application& app);
+
 // The Office button events interface (_CommandBarButtonEvents) and its Click member.
 extern const IID DIID_CommandBarButtonEvents;
 constexpr DISPID kDispidClick = 1;

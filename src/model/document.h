@@ -106,8 +106,12 @@ class Doc {
   std::vector<CellInfo> cells{1};
   Numbering numbering;
   FindSettings find;
+  // Wildcard `?`, `*` and negated sets match paragraph marks, as in the word processor
+  // (model/wildcard.h, WildcardOptions). Off: the model's own, safer rule.
+  bool wildcardMarksMatch = false;
   std::shared_ptr<SourcePackage> source;
   std::string name;  // shown to the user: the file it came from
+  bool hasLiterals = false;  // some characters may carry the literal mark
 
   Application* app = nullptr;  // the application that holds the document, if any
   // What searches have learnt about where their pattern does not occur, per pattern.

@@ -15,6 +15,10 @@ class ParagraphImpl : public host::Paragraph {
     Story& st = doc_->story;
     return MakeRange(doc_, st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
+  std::shared_ptr<host::Paragraph> Next() override {
+    if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
+    return std::make_shared<ParagraphImpl>(doc_, k_ + 1);
+  }
 
  private:
   std::shared_ptr<Doc> doc_;
@@ -98,6 +102,64 @@ std::shared_ptr<host::Range> DocumentHost::Range(long start, long end) {
   end = std::clamp(end, 0L, len);
   if (end < start) throw host::Error("值超出范围。");
   return MakeRange(doc_, start, end);
+}
+
+namespace {
+
+// Calls visit(start, end) for each stretch of [start, end) whose characters are marked literal.
+template <typename Visit>
+void ForEachLiteral(Doc& d, long start, long end, Visit&& visit) {
+  long len = d.story.Length();
+  start = std::clamp(start, 0L, len);
+  end = std::clamp(end, start, len);
+  long spanStart = -1;
+  for (long p = start; p < end;) {
+    uint32_t id = d.story.FormatAt(p);
+    long runEnd = d.story.RunEnd(p, end, id, [](char16_t) { return false; });
+    bool literal = d.charFormats.Get(id).literal;
+    if (literal && spanStart < 0) spanStart = p;
+    if (!literal && spanStart >= 0) {
+      if (visit(spanStart, p)) return;
+      spanStart = -1;
+    }
+    p = runEnd;
+  }
+  if (spanStart >= 0) visit(spanStart, end);
+}
+
+}  // namespace
+
+void DocumentHost::MarkLiteral(long start, long end) {
+  long len = doc_->story.Length();
+  start = std::clamp(start, 0L, len);
+  end = std::clamp(end, start, len);
+  if (start == end) return;
+  doc_->EditChars(start, end, [](CharFormat& f) { f.literal = true; });
+  doc_->hasLiterals = true;
+}
+
+std::vector<std::pair<long, long>> DocumentHost::LiteralSpans(long start, long end) {
+  std::vector<std::pair<long, long>> out;
+  if (!doc_->hasLiterals) return out;
+  ForEachLiteral(*doc_, start, end, [&](long s, long e) {
+    out.emplace_back(s, e);
+    return false;
+  });
+  return out;
+}
+
+bool DocumentHost::HasLiteral(long start, long end) {
+  if (!doc_->hasLiterals) return false;
+  bool any = false;
+  ForEachLiteral(*doc_, start, end, [&](long, long) { return any = true; });
+  return any;
+}
+
+void DocumentHost::ClearLiterals() {
+  if (!doc_->hasLiterals) return;
+  std::vector<std::pair<long, long>> spans = LiteralSpans(0, doc_->story.Length());
+  for (auto [s, e] : spans) doc_->EditChars(s, e, [](CharFormat& f) { f.literal = false; });
+  doc_->hasLiterals = false;
 }
 
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}

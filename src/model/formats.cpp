@@ -35,6 +35,7 @@ size_t HashOf(const CharFormat& f) {
   Mix(h, f.hyperlink);
   Mix(h, f.object);
   Mix(h, f.extra);
+  Mix(h, f.literal);
   return h;
 }
 

@@ -30,6 +30,9 @@ struct CharFormat {
   uint32_t hyperlink = 0;                // id in Story hyperlinks, 0 = none
   uint32_t object = 0;                   // id of the inline object of an object character
   uint32_t extra = 0;                    // id of run properties the model does not know
+  // Marked literal for the length of a conversion run (host::Document::MarkLiteral); never
+  // written to a file.
+  bool literal = false;
   bool operator==(const CharFormat&) const = default;
 };
 

@@ -31,6 +31,7 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   std::shared_ptr<host::Style> Style() override;
   void SetStyle(const host::Text& name) override;
   void SetStyle(const std::shared_ptr<host::Style>& style) override;
+  void SetBuiltinStyle(int builtinStyle, const host::Text& name) override;
   std::shared_ptr<host::Find> Find() override;
   std::shared_ptr<host::Paragraphs> Paragraphs() override;
   std::shared_ptr<host::ListFormat> ListFormat() override;
@@ -60,6 +61,8 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   // After collapsing to the end of a hit or of written text: where that span began, so that
   // a backward search goes on before it. -1 when not set.
   long backLimit = -1;
+  // A cell's range (Cell.Range): it takes in the cell's end mark, which reads as CR BEL.
+  bool cellRange = false;
 
  private:
   std::shared_ptr<Doc> doc_;
@@ -77,6 +80,11 @@ class DocumentHost : public host::Document {
   std::shared_ptr<host::Range> Range(long start, long end) override;
   std::shared_ptr<host::Hyperlinks> Hyperlinks() override;
   std::shared_ptr<host::Tables> Tables() override;
+  // Literal marks ride on the characters' formats, so every edit carries them along.
+  void MarkLiteral(long start, long end) override;
+  std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override;
+  bool HasLiteral(long start, long end) override;
+  void ClearLiterals() override;
   const std::shared_ptr<Doc>& doc() { return doc_; }
 
  private:

@@ -190,7 +190,19 @@ void RangeImpl::SetEnd(long v) {
   Set(s, v);
 }
 
-host::Text RangeImpl::GetText() { return doc_->story.GetText(anchor_.start, anchor_.end); }
+host::Text RangeImpl::GetText() {
+  host::Text t = doc_->story.GetText(anchor_.start, anchor_.end);
+  // The host reads a cell's end mark as CR followed by BEL: a cell's text ends so, and code
+  // that reads one must trim it.
+  if (cellRange && anchor_.end > anchor_.start) {
+    const Story& st = doc_->story;
+    long k = st.MarkIndexAtOrAfter(anchor_.end - 1);
+    if (k < st.MarkCount() && st.MarkPosition(k) == anchor_.end - 1 &&
+        st.MarkAt(k).kind == MarkKind::CellEnd)
+      t += u'\a';
+  }
+  return t;
+}
 
 void RangeImpl::SetText(const host::Text& v) {
   long s = anchor_.start;
@@ -222,6 +234,20 @@ void RangeImpl::SetStyle(const host::Text& name) {
   if (!idx) throw NoSuchStyle();
   if (doc_->styles.At(*idx).type != StyleType::Paragraph) return;
   doc_->EditParas(anchor_.start, anchor_.end, [&](ParaFormat& f) { f.style = *idx; });
+}
+
+void RangeImpl::SetBuiltinStyle(int builtinStyle, const host::Text& name) {
+  // The ids the model knows stand for their English names; any other goes by the name.
+  std::string english;
+  if (builtinStyle == host::wdStyleNormal)
+    english = "Normal";
+  else if (builtinStyle <= host::wdStyleHeading1 && builtinStyle >= host::wdStyleHeading9)
+    english = "heading " + std::to_string(host::wdStyleHeading1 - builtinStyle + 1);
+  if (!english.empty() && doc_->styles.Resolve(english)) {
+    SetStyle(host::Utf16(english));
+    return;
+  }
+  SetStyle(name);
 }
 
 void RangeImpl::SetStyle(const std::shared_ptr<host::Style>& style) {

@@ -162,7 +162,7 @@ std::optional<WildcardMatch> PlainPattern::FindBackward(const SplitText& t, size
 Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
   std::u16string key;
   if (s.matchWildcards)
-    key = u"W" + s.text;
+    key = (doc.wildcardMarksMatch ? u"M" : u"W") + s.text;
   else
     key = std::u16string(u"P") + (s.matchCase ? u'C' : u'c') + (s.matchWholeWord ? u'W' : u'w') +
           (s.matchByte ? u'B' : u'b') + s.text;
@@ -172,11 +172,12 @@ Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
     // its error on every search.
     auto memo = std::make_shared<SearchMemo>(doc.story);
     if (s.matchWildcards)
-      memo->wild.emplace(WildcardPattern::Compile(s.text));
+      memo->wild.emplace(WildcardPattern::Compile(s.text, {doc.wildcardMarksMatch}));
     else
       memo->plain.emplace(s.text, s.matchCase, s.matchWholeWord, s.matchByte);
-    memo->crossesParagraphs = (memo->plain && memo->plain->HasParagraphMark()) ||
-                              (memo->wild && s.text.find(u"^13") != std::u16string::npos);
+    memo->crossesParagraphs =
+        (memo->plain && memo->plain->HasParagraphMark()) ||
+        (memo->wild && (doc.wildcardMarksMatch || s.text.find(u"^13") != std::u16string::npos));
     slot = std::move(memo);
   }
   memo_ = slot.get();

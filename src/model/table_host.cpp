@@ -143,7 +143,10 @@ class CellImpl : public host::Cell {
     if (!at) throw Deleted();
     at_ = *at;
     auto [s, e] = t.CellSpan(t_->doc().story, at->first, at->second);
-    return MakeRange(t_->docPtr(), s, e);
+    // Content and end mark, as the host's cell range is.
+    auto r = MakeRange(t_->docPtr(), s, e + 1);
+    r->cellRange = true;
+    return r;
   }
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
   void SetVerticalAlignment(int v) override {

@@ -112,6 +112,7 @@ struct Atom {
 
 struct CharClass {
   bool negated = false;
+  bool stopAtCr = true;  // a negated set leaves paragraph marks out (WildcardOptions)
   std::vector<std::pair<char16_t, char16_t>> ranges;
   uint64_t ascii[2] = {0, 0};  // the ranges again, as bits, for the common characters
 
@@ -124,7 +125,7 @@ struct CharClass {
     bool in = c < 128 ? ((ascii[c >> 6] >> (c & 63)) & 1) != 0
                       : std::any_of(ranges.begin(), ranges.end(),
                                     [c](const auto& r) { return c >= r.first && c <= r.second; });
-    return negated ? !in && c != kCr : in;
+    return negated ? !in && !(stopAtCr && c == kCr) : in;
   }
 };
 
@@ -371,6 +372,7 @@ struct Loop {
 };
 
 struct Program {
+  bool stopAtCr = true;  // `?`, `*` and negated sets leave paragraph marks out
   std::vector<CharClass> classes;
   std::vector<Inst> code;
   std::vector<Loop> loops;
@@ -387,7 +389,7 @@ struct Program {
       case Atom::kChar:
         return c == a.ch;
       case Atom::kAny:
-        return c != kCr;
+        return !(stopAtCr && c == kCr);
       case Atom::kClass:
         return classes[a.cls].Contains(c);
     }
@@ -753,7 +755,7 @@ class Matcher {
         RecordStar(m, p, m->hi);
         return kNone;
       }
-      bool can_extend = x < limit_ && text_[x] != kCr;
+      bool can_extend = x < limit_ && !(prog_.stopAtCr && text_[x] == kCr);
       if (!in.has_filter || (x < limit_ && prog_.Matches(in.filter, text_[x]))) return x;
       if (!can_extend) {
         if (m != nullptr) RecordStar(m, p, x);
@@ -764,7 +766,7 @@ class Matcher {
   }
 
   size_t StarNext(uint32_t pc, size_t p, size_t q) {
-    if (q >= limit_ || text_[q] == kCr) {
+    if (q >= limit_ || (prog_.stopAtCr && text_[q] == kCr)) {
       if (Interval* m = IntervalFor(pc)) RecordStar(m, p, q);
       return kNone;
     }
@@ -895,11 +897,13 @@ WildcardPattern::~WildcardPattern() = default;
 WildcardPattern::WildcardPattern(WildcardPattern&&) noexcept = default;
 WildcardPattern& WildcardPattern::operator=(WildcardPattern&&) noexcept = default;
 
-WildcardPattern WildcardPattern::Compile(std::u16string_view pattern) {
+WildcardPattern WildcardPattern::Compile(std::u16string_view pattern, WildcardOptions options) {
   CheckLength(pattern);
   auto impl = std::make_unique<Impl>();
   Program& prog = impl->program;
   std::vector<Node> seq = Parser(pattern, &prog.classes).Parse();
+  prog.stopAtCr = !options.marksMatch;
+  for (CharClass& c : prog.classes) c.stopAtCr = prog.stopAtCr;
   prog.Emit(seq, -1);
   prog.Finish();
   return WildcardPattern(std::move(impl));
@@ -1098,6 +1102,8 @@ using Next = std::function<bool(size_t)>;
 
 struct Search {
   std::u16string_view t;
+  bool stopAtCr = true;
+  bool Stop(char16_t c) const { return stopAtCr && c == 13; }
 
   bool WordBefore(size_t pos) const { return pos > 0 && IsWordAt(t, pos - 1); }
   bool WordAfter(size_t pos) const { return pos < t.size() && IsWordAt(t, pos); }
@@ -1109,9 +1115,9 @@ struct Search {
     bool in_set = false;
     for (auto [lo, hi] : it.ranges) in_set = in_set || (c >= lo && c <= hi);
     bool ok = it.kind == Item::kChar  ? c == it.ch
-              : it.kind == Item::kAny ? c != 13
+              : it.kind == Item::kAny ? !Stop(c)
               : it.kind == Item::kSet ? in_set
-                                      : !in_set && c != 13;
+                                      : !in_set && !Stop(c);
     return ok && next(pos + 1);
   }
 
@@ -1131,7 +1137,7 @@ struct Search {
       case Item::kStar:  // lazy: the rest first, one more character only when it fails
         for (size_t q = pos;; ++q) {
           if (rest(q)) return true;
-          if (q >= t.size() || t[q] == 13) return false;
+          if (q >= t.size() || Stop(t[q])) return false;
         }
       case Item::kWordStart:
         return !WordBefore(pos) && WordAfter(pos) && rest(pos);
@@ -1147,11 +1153,12 @@ struct Search {
 }  // namespace
 
 std::optional<WildcardMatch> ReferenceWildcardFind(std::u16string_view pattern,
-                                                   std::u16string_view text, size_t from) {
+                                                   std::u16string_view text, size_t from,
+                                                   WildcardOptions options) {
   CheckLength(pattern);
   reference::Reader reader{pattern};
   std::vector<reference::Item> items = reader.Items(0);
-  reference::Search search{text};
+  reference::Search search{text, !options.marksMatch};
   for (size_t s = from; s < text.size(); ++s) {
     size_t end = 0;
     bool found = search.Items(items, 0, s, [&](size_t e) {

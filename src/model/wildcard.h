@@ -21,6 +21,16 @@ struct WildcardMatch {
   size_t end = 0;  // just past the last character
 };
 
+// How a pattern treats paragraph marks. By default `?`, `*` and negated sets leave them out
+// (see below); `marksMatch` is the word processor's own rule, where they match a paragraph
+// mark like any other character, so that a search can run into the next paragraph. Patterns
+// that must stay inside a paragraph say so (`[!^13]` for `*`) and behave alike either way.
+// (The model's text holds table cell and row ends as paragraph marks too, so with
+// `marksMatch` a match may also cross them, which the word processor's never does.)
+struct WildcardOptions {
+  bool marksMatch = false;
+};
+
 // Syntax: `?` one character; `*` the shortest run of characters; `[abc]`, `[a-z]`,
 // `[!...]` one character of (not of) a set; `(...)` a group; `{n}`, `{n,}`, `{n,m}` and `@`
 // (one or more) repeat the previous character, set or group, as many times as they can,
@@ -42,7 +52,7 @@ class WildcardPattern {
   // Raises host::Error("The Find What text contains a Pattern Match expression which is not
   // valid") for a malformed or empty pattern, and host::Error("String parameter too long")
   // for one longer than 255 characters.
-  static WildcardPattern Compile(std::u16string_view pattern);
+  static WildcardPattern Compile(std::u16string_view pattern, WildcardOptions options = {});
 
   // The match with the smallest start in [from, limit) that ends at or before `limit`.
   std::optional<WildcardMatch> FindForward(const SplitText& text, size_t from, size_t limit) const;
@@ -63,6 +73,7 @@ class WildcardPattern {
 // A deliberately simple matcher over the same syntax (recursive backtracking from every
 // start position), used by tests and fuzzers to check WildcardPattern.
 std::optional<WildcardMatch> ReferenceWildcardFind(std::u16string_view pattern,
-                                                   std::u16string_view text, size_t from);
+                                                   std::u16string_view text, size_t from,
+                                                   WildcardOptions options = {});
 
 }  // namespace model

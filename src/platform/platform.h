@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// What ends a folder in a path built for the user to read (the picture folder in the
+// download message): "\" on Windows, "/" elsewhere.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 enum : int { vbOKOnly = 0, vbCritical = 16, vbExclamation = 48, vbInformation = 64 };
 
 class Services {
@@ -27,6 +35,16 @@ class Services {
   // The folder relative picture paths resolve against: the folder of the document being
   // converted. Empty: the process's current folder.
   virtual std::string CurrentFolder() { return {}; }
+  // A picture the picture conversions could not embed: its download failed or broke off, its
+  // file is not there or is no picture. The add-in shows nothing more than before; the
+  // command reports it as a step error.
+  virtual void PictureNotEmbedded(const std::string& address, const std::string& why) {
+    (void)address;
+    (void)why;
+  }
+  // A note for whoever debugs the program (the system debugger's output on Windows); never
+  // shown to the user.
+  virtual void DebugLog(const std::string& /*text*/) {}
 };
 
 // Services for tests and batch work: message boxes are recorded, not shown.
@@ -50,12 +68,14 @@ class RecordingServices : public Services {
   // Offline unless a test or a batch front end gives it a client.
   HttpClient& Http() override { return http ? *http : NoHttpClient(); }
   std::string CurrentFolder() override { return currentFolder; }
+  void DebugLog(const std::string& text) override { debugLog.push_back(text); }
 
   std::vector<Box> boxes;
   int yields = 0;
   std::string folder = "/opt/vantrel";
   HttpClient* http = nullptr;
   std::string currentFolder;
+  std::vector<std::string> debugLog;
   std::function<void()> onDoEvents;
   std::function<void(const Box&)> onMsgBox;
 };

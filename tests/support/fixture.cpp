@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "convert/literal.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -217,6 +219,8 @@ std::string PlainText(const model::Doc& doc) {
 Bench::Bench(const std::string& text) : doc(FromText(text)) {
   app.Open(doc);
   hostDoc = app.ActiveDocument();
+  // As a run does before its first step: code is off limits to every step but the code steps.
+  convert::MarkCode(*hostDoc);
 }
 
 std::string Bench::Messages() const {

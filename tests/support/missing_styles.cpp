@@ -28,6 +28,8 @@ class RangeWrap : public host::Range {
     r_->SetStyle(name);
   }
   void SetStyle(const std::shared_ptr<host::Style>& style) override { r_->SetStyle(style); }
+  // A host missing a named style still knows its built-in id.
+  void SetBuiltinStyle(int id, const host::Text& name) override { r_->SetBuiltinStyle(id, name); }
   std::shared_ptr<host::Find> Find() override { return r_->Find(); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override;
   std::shared_ptr<host::ListFormat> ListFormat() override { return r_->ListFormat(); }
@@ -58,6 +60,10 @@ class ParagraphWrap : public host::Paragraph {
   ParagraphWrap(std::shared_ptr<host::Paragraph> p, Missing m)
       : p_(std::move(p)), m_(std::move(m)) {}
   std::shared_ptr<host::Range> Range() override { return Wrap(p_->Range(), m_); }
+  std::shared_ptr<host::Paragraph> Next() override {
+    auto n = p_->Next();
+    return n ? std::make_shared<ParagraphWrap>(std::move(n), m_) : nullptr;
+  }
 
  private:
   std::shared_ptr<host::Paragraph> p_;

@@ -207,14 +207,9 @@ bool SlowTestsOff() {
   return v && std::string(v) == "0";
 }
 
-std::string SharedDir() {
-  // The shared folder sits beside the source tree; a worktree sits one level deeper.
-  std::string beside = std::string(VANTREL_SOURCE_DIR) + "/../shared";
-  if (fs::exists(beside)) return beside;
-  return std::string(VANTREL_SOURCE_DIR) + "/../../shared";
-}
+std::string DataDir() { return std::string(VANTREL_SOURCE_DIR) + "/tests/data"; }
 
-std::string CorpusDir() { return SharedDir() + "/corpus/docx"; }
+std::string CorpusDir() { return DataDir() + "/corpus"; }
 
 std::vector<CorpusFile> Corpus() {
   std::vector<CorpusFile> out;

@@ -1,5 +1,5 @@
 // Helpers for tests of .docx reading and writing: a package's entries, zip files built by
-// hand (to make broken ones), scratch folders, the shared corpus, and external tools.
+// hand (to make broken ones), scratch folders, the corpus, and external tools.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ bool HaveTool(const std::string& name);
 // Slow tests (LibreOffice, schema checks) are off when VANTREL_SLOW_TESTS=0.
 bool SlowTestsOff();
 
-std::string SharedDir();  // the shared folder (corpus, schemas)
+std::string DataDir();  // tests/data: the corpus and the schemas, in the repository
 std::string CorpusDir();
 struct CorpusFile {
   std::string file;

@@ -21,6 +21,7 @@ std::map<std::string, std::map<std::wstring, DISPID>>& Numbering() {
   return n;
 }
 long gLookups = 0;
+long gCalls = 0;
 
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
@@ -217,6 +218,7 @@ HRESULT STDMETHODCALLTYPE DispObject::GetIDsOfNames(REFIID, LPOLESTR* names, UIN
 HRESULT STDMETHODCALLTYPE DispObject::Invoke(DISPID id, REFIID, LCID, WORD flags,
                                              DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
                                              UINT*) {
+  ++gCalls;
   auto it = members_.find(id);
   if (it == members_.end()) return DISP_E_MEMBERNOTFOUND;
   if (result) VariantInit(result);
@@ -269,6 +271,7 @@ std::vector<IDispatch*> DispObject::Sinks() const {
   return out;
 }
 long DispObject::Lookups() { return gLookups; }
+long DispObject::Calls() { return gCalls; }
 
 DispObject* Ours(IDispatch* p) {
   void* out = nullptr;

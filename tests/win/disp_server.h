@@ -90,6 +90,9 @@ class DispObject : public IDispatch, public IConnectionPointContainer {
 
   // Names looked up by clients, over all objects (to show the client caches them).
   static long Lookups();
+  // Calls (Invoke) served, over all objects: what a conversion costs in crossings of the
+  // COM boundary.
+  static long Calls();
 
  private:
   class Point;

@@ -160,6 +160,10 @@ IDispatch* ServeListTemplate(std::shared_ptr<host::ListTemplate> x) {
 IDispatch* ServeParagraph(std::shared_ptr<host::Paragraph> x) {
   auto* o = new Holder<host::Paragraph>("Paragraph", x);
   METHOD("Range", SetObject(r, ServeRange(x->Range())));
+  METHOD("Next", {
+    auto next = x->Next();
+    SetObject(r, next ? ServeParagraph(next) : nullptr);
+  });
   return o;
 }
 
@@ -280,6 +284,8 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
                      const VARIANT& v = a.Value();
                      if (v.vt == VT_DISPATCH)
                        x->SetStyle(Unwrap<host::Style>(v.pdispVal));
+                     else if (v.vt == VT_I4 || v.vt == VT_I2)
+                       x->SetBuiltinStyle(LongOf(v), u"");  // a built-in id, no name
                      else
                        x->SetStyle(TextOf(v));
                    }});
@@ -324,8 +330,10 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   return o;
 }
 
-IDispatch* ServeDocument(std::shared_ptr<host::Document> x) {
+IDispatch* ServeDocument(std::shared_ptr<host::Document> x, const Bars& bars) {
   auto* o = new Holder<host::Document>("Document", x);
+  const Bars* b = &bars;
+  GET_TEXT("Path", b->documentFolder);
   METHOD("Content", SetObject(r, ServeRange(x->Content())));
   METHOD("Paragraphs", SetObject(r, ServeParagraphs(x->Paragraphs())));
   METHOD("Range", SetObject(r, ServeRange(x->Range(a.Long(0), a.Long(1)))));
@@ -352,7 +360,9 @@ IDispatch* ServeButton(Bars& bars, std::shared_ptr<ButtonState> b) {
                          std::function<void(const VARIANT&)> set) {
     o->Def(name, {[=](const Args&, VARIANT* r) { get(r); },
                   [=, &bars](const Args& a) {
-                    bars.log.push_back(std::string("Button.") + name + "=" + U8(TextOf(a.Value())));
+                    std::string call = std::string("Button.") + name;
+                    if (bars.refuse.count(call)) throw host::Error("宿主拒绝了 " + call);
+                    bars.log.push_back(call + "=" + U8(TextOf(a.Value())));
                     set(a.Value());
                   }});
   };
@@ -389,6 +399,7 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
           },
           [=, &bars](const Args& a) {
             alive();
+            if (bars.refuse.count("Bar.Visible")) throw host::Error("宿主拒绝了 Bar.Visible");
             s->visible = BoolOf(a.Value());
             bars.log.push_back(std::string("Bar.Visible=") + (s->visible ? "True" : "False"));
           }});
@@ -398,6 +409,8 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
                       },
                       [=, &bars](const Args& a) {
                         alive();
+                        if (bars.refuse.count("Bar.Position"))
+                          throw host::Error("宿主拒绝了 Bar.Position");
                         s->position = LongOf(a.Value());
                         bars.log.push_back("Bar.Position=" + std::to_string(s->position));
                       }});
@@ -416,6 +429,8 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
                              },
                              nullptr});
             c->Def("Add", {[=, &bars](const Args& a, VARIANT* r2) {
+                             if (bars.refuse.count("Controls.Add"))
+                               throw host::Error("宿主拒绝了 Controls.Add");
                              auto b = std::make_shared<ButtonState>();
                              b->type = a.Missing(0) ? 1 : a.Long(0);
                              b->argsToAdd = a.size();
@@ -455,7 +470,18 @@ int FireClick(ButtonState& button, bool& cancelDefault) {
 IDispatch* ServeApplication(host::Application& app, Bars& bars) {
   auto* o = new DispObject("Application");
   host::Application* x = &app;
-  METHOD("ActiveDocument", SetObject(r, ServeDocument(x->ActiveDocument())));
+  Bars* b = &bars;
+  METHOD("ActiveDocument", SetObject(r, ServeDocument(x->ActiveDocument(), *b)));
+  METHOD("ActiveWindow", {
+    if (!b->window) throw host::Error("该命令无效，因为没有打开的文档。");
+    auto* w = new DispObject("Window");
+    HWND h = b->window;
+    w->Def("Hwnd", {[=](const Args&, VARIANT* r2) {
+                      SetLong(r2, static_cast<long>(reinterpret_cast<LONG_PTR>(h)));
+                    },
+                    nullptr});
+    SetObject(r, w);
+  });
   PROP_BOOL("ScreenUpdating", ScreenUpdating, SetScreenUpdating);
   o->Def("StatusBar", {[=](const Args&, VARIANT* r) { SetText(r, host::Utf16(x->StatusBar())); },
                        [=](const Args& a) { x->SetStatusBar(U8(TextOf(a.Value()))); }});
@@ -500,7 +526,6 @@ IDispatch* ServeApplication(host::Application& app, Bars& bars) {
   METHOD("InchesToPoints", SetFloat(r, x->InchesToPoints(a.Float(0))));
   METHOD("CentimetersToPoints", SetFloat(r, x->CentimetersToPoints(a.Float(0))));
 
-  Bars* b = &bars;
   o->Def("CommandBars", {[=](const Args&, VARIANT* r) {
                            auto* c = new DispObject("CommandBars");
                            c->Def("Count", {[=](const Args&, VARIANT* r2) {
@@ -522,6 +547,8 @@ IDispatch* ServeApplication(host::Application& app, Bars& bars) {
                                            nullptr});
                            c->Def("Add",
                                   {[=](const Args& a, VARIANT* r2) {
+                                     if (b->refuse.count("CommandBars.Add"))
+                                       throw host::Error("宿主拒绝了 CommandBars.Add");
                                      auto s = std::make_shared<BarState>();
                                      s->name = a.Missing(0) ? u"" : a.Text(0);
                                      s->argsToAdd = a.size();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,20 @@ struct BarState {
   std::vector<std::shared_ptr<ButtonState>> controls;
 };
 
+// What the host is besides the model's document: its command bars, its window and the
+// document's folder, and the calls it refuses.
 struct Bars {
   std::vector<std::shared_ptr<BarState>> bars;
   std::vector<std::string> log;  // one line per call, in order
+  // Command-bar calls the host refuses, by their log name: "Button.FaceId", "Bar.Visible",
+  // "Controls.Add", "CommandBars.Add"...
+  std::set<std::string> refuse;
+  HWND window = nullptr;          // Application.ActiveWindow.Hwnd; null: no window
+  std::u16string documentFolder;  // ActiveDocument.Path; empty: never saved
 };
 
-// The Application object: command bars from `bars`, everything else from `app` (our model's
-// application). Both must outlive the object.
+// The Application object: command bars, window and folder from `bars`, everything else from
+// `app` (our model's application). Both must outlive the object.
 IDispatch* ServeApplication(host::Application& app, Bars& bars);
 
 // Clicks a button as the user does: Click(Ctrl, CancelDefault) to every advised sink.

@@ -5,10 +5,15 @@
 // with the same run made directly on the model.
 //
 //   vantrel_win_tests connect            the connection, the bar, the button and the dialog
-//   vantrel_win_tests convert FILE...    conversions through COM against the direct run
+//   vantrel_win_tests refuse             a host that refuses calls on the bar and the button
+//   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
+//                                        documents saved in DIR (relative pictures live there)
+//   vantrel_win_tests calls N...         host calls per paragraph of a conversion through COM
 #include "platform/win/windows_lean.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "host/text.h"
 #include "host_com/dispatch.h"
 #include "platform/win/wide.h"
+#include "support/fake_http.h"
 #include "support/fixture.h"
 #include "win/fake_word.h"
 
@@ -107,7 +113,12 @@ class DirectServices : public platform::Services {
     }
   }
   std::string LibraryFolder() override { return platform::ProgramFolder(); }
+  std::string CurrentFolder() override { return folder; }
+  std::string folder;
 };
+
+// The folder the documents of a run are saved in (Document.Path), as the host gives it.
+std::string gDocumentFolder;
 
 std::string WindowText(HWND h) {
   wchar_t buf[512] = {};
@@ -157,10 +168,38 @@ IDTExtensibility2* CreateFromUserClasses() {
   return addin;
 }
 
-// The add-in, created as the host creates it: by ProgID through the registry.
+// The ProgID Word would load: the name of our key among Word's add-ins, read back from the
+// registry as the host reads it, with the load behaviour that makes it load at start-up.
+std::wstring ProgIdFromWordAddins() {
+  const wchar_t* addins = L"Software\\Microsoft\\Office\\Word\\Addins";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, addins, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  std::wstring found;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 256;
+    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    DWORD load = 0, size = sizeof load;
+    if (RegGetValueW(key, name, L"LoadBehavior", RRF_RT_REG_DWORD, nullptr, &load, &size) ==
+            ERROR_SUCCESS &&
+        load == 3 && lstrcmpiW(name, L"Vantrel.Connect") == 0)
+      found = name;
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+// The add-in, created as the host creates it: the ProgID from Word's add-in key, its class
+// through the registry, the object through CoCreateInstance.
 IDTExtensibility2* CreateAddin() {
+  std::wstring progId = ProgIdFromWordAddins();
+  if (progId.empty()) {
+    std::printf("FAIL no Vantrel.Connect with LoadBehavior 3 among Word's add-ins\n");
+    ++gFailures;
+    return nullptr;
+  }
   CLSID clsid{};
-  HRESULT hr = CLSIDFromProgID(L"Vantrel.Connect", &clsid);
+  HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
   IDTExtensibility2* addin = nullptr;
   if (SUCCEEDED(hr))
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, addin::win::IID_IDTExtensibility2,
@@ -191,7 +230,19 @@ void TestConnect() {
   auto stale = std::make_shared<testhost::BarState>();
   stale->name = u"Vantrel";
   bars.bars.push_back(stale);
+  // The host's own window, which the dialog must belong to.
+  HWND hostWindow = CreateWindowExW(0, L"STATIC", L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30,
+                                    900, 700, nullptr, nullptr, nullptr, nullptr);
+  bars.window = hostWindow;
   IDispatch* app = testhost::ServeApplication(modelApp, bars);
+
+  // The host answers only the names it has: a misspelt member fails loudly.
+  try {
+    host_com::Disp(app).Get(L"ActiveDocumnet");
+    CHECK(!"a misspelt member was answered");
+  } catch (const host::Error& e) {
+    CHECK(std::string(e.what()).find("ActiveDocumnet") != std::string::npos);
+  }
 
   IDTExtensibility2* addin = CreateAddin();
   CHECK(addin != nullptr);
@@ -241,7 +292,14 @@ void TestConnect() {
   if (!dlg) return;
   CHECK(IsWindowVisible(dlg));
   CHECK_EQ(WindowText(dlg), std::string("Vantrel格式转换"));
-  CHECK(GetWindow(dlg, GW_OWNER) == nullptr);
+  // Owned by the host's window, centred over it, no task of its own.
+  CHECK(GetWindow(dlg, GW_OWNER) == hostWindow);
+  CHECK(!(GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_APPWINDOW));
+  RECT over{}, mine{};
+  GetWindowRect(hostWindow, &over);
+  GetWindowRect(dlg, &mine);
+  CHECK(std::abs((over.left + over.right) - (mine.left + mine.right)) <= 2);
+  CHECK(std::abs((over.top + over.bottom) - (mine.top + mine.bottom)) <= 2);
   LONG style = GetWindowLongW(dlg, GWL_STYLE);
   CHECK((style & WS_SYSMENU) && !(style & WS_MINIMIZEBOX) && !(style & WS_MAXIMIZEBOX) &&
         !(style & WS_THICKFRAME));
@@ -335,14 +393,65 @@ void TestConnect() {
   // Late-bound names were asked once per kind of object, not once per call.
   std::printf("   name lookups served: %ld\n", testhost::DispObject::Lookups());
   app->Release();
+  DestroyWindow(hostWindow);
+}
+
+// A host that refuses one call after the bar exists still gets a working button and a
+// successful connection; one that refuses the bar or the button gets a failure.
+void TestRefuse() {
+  std::printf("== refuse\n");
+  struct Case {
+    const char* refused;
+    HRESULT want;
+  };
+  for (const Case& c :
+       {Case{"Button.FaceId", S_OK}, Case{"Button.Style", S_OK}, Case{"Button.Caption", S_OK},
+        Case{"Button.TooltipText", S_OK}, Case{"Bar.Visible", S_OK}, Case{"Bar.Position", S_OK},
+        Case{"Controls.Add", E_FAIL}, Case{"CommandBars.Add", E_FAIL}}) {
+    model::Application modelApp;
+    modelApp.Open(fixture::FromText("**a**"));
+    testhost::Bars bars;
+    bars.refuse = {c.refused};
+    IDispatch* app = testhost::ServeApplication(modelApp, bars);
+    IDTExtensibility2* addin = CreateAddin();
+    if (!addin) return;
+    SAFEARRAY* custom = nullptr;
+    HRESULT hr = addin->OnConnection(app, 1, nullptr, &custom);
+    std::printf("   %-20s refused: 0x%08lX\n", c.refused, static_cast<unsigned long>(hr));
+    CHECK_EQ(hr, c.want);
+    if (c.want == S_OK) {
+      CHECK(bars.bars.size() == 1 && bars.bars[0]->controls.size() == 1);
+      if (bars.bars.size() == 1 && bars.bars[0]->controls.size() == 1) {
+        auto button = bars.bars[0]->controls[0];
+        // Every other setting made it.
+        CHECK_EQ(button->faceId, std::string(c.refused) == "Button.FaceId" ? 0L : 59L);
+        CHECK_EQ(button->style, std::string(c.refused) == "Button.Style" ? 0L : 3L);
+        CHECK_EQ(host::Utf8(button->tooltip),
+                 std::string(std::string(c.refused) == "Button.TooltipText"
+                                 ? ""
+                                 : "转换markdown标记为Word格式"));
+        // And the button works.
+        bool cancel = false;
+        CHECK_EQ(testhost::FireClick(*button, cancel), 1);
+        CHECK(DialogWindow() != nullptr);
+      }
+    }
+    addin->OnDisconnection(0, &custom);
+    CHECK(DialogWindow() == nullptr);
+    addin->Release();
+    app->Release();
+  }
+  CHECK(TakeBoxes().empty());
 }
 
 // Connects the add-in to a fresh application holding `text`, ticks every box, presses OK,
 // and returns the dump and the boxes shown.
-std::pair<std::string, std::vector<std::string>> RunThroughCom(const std::string& text) {
+std::pair<std::string, std::vector<std::string>> RunThroughCom(const std::string& text,
+                                                               long* calls = nullptr) {
   model::Application modelApp;
   modelApp.Open(fixture::FromText(text));
   testhost::Bars bars;
+  bars.documentFolder = host::Utf16(gDocumentFolder);
   IDispatch* app = testhost::ServeApplication(modelApp, bars);
   IDTExtensibility2* addin = CreateAddin();
   if (!addin) return {};
@@ -356,7 +465,9 @@ std::pair<std::string, std::vector<std::string>> RunThroughCom(const std::string
   std::string dump;
   if (dlg) {
     PressControl(dlg, addin::win::kIdSelectAll + 0);
+    long before = testhost::DispObject::Calls();
     PressControl(dlg, IDOK);
+    if (calls) *calls = testhost::DispObject::Calls() - before;
     auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
     dump = fixture::Dump(*doc->doc());
   }
@@ -370,6 +481,7 @@ std::pair<std::string, std::vector<std::string>> RunDirect(const std::string& te
   model::Application modelApp;
   modelApp.Open(fixture::FromText(text));
   DirectServices services;
+  services.folder = gDocumentFolder;
   dialog::Frmaddin form(modelApp, services);
   form.CmdSelectAll_Click(0);
   form.OKButton_Click();
@@ -390,6 +502,54 @@ void TestConvert(const std::string& name, const std::string& text) {
     for (auto& b : direct.second) std::printf("direct box: %s\n", b.c_str());
     for (auto& b : com.second) std::printf("COM box: %s\n", b.c_str());
   }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(Wide(path).c_str(), std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A remote picture in a run on Windows: AddinFolder ends in "\", the download message names
+// the picture folder's path with "\" throughout, and the picture is written there (whole,
+// then renamed into place) and embedded.
+void TestDownloadPath() {
+  std::printf("== download path\n");
+  std::string folder = platform::ProgramFolder();
+  CreateDirectoryW(Wide(folder + "\\images").c_str(), nullptr);
+  std::string local = folder + "\\images\\photo.png";
+  DeleteFileW(Wide(local).c_str());
+  static const unsigned char kPng[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+      0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+      0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+      0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  const std::string url = "http://example.invalid/img/photo.png?size=large";
+  fixture::FakeHttp http;
+  http.replies[url] = fixture::FakeReply{std::to_string(png.size()), png, {}};
+  platform::RecordingServices services;
+  services.folder = folder;
+  services.http = &http;
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText("![photo](" + url + ")"));
+  dialog::Frmaddin form(modelApp, services);
+  form.Chk_Type.fill(0);
+  form.Chk_Type[10] = 1;  // pictures
+  form.OKButton_Click();
+  CHECK(!form.AddinFolder.empty() && form.AddinFolder.back() == '\\');
+  CHECK_EQ(form.AddinFolder.find('/'), std::string::npos);
+  CHECK(!services.boxes.empty());
+  if (!services.boxes.empty()) {
+    const std::string& prompt = services.boxes[0].prompt;
+    CHECK_EQ(prompt.substr(prompt.find("保存地址：") + std::string("保存地址：").size()), local);
+  }
+  CHECK_EQ(ReadFileBytes(local), png);
+  auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+  CHECK_EQ(doc->doc()->objects.size(), size_t{2});  // the first is no object: ids count from 1
+  DeleteFileW(Wide(local).c_str());
 }
 
 std::string ReadFile(const std::string& path) {
@@ -414,13 +574,39 @@ int wmain(int argc, wchar_t** argv) {
   std::string mode = argc > 1 ? Narrow(argv[1]) : "connect";
   if (mode == "connect") {
     TestConnect();
+    TestDownloadPath();
+  } else if (mode == "refuse") {
+    TestRefuse();
+  } else if (mode == "calls") {
+    // A document of n blocks, each a heading, a paragraph with emphasis and code, a list and
+    // a table: four to eight paragraphs per block.
+    std::printf("== calls: host calls of a conversion through COM\n");
+    for (int i = 2; i < argc; ++i) {
+      int n = std::stoi(Narrow(argv[i]));
+      std::string text;
+      for (int k = 0; k < n; ++k)
+        text += "## Part " + std::to_string(k) + "\nSome **bold** and *italic* text with `code` " +
+                "in it.\n- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
+      long calls = 0;
+      std::string dump = RunThroughCom(text, &calls).first;
+      long paragraphs = static_cast<long>(std::count(dump.begin(), dump.end(), '\n')) + 1;
+      std::printf("   %6ld paragraphs: %9ld calls, %.2f per paragraph\n", paragraphs, calls,
+                  static_cast<double>(calls) / static_cast<double>(paragraphs));
+    }
   } else if (mode == "dump") {
     // The result through COM, for reading by eye.
     for (int i = 2; i < argc; ++i)
       std::fputs(RunThroughCom(ReadFile(Narrow(argv[i]))).first.c_str(), stdout);
   } else if (mode == "convert") {
     std::printf("== convert: through COM against the direct run\n");
-    for (int i = 2; i < argc; ++i) {
+    // The documents stand saved in this folder: relative pictures resolve there, whatever
+    // the process's own folder.
+    if (argc > 2) {
+      wchar_t full[MAX_PATH] = {};
+      GetFullPathNameW(argv[2], MAX_PATH, full, nullptr);
+      gDocumentFolder = Narrow(full);
+    }
+    for (int i = 3; i < argc; ++i) {
       std::string path = Narrow(argv[i]);
       TestConvert(path.substr(path.find_last_of("/\\") + 1), ReadFile(path));
     }

@@ -49,6 +49,7 @@ ConnectObject::~ConnectObject() {
   // The connection first: it unhooks the button's click from us.
   connect_.reset();
   frmaddin_.SetApplication(nullptr);
+  services_.SetApplication(nullptr);
   --gObjects;
 }
 
@@ -137,6 +138,7 @@ HRESULT STDMETHODCALLTYPE ConnectObject::OnConnection(IDispatch* Application, in
     // one that lacks a member fails at that call, as an early-bound one would at the cast.
     wdApp_ = Application ? host_com::WrapApplication(Application) : nullptr;
     frmaddin_.SetApplication(wdApp_.get());
+    services_.SetApplication(wdApp_.get());
     connect_->AddinInstance_OnConnection(wdApp_.get(), ConnectMode);
     return S_OK;
   } catch (const std::exception& e) {
@@ -151,6 +153,7 @@ HRESULT STDMETHODCALLTYPE ConnectObject::OnDisconnection(int RemoveMode, SAFEARR
     connect_->AddinInstance_OnDisconnection(RemoveMode);
     // The run and the button no longer reach the host through us.
     frmaddin_.SetApplication(nullptr);
+    services_.SetApplication(nullptr);
     return S_OK;
   } catch (const std::exception& e) {
     return Report(e.what());

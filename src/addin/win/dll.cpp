@@ -2,7 +2,9 @@
 // Vantrel.Connect, unloading, and per-user registration of the class and the add-in.
 #include "platform/win/windows_lean.h"
 
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "addin/registration.h"
 #include "addin/win/connect_com.h"
@@ -53,17 +55,37 @@ class ClassFactory : public IClassFactory {
 
 ClassFactory gFactory;
 
-// Keys below HKEY_CURRENT_USER: the user's own classes and the host's add-in list, so that
+// Keys below HKEY_CURRENT_USER: the user's own classes and the hosts' add-in lists, so that
 // registering needs no administrator rights.
+//
+// The class's keys go into the registry view of this library's bitness: a 64-bit host looks
+// for its in-process server in the 64-bit view, a 32-bit one (32-bit Word, WPS) in the 32-bit
+// view, so the two libraries stand side by side under one CLSID. The ProgID, Word's add-in key
+// and WPS's allow-list are shared by both views: they stay until the last of the two goes.
+constexpr REGSAM kOwnView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
 const std::wstring kClassesKey = L"Software\\Classes\\";
 const std::wstring kClsidKey = kClassesKey + L"CLSID\\" + kClsidText;
 const std::wstring kProgIdKey = kClassesKey + kProgId;
-std::wstring AddinKey() {
-  // The host's add-in root, below HKEY_CURRENT_USER as the registration record names it.
-  std::wstring root = platform::win::Wide(kRegistration.registryRoot);
+// Under the ProgID: the topmost keys that registration created on the way to the hosts'
+// entries, so that unregistration removes what it made and leaves what it found.
+constexpr const wchar_t* kCreatedValue = L"CreatedKeys";
+
+std::wstring Below(const char* key) {
+  // A key of the registration record, below HKEY_CURRENT_USER.
+  std::wstring root = platform::win::Wide(key);
   const std::wstring hkcu = L"HKEY_CURRENT_USER\\";
   if (root.rfind(hkcu, 0) == 0) root = root.substr(hkcu.size());
-  return root + L"\\Addins\\" + platform::win::Wide(kRegistration.progId);
+  return root;
+}
+std::wstring AddinsKey() { return Below(kRegistration.registryRoot) + L"\\Addins"; }
+std::wstring AddinKey() { return AddinsKey() + L"\\" + platform::win::Wide(kRegistration.progId); }
+std::wstring WpsKey() { return Below(kRegistration.wpsAllowList); }
+
+std::wstring Parent(const std::wstring& path) {
+  size_t cut = path.rfind(L'\\');
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
 LONG SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
@@ -71,17 +93,55 @@ LONG SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
-// Creates `path` below HKEY_CURRENT_USER and sets its default value (when given).
-LONG WriteKey(const std::wstring& path, const std::wstring* defaultValue, HKEY* keep = nullptr) {
+bool Exists(const std::wstring& path, REGSAM view = kOwnView) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// The names registration recorded as created by it.
+std::vector<std::wstring> CreatedKeys() {
+  std::vector<std::wstring> out;
+  std::wstring buf(4096, L'\0');
+  DWORD size = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
+  if (RegGetValueW(HKEY_CURRENT_USER, kProgIdKey.c_str(), kCreatedValue, RRF_RT_REG_MULTI_SZ,
+                   nullptr, buf.data(), &size) != ERROR_SUCCESS)
+    return out;
+  for (const wchar_t* p = buf.c_str(); *p; p += wcslen(p) + 1) out.emplace_back(p);
+  return out;
+}
+
+LONG RecordCreated(const std::wstring& top) {
+  std::vector<std::wstring> all = CreatedKeys();
+  for (const auto& k : all)
+    if (lstrcmpiW(k.c_str(), top.c_str()) == 0) return ERROR_SUCCESS;
+  all.push_back(top);
+  std::wstring blob;
+  for (const auto& k : all) blob += k + L'\0';
+  blob += L'\0';
+  return RegSetKeyValueW(HKEY_CURRENT_USER, kProgIdKey.c_str(), kCreatedValue, REG_MULTI_SZ,
+                         blob.data(), static_cast<DWORD>(blob.size() * sizeof(wchar_t)));
+}
+
+// Creates `path` below HKEY_CURRENT_USER and sets its default value (when given). With
+// `track`, the topmost key that did not exist before is recorded under the ProgID.
+LONG WriteKey(const std::wstring& path, const std::wstring* defaultValue, HKEY* keep = nullptr,
+              bool track = false) {
+  std::wstring top;
+  if (track)
+    for (std::wstring p = path; !p.empty() && !Exists(p); p = Parent(p)) top = p;
   HKEY key = nullptr;
   LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_WRITE, nullptr, &key, nullptr);
+                            KEY_WRITE | kOwnView, nullptr, &key, nullptr);
   if (rc != ERROR_SUCCESS) return rc;
   if (defaultValue) rc = SetString(key, nullptr, *defaultValue);
   if (keep && rc == ERROR_SUCCESS)
     *keep = key;
   else
     RegCloseKey(key);
+  if (rc == ERROR_SUCCESS && !top.empty()) rc = RecordCreated(top);
   return rc;
 }
 
@@ -118,7 +178,7 @@ HRESULT Register() {
   if (rc == ERROR_SUCCESS) rc = WriteKey(kProgIdKey, &description);
   if (rc == ERROR_SUCCESS) rc = WriteKey(kProgIdKey + L"\\CLSID", &clsid);
   HKEY addin = nullptr;
-  if (rc == ERROR_SUCCESS) rc = WriteKey(AddinKey(), nullptr, &addin);
+  if (rc == ERROR_SUCCESS) rc = WriteKey(AddinKey(), nullptr, &addin, true);
   if (rc == ERROR_SUCCESS) {
     rc = SetString(addin, L"FriendlyName", platform::win::Wide(kRegistration.friendlyName));
     if (rc == ERROR_SUCCESS) rc = SetString(addin, L"Description", description);
@@ -128,24 +188,66 @@ HRESULT Register() {
                           sizeof load);
     RegCloseKey(addin);
   }
+  HKEY wps = nullptr;
+  if (rc == ERROR_SUCCESS) rc = WriteKey(WpsKey(), nullptr, &wps, true);
+  if (rc == ERROR_SUCCESS) {
+    rc = SetString(wps, kProgId, L"");
+    RegCloseKey(wps);
+  }
   return FromWin32(rc);
 }
 
 // Removes a key with everything below it; a key that is not there is no failure.
-LONG RemoveKey(const std::wstring& path) {
-  LONG rc = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+LONG RemoveKey(const std::wstring& path, REGSAM view = kOwnView) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS | view, &key);
   if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
-  rc = RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+  rc = RegDeleteTreeW(key, nullptr);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegDeleteKeyExW(HKEY_CURRENT_USER, path.c_str(), view, 0);
   return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
+bool IsEmpty(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
+  DWORD subkeys = 0, values = 0;
+  LONG rc = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                             nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS && subkeys == 0 && values == 0;
+}
+
+// Removes `path` and its parents while they are empty, up to `top`, the topmost key that
+// registration created on the way; a key someone has put something into since stays.
+void Prune(std::wstring path, const std::wstring& top) {
+  const size_t n = top.size();
+  if (path.size() < n || _wcsnicmp(path.c_str(), top.c_str(), n) != 0 ||
+      (path.size() > n && path[n] != L'\\'))
+    return;
+  for (; path.size() >= n && IsEmpty(path); path = Parent(path))
+    if (RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()) != ERROR_SUCCESS) return;
+}
+
 HRESULT Unregister() {
-  LONG rc = RemoveKey(AddinKey());
-  LONG rc2 = RemoveKey(kClsidKey);
-  LONG rc3 = RemoveKey(kProgIdKey);
-  if (rc == ERROR_SUCCESS) rc = rc2;
-  if (rc == ERROR_SUCCESS) rc = rc3;
+  LONG rc = RemoveKey(kClsidKey);
+  // The other bitness still registered: the entries both share stay for it.
+  if (rc != ERROR_SUCCESS || Exists(kClsidKey + L"\\InprocServer32", kOtherView))
+    return FromWin32(rc);
+  std::vector<std::wstring> created = CreatedKeys();
+  rc = RemoveKey(AddinKey());
+  LONG rcWps = RegDeleteKeyValueW(HKEY_CURRENT_USER, WpsKey().c_str(), kProgId);
+  if (rcWps == ERROR_FILE_NOT_FOUND || rcWps == ERROR_PATH_NOT_FOUND) rcWps = ERROR_SUCCESS;
+  for (const auto& top : created) {
+    Prune(AddinsKey(), top);
+    Prune(WpsKey(), top);
+  }
+  LONG rcProgId = RemoveKey(kProgIdKey);
+  if (rc == ERROR_SUCCESS) rc = rcWps;
+  if (rc == ERROR_SUCCESS) rc = rcProgId;
   return FromWin32(rc);
 }
 

@@ -1,8 +1,10 @@
 #include "addin/win/frmaddin_win.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dialog/layout.h"
+#include "host_com/com_host.h"
 #include "platform/win/wide.h"
 
 namespace addin::win {
@@ -45,6 +47,38 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wp, LPARAM lp) {
     }
   }
   return CallNextHookEx(gHook, code, wp, lp);
+}
+
+// The host's window the dialog belongs to: the host's active window, or else the foreground
+// window when it is one of this thread's (the host's user-interface thread); null when the
+// host shows none.
+HWND HostWindow(host::Application* app) {
+  HWND h = app ? host_com::ActiveWindowHandle(*app) : nullptr;
+  if (h && IsWindow(h) && !IsOurs(h)) return GetAncestor(h, GA_ROOT);
+  HWND fg = GetForegroundWindow();
+  if (fg && !IsOurs(fg) && GetWindowThreadProcessId(fg, nullptr) == GetCurrentThreadId())
+    return GetAncestor(fg, GA_ROOT);
+  return nullptr;
+}
+
+// Where a window of `width` x `height` stands centred over `owner`, kept inside the work area
+// of the owner's monitor (the primary one without an owner or with a minimised owner).
+POINT CentredOver(HWND owner, int width, int height) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  HMONITOR mon = MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY);
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (mon && GetMonitorInfoW(mon, &mi))
+    work = mi.rcWork;
+  else
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT over = work;
+  if (owner && !IsIconic(owner)) GetWindowRect(owner, &over);
+  LONG x = over.left + (over.right - over.left - width) / 2;
+  LONG y = over.top + (over.bottom - over.top - height) / 2;
+  x = std::max(work.left, std::min(x, static_cast<LONG>(work.right - width)));
+  y = std::max(work.top, std::min(y, static_cast<LONG>(work.bottom - height)));
+  return {x, y};
 }
 
 }  // namespace
@@ -161,6 +195,11 @@ LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_CLOSE:
         w->Close();
         return 0;
+      case WM_NCDESTROY:
+        // Destroyed with its owner, not by us: the state stays until the next showing.
+        w->hwnd = nullptr;
+        if (gLive == h) gLive = nullptr;
+        break;
       case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lp) == w->label1) {
           HDC dc = reinterpret_cast<HDC>(wp);
@@ -206,7 +245,14 @@ dialog::Frmaddin* FrmaddinWin::Form() const { return window_ ? &window_->form : 
 
 void FrmaddinWin::Show() {
   if (!app_) throw host::Error("对象变量或 With 块变量未设置。");
-  if (!window_) {
+  // Closing the host window that owned it destroyed the dialog with it: start afresh.
+  if (window_ && !window_->hwnd && !window_->form.Running()) Discard();
+  if (window_) {
+    // Shown again from another host window (another document): that one owns it now.
+    HWND owner = HostWindow(app_);
+    if (owner && owner != GetWindow(window_->hwnd, GW_OWNER))
+      SetWindowLongPtrW(window_->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  } else {
     RegisterClassOnce();
     auto w = std::make_unique<Window>(*this, *app_, services_);
     HDC screen = GetDC(nullptr);
@@ -225,13 +271,12 @@ void FrmaddinWin::Show() {
     RECT r{0, 0, w->Px(lay::kClientWidth), w->Px(lay::kClientHeight)};
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     int width = r.right - r.left, height = r.bottom - r.top;
-    // No owner window to centre on: the centre of the screen's work area.
-    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    int x = work.left + (work.right - work.left - width) / 2;
-    int y = work.top + (work.bottom - work.top - height) / 2;
-    w->hwnd = CreateWindowExW(exStyle, kClassName, Wide(lay::kCaption).c_str(), style, x, y, width,
-                              height, nullptr, nullptr, ThisModule(), nullptr);
+    // Owned by the host's window: it stays in front of it, goes and comes back with it, and
+    // is no task of its own in the taskbar.
+    HWND owner = HostWindow(app_);
+    POINT at = CentredOver(owner, width, height);
+    w->hwnd = CreateWindowExW(exStyle, kClassName, Wide(lay::kCaption).c_str(), style, at.x, at.y,
+                              width, height, owner, nullptr, ThisModule(), nullptr);
     if (!w->hwnd) throw host::Error("无法创建对话框窗口");
     SetWindowLongPtrW(w->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w.get()));
     w->Build();

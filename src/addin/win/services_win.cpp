@@ -1,6 +1,10 @@
 #include "addin/win/services_win.h"
 
+#include <iterator>
+
 #include "addin/win/frmaddin_win.h"
+#include "host/text.h"
+#include "host_com/com_host.h"
 #include "platform/win/wide.h"
 
 namespace addin::win {
@@ -27,5 +31,20 @@ void WinServices::DoEvents() {
 }
 
 std::string WinServices::LibraryFolder() { return platform::ProgramFolder(); }
+
+std::string WinServices::CurrentFolder() {
+  std::u16string folder = app_ ? host_com::ActiveDocumentFolder(*app_) : std::u16string();
+  if (!folder.empty()) return host::Utf8(folder);
+  wchar_t buf[MAX_PATH * 2] = {};
+  DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(std::size(buf)), buf);
+  std::string here = n > 0 && n < std::size(buf) ? platform::win::Narrow(buf) : std::string();
+  DebugLog("Vantrel: the document has never been saved; relative picture paths are taken from " +
+           (here.empty() ? std::string("the current folder") : here));
+  return here;
+}
+
+void WinServices::DebugLog(const std::string& text) {
+  OutputDebugStringW(platform::win::Wide(text + "\n").c_str());
+}
 
 }  // namespace addin::win

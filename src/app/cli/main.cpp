@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.0.0.21";
+// The one version number is the project's, given by the build.
+constexpr const char* kVersion = VANTREL_VERSION;
 
 constexpr const char* kHelp = R"(usage: vantrel convert INPUT... [options]
        vantrel options
@@ -24,7 +25,8 @@ document's own formatting and saves a .docx. The input is never changed, except 
 --in-place.
 
 Output:
-  -o, --output OUT      the output file (one input only)
+  -o, --output OUT      the output file (one input only); it must end in .docx
+      --force-name      with -o: write the .docx under a name of another ending
   -d, --dir DIR         put outputs in DIR
       --in-place        rewrite each .docx input (atomically)
       --backup          with --in-place: first copy each input to INPUT.bak beside it;
@@ -40,8 +42,10 @@ What to convert (names or indexes from 'vantrel options'; LIST is comma-separate
 
 Other:
   -j, --jobs N          convert N documents at once (default: the number of cores)
-      --addin-folder DIR  the folder pictures are downloaded under (DIR/images/);
-                        default: the program's folder
+      --picture-folder DIR, --addin-folder DIR
+                        remote pictures are downloaded into DIR/images/ (created when
+                        missing); default: $XDG_DATA_HOME/vantrel, else
+                        ~/.local/share/vantrel (so ~/.local/share/vantrel/images/)
       --profile         print the time of the load, of each step and of the save
   -q, --quiet           no progress
       --json            one JSON record per document on standard output
@@ -50,15 +54,26 @@ Other:
 Exit status:
   0  every document converted
   1  usage error
-  2  a file could not be read or written
-  3  converted, but a step reported an error
+  2  a file could not be read or written, or is not a .docx, .md or .txt file
+  3  converted, but a step reported an error (a picture that could not be
+     downloaded or embedded counts as one)
+  In a batch the gravest wins: 2 before 3 before 0.
 )";
 
+// `text` padded with blanks to `width` columns as a terminal shows it (a CJK character takes
+// two).
+std::string Pad(const std::string& text, size_t width) {
+  size_t w = cli::DisplayWidth(text);
+  return text + std::string(w < width ? width - w : 0, ' ');
+}
+
 void PrintOptions() {
-  std::printf("%-5s %-14s %-18s %s\n", "index", "name", "caption", "default");
+  std::printf("%s %s %s %s\n", Pad("index", 5).c_str(), Pad("name", 14).c_str(),
+              Pad("caption", 18).c_str(), "default");
   for (int i = 0; i < dialog::kBoxCount; ++i) {
     const auto& b = dialog::Boxes()[static_cast<size_t>(i)];
-    std::printf("%-5d %-14s %-18s %s\n", i, b.name, b.caption, b.defaultValue ? "on" : "off");
+    std::printf("%s %s %s %s\n", Pad(std::to_string(i), 5).c_str(), Pad(b.name, 14).c_str(),
+                Pad(b.caption, 18).c_str(), b.defaultValue ? "on" : "off");
   }
 }
 
@@ -122,7 +137,7 @@ int Convert(const cli::Options& o) {
         std::printf("%s\n", cli::ResultJson(r).c_str());
         std::fflush(stdout);
       }
-      worst = std::max(worst, r.exit);
+      worst = cli::Graver(worst, r.exit);
     }
   };
   size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs)

@@ -14,8 +14,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/common/picture_folder.h"
 #include "docx/docx.h"
 #include "model/host_impl.h"
+#include "platform/atomic_file.h"
 
 namespace cli {
 
@@ -55,6 +57,14 @@ class BatchServices : public platform::Services {
   std::string LibraryFolder() override { return folder_; }
   // Relative picture paths in a document are relative to the document's own folder.
   std::string CurrentFolder() override { return documentFolder_; }
+  // The run itself passes over a picture it cannot embed without a word (it keeps the
+  // caption); a batch says so and ends with a step error.
+  void PictureNotEmbedded(const std::string& address, const std::string& why) override {
+    std::string line = "picture not embedded: " + address + " (" + why + ")";
+    result_.messages.push_back(line);
+    result_.exit = kStepError;
+    if (progress_.onMessage) progress_.onMessage(line);
+  }
 
  private:
   std::string folder_;
@@ -63,21 +73,9 @@ class BatchServices : public platform::Services {
   const Progress& progress_;
 };
 
-// The add-in keeps downloaded pictures beside its library. An installed program's folder is
-// not the user's to write, so then the user's cache folder stands in for it.
-std::string DefaultAddinFolder() {
-  std::string folder = platform::ProgramFolder();
-  if (access(folder.c_str(), W_OK) == 0) return folder;
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  if (cache && *cache) return std::string(cache) + "/vantrel";
-  if (home && *home) return std::string(home) + "/.cache/vantrel";
-  return folder;
-}
-
-// Copies `input` to its backup through a temporary file renamed over the backup, so that a
-// copy cut short (a full disk) never leaves a truncated backup, nor spoils an older one.
-// Throws std::runtime_error naming the backup and the cause.
+// Copies `input` to its backup through the atomic writer, so that a copy cut short (a full
+// disk) never leaves a truncated backup, nor spoils an older one. The copy keeps the
+// input's permissions. Throws std::runtime_error naming the backup and the cause.
 void MakeBackup(const std::string& input) {
   const std::string backup = BackupPath(input);
   auto fail = [&](const std::string& why) {
@@ -86,49 +84,21 @@ void MakeBackup(const std::string& input) {
   int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) fail(std::strerror(errno));
   struct stat st {};
-  if (::fstat(in, &st) != 0) {
-    int e = errno;
-    ::close(in);
-    fail(std::strerror(e));
-  }
-  static std::atomic<unsigned> counter{0};
-  fs::path b(backup);
-  std::string temp =
-      (b.parent_path() / ("." + b.filename().string() + ".vantrel-" + std::to_string(::getpid()) +
-                          "-" + std::to_string(counter++) + ".tmp"))
-          .string();
-  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    int e = errno;
-    ::close(in);
-    fail(std::strerror(e));
-  }
-  auto abandon = [&](int e) {
-    ::close(in);
-    ::close(out);
-    ::unlink(temp.c_str());
-    fail(std::strerror(e));
-  };
+  std::string bytes;
+  int err = ::fstat(in, &st) != 0 ? errno : 0;
+  if (!err && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
-  for (;;) {
+  while (!err) {
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) abandon(errno);
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) abandon(errno);
-      done += w;
-    }
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
   }
-  if (::fsync(out) != 0) abandon(errno);
   ::close(in);
-  if (::close(out) != 0 || ::rename(temp.c_str(), backup.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    fail(std::strerror(e));
-  }
+  if (err) fail(std::strerror(err));
+  std::string failure = platform::WriteFileAtomic(backup, bytes, static_cast<int>(st.st_mode & 07777));
+  if (!failure.empty()) fail(failure);
 }
 
 // A path in a form that two spellings of one place share (./a, dir/../a, a symbolic link to
@@ -205,8 +175,11 @@ Options ParseConvert(const std::vector<std::string>& args) {
     } else if (a.rfind("-j", 0) == 0 && a.size() > 2) {
       o.jobs = ParseInt(a.substr(2), "-j");
       if (o.jobs < 1) throw UsageError{"-j needs at least 1"};
-    } else if (a == "--addin-folder") {
+    } else if (a == "--addin-folder" || a == "--picture-folder") {
       o.addinFolder = value(i, a);
+      if (o.addinFolder.empty()) throw UsageError{a + " needs a folder"};
+    } else if (a == "--force-name") {
+      o.forceName = true;
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) o.inputs.push_back(args[i]);
     } else if (!a.empty() && a[0] == '-') {
@@ -221,6 +194,12 @@ Options ParseConvert(const std::vector<std::string>& args) {
   if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
     throw UsageError{"-o, -d and --in-place exclude each other"};
   if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
+  // What is written is always a .docx package: under another name (out.pdf) it would be
+  // taken for what it is not.
+  if (!o.output.empty() && !HasExt(o.output, ".docx") && !o.forceName)
+    throw UsageError{"the output " + o.output +
+                     " does not end in .docx, but a .docx is what is written (--force-name "
+                     "writes it all the same)"};
   // A backup only means something where the input is replaced; elsewhere the flag would be
   // silently ignored and the user believe a copy was kept.
   if (o.backup && !o.inPlace) throw UsageError{"--backup goes with --in-place"};
@@ -257,6 +236,18 @@ Options ParseConvert(const std::vector<std::string>& args) {
 
 std::string BackupPath(const std::string& input) { return input + ".bak"; }
 
+int Graver(int a, int b) {
+  auto rank = [](int e) {
+    switch (e) {
+      case kOk: return 0;
+      case kStepError: return 1;
+      case kFileError: return 2;
+      default: return 3;  // usage
+    }
+  };
+  return rank(a) >= rank(b) ? a : b;
+}
+
 std::string OutputPath(const Options& o, const std::string& input) {
   if (o.inPlace) return input;
   if (!o.output.empty()) return o.output;
@@ -287,8 +278,12 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     lap("run");
     model::Application app;
     app.Open(doc);
-    BatchServices services(o.addinFolder.empty() ? DefaultAddinFolder() : o.addinFolder,
-                           fs::path(input).parent_path().string(), r, progress);
+    std::string pictures = o.addinFolder;
+    if (pictures.empty())
+      pictures = app::DefaultPictureFolder();
+    else
+      app::EnsurePictureFolder(pictures);  // if it cannot be, each download says why
+    BatchServices services(pictures, fs::path(input).parent_path().string(), r, progress);
     dialog::Frmaddin form(app, services);
     form.Chk_Type = o.boxes;
     int stepCount = 0;
@@ -317,6 +312,27 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;
+}
+
+size_t DisplayWidth(std::string_view utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += len;
+    bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+                (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+                (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+                (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
+                (cp >= 0x20000 && cp <= 0x3FFFD);
+    width += wide ? 2 : 1;
+  }
+  return width;
 }
 
 std::string JsonString(const std::string& s) {

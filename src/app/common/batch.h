@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialog/frmaddin.h"
@@ -23,7 +24,10 @@ struct Options {
   bool json = false;
   int jobs = 0;             // 0: the number of cores
   bool profile = false;     // time each step, the load and the save
-  std::string addinFolder;  // empty: the program's folder
+  // The folder remote pictures are downloaded under (into its images/, created when
+  // missing); empty: app::DefaultPictureFolder(), the user's own data folder.
+  std::string addinFolder;
+  bool forceName = false;   // -o may name a file that does not end in .docx
 };
 
 struct UsageError {
@@ -40,6 +44,11 @@ std::string OutputPath(const Options& o, const std::string& input);
 std::string BackupPath(const std::string& input);
 
 enum Exit : int { kOk = 0, kUsage = 1, kFileError = 2, kStepError = 3 };
+
+// The exit status of a batch whose documents ended with `a` and `b`: the graver one. A
+// file that could not be read or written outranks a step error, although its number is
+// smaller.
+int Graver(int a, int b);
 
 struct Result {
   std::string input, output;
@@ -62,6 +71,9 @@ struct Progress {
 Result ConvertFile(const Options& o, const std::string& input, const Progress& progress);
 
 std::string ResultJson(const Result& r);
+// The columns `utf8` takes on a terminal: two for each East Asian wide or fullwidth
+// character (CJK ideographs, kana, Hangul, fullwidth forms), one for any other.
+size_t DisplayWidth(std::string_view utf8);
 std::string JsonString(const std::string& s);
 
 }  // namespace cli

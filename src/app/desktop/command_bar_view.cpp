@@ -160,8 +160,17 @@ void CommandBarView::FillMenu(QMenu* menu) {
   menu->addSeparator();
   for (long i = 1; i <= bars_->Count(); ++i) {
     auto bar = bars_->Item(i);
-    QAction* del = menu->addAction(tr("删除工具栏“%1”").arg(Q(bar->Name())));
-    connect(del, &QAction::triggered, this, [bar] {
+    QString name = Q(bar->Name());
+    QAction* del = menu->addAction(tr("Delete Toolbar “%1”").arg(name));
+    connect(del, &QAction::triggered, this, [this, bar, name] {
+      // A deleted bar is gone with its buttons (only an add-in's comes back, by connecting
+      // the add-in again): ask first.
+      constexpr int vbOKCancel = 1, vbQuestion = 32, vbOK = 1;
+      QString question = tr("Delete the toolbar “%1” and its buttons?\n\nAn add-in's toolbar "
+                            "can be brought back under View › Toolbars.")
+                             .arg(name);
+      if (services_.MsgBox(question.toStdString(), vbOKCancel | vbQuestion, "Vantrel") != vbOK)
+        return;
       try {
         bar->Delete();
       } catch (const std::exception&) {

@@ -1,11 +1,13 @@
 #include "frmaddin_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,32 @@ Qt::CheckState OptionBox::StateOf(int value) {
 void OptionBox::nextCheckState() {
   setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
+
+namespace {
+
+// The red warning as rich text that fits its label whole. The label holds five lines of the
+// classic 12-pixel face; a CJK face has a roomier line gap, so the lines are drawn closer,
+// as close as it takes: the last line's full height counts too, and where a line breaks
+// depends on the face.
+QString WarningHtml(const QFont& font, int width, int height) {
+  auto html = [](int lineHeight) {
+    return QString("<div style=\"white-space:pre-wrap; line-height:%1%\">%2</div>")
+        .arg(lineHeight)
+        .arg(QString::fromUtf8(lay::kWarning).toHtmlEscaped());
+  };
+  QTextDocument doc;
+  doc.setDocumentMargin(0);  // as a label lays out its text
+  doc.setDefaultFont(font);
+  doc.setTextWidth(width);
+  int lineHeight = static_cast<int>(100.0 * (height / 5.0) / QFontMetricsF(font).lineSpacing());
+  for (; lineHeight > 50; lineHeight -= 2) {
+    doc.setHtml(html(lineHeight));
+    if (doc.size().height() <= height) break;
+  }
+  return html(lineHeight);
+}
+
+}  // namespace
 
 FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& services)
     : QDialog(nullptr), form_(app, services) {
@@ -88,13 +116,7 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
   cancel_ = button(this, lay::kCancelCaption, lay::kCancelButton, "CancelButton");
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 
-  // The label's height holds five lines of the classic 12-pixel face; a CJK face with its
-  // roomier line gap is set at that pitch so the whole warning stays in view.
-  label1_ = new QLabel(QString("<div style=\"white-space:pre-wrap; line-height:%1%\">%2</div>")
-                           .arg(std::lround(100.0 * Px(lay::kLabel1.height / 5) /
-                                            QFontMetricsF(font()).lineSpacing()))
-                           .arg(QString::fromUtf8(lay::kWarning).toHtmlEscaped()),
-                       this);
+  label1_ = new QLabel(WarningHtml(font(), Px(lay::kLabel1.width), Px(lay::kLabel1.height)), this);
   label1_->setObjectName("Label1");
   label1_->setTextFormat(Qt::RichText);
   label1_->setWordWrap(true);
@@ -109,17 +131,27 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
   labtip_->setTextFormat(Qt::PlainText);
   labtip_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   place(labtip_, lay::kLabtip);
-  // Progress must show while the run works without yielding: paint the label at once.
+  // Progress must show while a step works without yielding: paint the label at once.
   form_.onLabtip = [this](const std::string& text) {
     labtip_->setText(QString::fromStdString(text));
     labtip_->repaint();
+  };
+  // Between steps the window lives: it repaints, and Cancel can be pressed. The document
+  // view is not drawn meanwhile (screen updating is off), so this costs next to nothing.
+  form_.cancelRequested = [this] {
+    QCoreApplication::processEvents();
+    cancelled_ = cancelRequested_;
+    return cancelled_;
   };
 
   setFixedSize(Px(lay::kClientWidth), Px(lay::kClientHeight));
   ShowBoxes();
 }
 
-FrmaddinWindow::~FrmaddinWindow() { form_.onLabtip = nullptr; }
+FrmaddinWindow::~FrmaddinWindow() {
+  form_.onLabtip = nullptr;
+  form_.cancelRequested = nullptr;
+}
 
 int FrmaddinWindow::Px(int twips) const {
   return static_cast<int>(std::lround(twips * scale_ / lay::kTwipsPerPixel));
@@ -137,9 +169,19 @@ void FrmaddinWindow::CmdSelectAll_Click(int index) {
   ShowBoxes();
 }
 
+// During a run Cancel stops it before its next step; the window stays, its label saying
+// so. Otherwise it hides the dialog with its state.
 void FrmaddinWindow::CancelButton_Click() {
+  if (running_) {
+    cancelRequested_ = true;
+    return;
+  }
   form_.CancelButton_Click();
   hide();
+}
+
+void FrmaddinWindow::ResetLabtip() {
+  if (!running_) form_.SetLabtip(lay::kReady);
 }
 
 void FrmaddinWindow::reject() { CancelButton_Click(); }
@@ -150,12 +192,15 @@ void FrmaddinWindow::reject() { CancelButton_Click(); }
 void FrmaddinWindow::OKButton_Click() {
   if (running_ || runLock_) return;
   running_ = true;
+  cancelRequested_ = cancelled_ = false;
   ok_->setEnabled(false);
   emit runStarted();
   form_.OKButton_Click();
   running_ = false;
+  bool cancelled = cancelled_;  // a Cancel after the last step cancels nothing
+  cancelRequested_ = cancelled_ = false;
   ok_->setEnabled(!runLock_);
-  emit runFinished();
+  emit runFinished(cancelled);
   if (discardAfterRun_) deleteLater();
 }
 
@@ -207,10 +252,10 @@ void FrmaddinInstance::Show() {
       ++runs_;
       emit runStarted();
     });
-    connect(w, &FrmaddinWindow::runFinished, this, [this] {
+    connect(w, &FrmaddinWindow::runFinished, this, [this](bool cancelled) {
       --runs_;
       if (window_) window_->SetRunLock(runs_ > 0);
-      emit runFinished();
+      emit runFinished(cancelled);
     });
     // Shown without an owner: centred on the host's window when there is one in view.
     QRect area = centreOn_ && centreOn_->isVisible() ? centreOn_->frameGeometry()
@@ -220,6 +265,10 @@ void FrmaddinInstance::Show() {
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
+
+void FrmaddinInstance::ResetLabtip() {
+  if (window_) window_->ResetLabtip();
 }
 
 void FrmaddinInstance::Unload() {

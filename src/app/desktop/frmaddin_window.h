@@ -45,6 +45,8 @@ class FrmaddinWindow : public QDialog {
   QLabel* Label1() const { return label1_; }
   QGroupBox* Frame1() const { return frame_; }
   bool running() const { return running_; }
+  // Cancel was pressed during the run under way: it stops before its next step.
+  bool cancelRequested() const { return cancelRequested_; }
 
   // Twips to pixels: 15 twips a pixel at 96 dpi, more on a denser screen.
   int Px(int twips) const;
@@ -53,10 +55,12 @@ class FrmaddinWindow : public QDialog {
   void Discard();
   // Another window's run is under way: OK stays disabled meanwhile.
   void SetRunLock(bool locked);
+  // A new document: the label starts again from "就绪". Nothing happens during a run.
+  void ResetLabtip();
 
  signals:
   void runStarted();
-  void runFinished();
+  void runFinished(bool cancelled);
   void discarded();
 
  protected:
@@ -80,6 +84,8 @@ class FrmaddinWindow : public QDialog {
   QLabel* label1_ = nullptr;
   QGroupBox* frame_ = nullptr;
   bool running_ = false;
+  bool cancelRequested_ = false;
+  bool cancelled_ = false;
   bool runLock_ = false;
   bool discardAfterRun_ = false;
   bool discarded_ = false;
@@ -96,13 +102,14 @@ class FrmaddinInstance : public QObject, public dialog::FormInstance {
 
   void Show() override;
   void Unload() override;
+  void ResetLabtip();
 
   FrmaddinWindow* window() const { return window_; }
   bool runUnderWay() const { return runs_ > 0; }
 
  signals:
   void runStarted();
-  void runFinished();
+  void runFinished(bool cancelled);
 
  private:
   host::Application& app_;

@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "platform/memory.h"
 #include "qt_services.h"
+#include "translations.h"
 
 int main(int argc, char** argv) {
   platform::TuneHeap();
@@ -15,11 +16,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Vantrel");
   QApplication::setApplicationVersion(addin::kRegistration.version);
 
+  desktop::Translations translations(QLocale::system());
+
   QCommandLineParser args;
-  args.setApplicationDescription("Vantrel: Markdown in a document becomes its own formatting.");
+  args.setApplicationDescription(QCoreApplication::translate(
+      "main", "Vantrel: Markdown in a document becomes its own formatting."));
   args.addHelpOption();
   args.addVersionOption();
-  args.addPositionalArgument("file", "A .docx, .md or .txt file to open.", "[FILE]");
+  args.addPositionalArgument(
+      "file", QCoreApplication::translate("main", "A .docx, .md or .txt file to open."), "[FILE]");
   args.process(qapp);
 
   desktop::QtServices services;

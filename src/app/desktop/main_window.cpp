@@ -27,13 +27,15 @@ constexpr const char* kTitle = "Vantrel";
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+std::string Std(const QString& s) { return s.toStdString(); }
+
 bool IsDocx(const QString& path) { return path.endsWith(".docx", Qt::CaseInsensitive); }
 
 }  // namespace
 
 MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
                        QString commandBarsFile)
-    : app_(app), services_(services) {
+    : app_(app), services_(services), runServices_(services, [this] { return DocumentFolder(); }) {
   setWindowIcon(VantrelIcon());
   setAcceptDrops(true);
   resize(960, 680);
@@ -42,9 +44,12 @@ MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
   setCentralWidget(preview_);
   statusText_ = new QLabel(this);
   statusText_->setObjectName("StatusBarText");
+  statusText_->setText(DefaultStatusText());
   statusBar()->addWidget(statusText_, 1);
   app_.onStatusBar = [this](const std::string& text) {
-    statusText_->setText(QString::fromStdString(text));
+    // The add-in gives the status bar back by setting it to False, as the word processor
+    // understands it: its own text returns.
+    statusText_->setText(text == "False" ? DefaultStatusText() : QString::fromStdString(text));
     statusText_->repaint();  // the run does not yield between its progress texts
   };
   // With screen updating off the document view is not repainted, as in the word processor.
@@ -52,15 +57,10 @@ MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
 
   BuildMenus();
   bars_ = new CommandBarView(this, app_.commandBarSet(), std::move(commandBarsFile), services_);
-  frmaddin_ = std::make_unique<FrmaddinInstance>(app_, services_, this);
-  connect(frmaddin_.get(), &FrmaddinInstance::runStarted, this, [this] { SetRunUnderWay(true); });
-  connect(frmaddin_.get(), &FrmaddinInstance::runFinished, this, [this] {
-    SetRunUnderWay(false);
-    modified_ = true;
-    UpdateTitle();
-    RefreshPreview();
-    if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
-  });
+  frmaddin_ = std::make_unique<FrmaddinInstance>(app_, runServices_, this);
+  connect(frmaddin_.get(), &FrmaddinInstance::runStarted, this, [this] { RunStarted(); });
+  connect(frmaddin_.get(), &FrmaddinInstance::runFinished, this,
+          [this](bool cancelled) { RunFinished(cancelled); });
   connect_ = std::make_unique<addin::Connect>(services_, *frmaddin_);
 
   NewBlankDocument();
@@ -73,39 +73,53 @@ MainWindow::~MainWindow() {
   app_.onScreenUpdating = nullptr;
 }
 
+QString MainWindow::DefaultStatusText() { return tr("Ready"); }
+
+std::string MainWindow::DocumentFolder() const {
+  return path_.isEmpty() ? std::string() : LocalPath(QFileInfo(path_).absolutePath());
+}
+
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("文件(&F)"));
-  QAction* newDoc = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("新建(&N)"),
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  QAction* newDoc = file->addAction(style()->standardIcon(QStyle::SP_FileIcon), tr("&New"),
                                     QKeySequence::New, this, [this] {
                                       if (MayDiscard()) NewBlankDocument();
                                     });
   QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
-                                  tr("打开(&O)..."), QKeySequence::Open, this, [this] { Open(); });
-  QAction* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                  tr("保存(&S)"), QKeySequence::Save, this, [this] { Save(); });
+                                  tr("&Open..."), QKeySequence::Open, this, [this] { Open(); });
+  QAction* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"),
+                                  QKeySequence::Save, this, [this] { Save(); });
   QAction* saveAs =
-      file->addAction(tr("另存为(&A)..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
+      file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
   file->addSeparator();
-  file->addAction(tr("退出(&X)"), QKeySequence::Quit, this, &QWidget::close);
+  file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
   fileActions_ = {newDoc, open, save, saveAs};
 
-  QMenu* view = menuBar()->addMenu(tr("视图(&V)"));
-  QMenu* bars = view->addMenu(tr("工具栏(&T)"));
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  undo_ = edit->addAction(tr("&Undo Conversion"), QKeySequence::Undo, this,
+                          [this] { UndoConversion(); });
+  undo_->setObjectName("UndoConversion");
+  undo_->setEnabled(false);
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* bars = view->addMenu(tr("&Toolbars"));
   connect(bars, &QMenu::aboutToShow, this, [this, bars] {
     bars->clear();
-    bars_->FillMenu(bars);
+    FillToolbarMenu(bars);
   });
 
-  QMenu* help = menuBar()->addMenu(tr("帮助(&H)"));
-  help->addAction(tr("关于(&A)"), this, [this] {
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About"), this, [this] {
     const auto& r = addin::kRegistration;
-    QMessageBox::about(this, tr("关于 Vantrel"),
-                       tr("<b>Vantrel</b> %1<br>把文档中的 Markdown 标记转换为文档自己的格式。"
-                          "<br><br>加载项: %2 (%3), %4")
-                           .arg(r.version, r.friendlyName, r.description, r.progId));
+    QMessageBox::about(
+        this, tr("About Vantrel"),
+        tr("<b>Vantrel</b> %1<br>Turns the Markdown written in a document into the "
+           "document's own formatting.<br>A viewer with conversion, not an editor: open a "
+           "document, convert it, check it, save it.<br><br>Add-in: %2 (%3), %4")
+            .arg(r.version, r.friendlyName, r.description, r.progId));
   });
 
-  QToolBar* standard = addToolBar(tr("常用"));
+  QToolBar* standard = addToolBar(tr("Standard"));
   standard->setObjectName("Standard");
   standard->setMovable(false);
   standard->addActions({newDoc, open, save});
@@ -119,9 +133,8 @@ void MainWindow::ConnectAddin() {
     connect_->AddinInstance_OnConnection(&app_, addin::ext_cm_Startup);
     connected_ = true;
   } catch (const std::exception& e) {
-    services_.MsgBox(
-        std::string("加载项“") + addin::kRegistration.friendlyName + "”未能连接: " + e.what(),
-        platform::vbCritical, kTitle);
+    Report(tr("The add-in “%1” could not be connected: %2")
+               .arg(addin::kRegistration.friendlyName, QString::fromStdString(e.what())));
   }
 }
 
@@ -131,27 +144,36 @@ void MainWindow::DisconnectAddin() {
   try {
     connect_->AddinInstance_OnDisconnection(addin::ext_dm_HostShutdown);
   } catch (const std::exception& e) {
-    services_.MsgBox(
-        std::string("加载项“") + addin::kRegistration.friendlyName + "”未能断开: " + e.what(),
-        platform::vbCritical, kTitle);
+    Report(tr("The add-in “%1” could not be disconnected: %2")
+               .arg(addin::kRegistration.friendlyName, QString::fromStdString(e.what())));
   }
 }
 
 void MainWindow::NewBlankDocument() {
-  doc_ = desktop::NewDocument();
-  doc_->name = "文档1";
-  app_.Open(doc_);
+  auto doc = desktop::NewDocument();
+  doc->name = Std(tr("Document1"));
   path_.clear();
+  ShowNewDocument(std::move(doc));
+}
+
+void MainWindow::ShowNewDocument(std::shared_ptr<model::Doc> doc) {
+  doc_ = std::move(doc);
+  app_.Open(doc_);
+  undoStack_.Clear();
+  state_ = savedState_ = ++lastState_;
   modified_ = false;
   UpdateTitle();
-  RefreshPreview();
+  RefreshPreview(false);
+  undo_->setEnabled(false);
+  // The dialog's label told of the last document's run.
+  frmaddin_->ResetLabtip();
 }
 
 void MainWindow::Open() {
   if (!MayDiscard()) return;
   QString dir = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
   QString path = QFileDialog::getOpenFileName(
-      this, tr("打开"), dir, tr("文档 (*.docx *.md *.markdown *.txt);;所有文件 (*)"));
+      this, tr("Open"), dir, tr("Documents (*.docx *.md *.markdown *.txt);;All files (*)"));
   if (!path.isEmpty()) OpenFile(path);
 }
 
@@ -160,17 +182,13 @@ bool MainWindow::OpenFile(const QString& path) {
   try {
     doc = OpenDocument(LocalPath(path));
   } catch (const std::exception& e) {
-    Report("无法打开“" + path.toStdString() + "”: " + e.what());
+    Report(tr("Cannot open “%1”: %2").arg(path, QString::fromStdString(e.what())));
     return false;
   }
-  doc->name = QFileInfo(path).fileName().toStdString();
-  doc_ = doc;
-  app_.Open(doc_);
+  doc->name = Std(QFileInfo(path).fileName());
   path_ = QFileInfo(path).absoluteFilePath();
-  modified_ = false;
-  UpdateTitle();
-  RefreshPreview();
-  statusBar()->showMessage(tr("已打开 %1").arg(QFileInfo(path).fileName()), 4000);
+  ShowNewDocument(std::move(doc));
+  statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 
@@ -184,7 +202,7 @@ bool MainWindow::SaveAs() {
                                       : QFileInfo(path_).path() + "/" +
                                             QFileInfo(path_).completeBaseName() + ".docx";
   QString path =
-      QFileDialog::getSaveFileName(this, tr("另存为"), suggested, tr("Word 文档 (*.docx)"));
+      QFileDialog::getSaveFileName(this, tr("Save As"), suggested, tr("Word documents (*.docx)"));
   if (path.isEmpty()) return false;
   if (!IsDocx(path)) path += ".docx";
   return SaveTo(path);
@@ -194,22 +212,24 @@ bool MainWindow::SaveTo(const QString& path) {
   try {
     SaveDocument(*doc_, LocalPath(path));
   } catch (const std::exception& e) {
-    Report("无法保存“" + path.toStdString() + "”: " + e.what());
+    Report(tr("Cannot save “%1”: %2").arg(path, QString::fromStdString(e.what())));
     return false;
   }
   path_ = QFileInfo(path).absoluteFilePath();
-  doc_->name = QFileInfo(path).fileName().toStdString();
+  doc_->name = Std(QFileInfo(path).fileName());
+  savedState_ = state_;
   modified_ = false;
   UpdateTitle();
-  statusBar()->showMessage(tr("已保存 %1").arg(QFileInfo(path).fileName()), 4000);
+  statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 
 bool MainWindow::MayDiscard() {
   if (!modified_) return true;
   constexpr int vbYesNoCancel = 3, vbCancel = 2, vbYes = 6;
-  int answer = services_.MsgBox("是否保存对“" + doc_->name + "”的更改？",
-                                vbYesNoCancel | platform::vbExclamation, kTitle);
+  int answer =
+      services_.MsgBox(Std(tr("Save the changes to “%1”?").arg(QString::fromStdString(doc_->name))),
+                       vbYesNoCancel | platform::vbExclamation, kTitle);
   if (answer == vbYes) return Save();
   return answer != vbCancel;
 }
@@ -219,26 +239,76 @@ void MainWindow::UpdateTitle() {
   setWindowModified(modified_);
 }
 
-void MainWindow::RefreshPreview() {
-  int at = preview_->verticalScrollBar()->value();
-  preview_->Show(*doc_);
-  preview_->verticalScrollBar()->setValue(at);
-}
+void MainWindow::RefreshPreview(bool keepPosition) { preview_->Show(*doc_, keepPosition); }
 
 void MainWindow::SetRunUnderWay(bool on) {
   // The run took the document when it began: no other document may replace it meanwhile.
   for (QAction* a : fileActions_) a->setEnabled(!on);
+  undo_->setEnabled(!on && undoStack_.CanUndo());
 }
 
-void MainWindow::Report(const std::string& text) {
-  services_.MsgBox(text, platform::vbCritical, kTitle);
+// Before the run touches the document, it is written aside for Undo. A document that cannot
+// be written aside is still converted: the user was warned to keep a copy, and is told.
+void MainWindow::RunStarted() {
+  SetRunUnderWay(true);
+  fingerprintBeforeRun_ = Fingerprint(*doc_);
+  snapshotTaken_ = false;
+  try {
+    undoStack_.Take(*doc_, state_);
+    snapshotTaken_ = true;
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(
+        tr("This conversion cannot be undone: %1").arg(QString::fromStdString(e.what())));
+  }
+}
+
+void MainWindow::RunFinished(bool cancelled) {
+  if (Fingerprint(*doc_) != fingerprintBeforeRun_) {
+    state_ = ++lastState_;
+  } else if (snapshotTaken_) {
+    undoStack_.DropLast();  // nothing converted: nothing to take back, nothing to save
+  }
+  modified_ = state_ != savedState_;
+  SetRunUnderWay(false);
+  UpdateTitle();
+  RefreshPreview();
+  if (cancelled)
+    statusBar()->showMessage(tr("Conversion cancelled: the steps done before stay; "
+                                "Edit › Undo Conversion restores the document."),
+                             10000);
+  if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+bool MainWindow::UndoConversion() {
+  if (frmaddin_->runUnderWay() || !undoStack_.CanUndo()) return false;
+  ConversionUndo::Restored r;
+  try {
+    r = undoStack_.Undo();
+  } catch (const std::exception& e) {
+    Report(tr("Cannot undo the conversion: %1").arg(QString::fromStdString(e.what())));
+    return false;
+  }
+  r.doc->name = doc_->name;
+  doc_ = r.doc;
+  app_.Open(doc_);
+  state_ = r.state;
+  modified_ = state_ != savedState_;
+  UpdateTitle();
+  RefreshPreview();
+  undo_->setEnabled(undoStack_.CanUndo());
+  statusBar()->showMessage(tr("Conversion undone"), 4000);
+  return true;
+}
+
+void MainWindow::Report(const QString& text) {
+  services_.MsgBox(Std(text), platform::vbCritical, kTitle);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (frmaddin_->runUnderWay()) {
     // The run is on the stack below this event; the window closes once it has returned.
     closeAfterRun_ = true;
-    statusBar()->showMessage(tr("转换结束后关闭"));
+    statusBar()->showMessage(tr("Closing once the conversion has finished"));
     e->ignore();
     return;
   }
@@ -266,8 +336,29 @@ void MainWindow::dropEvent(QDropEvent* e) {
 
 QMenu* MainWindow::createPopupMenu() {
   auto* menu = new QMenu(this);
-  bars_->FillMenu(menu);
+  FillToolbarMenu(menu);
   return menu;
+}
+
+void MainWindow::FillToolbarMenu(QMenu* menu) {
+  bars_->FillMenu(menu);
+  if (!connected_) return;
+  try {
+    app_.CommandBars()->Item(addin::kBarName);
+    return;  // still there
+  } catch (const std::exception&) {
+  }
+  // The add-in's bar was deleted: connecting the add-in again puts it back, as the word
+  // processor does when an add-in is switched off and on.
+  QAction* restore = new QAction(QString::fromUtf8(addin::kBarName), menu);
+  restore->setCheckable(true);
+  restore->setEnabled(!frmaddin_->runUnderWay());
+  connect(restore, &QAction::toggled, this, [this] {
+    DisconnectAddin();
+    ConnectAddin();
+  });
+  QList<QAction*> actions = menu->actions();
+  menu->insertAction(actions.isEmpty() ? nullptr : actions.first(), restore);
 }
 
 }  // namespace desktop

@@ -1,8 +1,11 @@
 #include "preview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QImage>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -10,8 +13,10 @@
 #include <QTextTable>
 #include <QUrl>
 #include <map>
+#include <pugixml.hpp>
 #include <unordered_map>
 
+#include "docx/source.h"
 #include "host/host.h"
 #include "open_file.h"
 
@@ -47,6 +52,34 @@ QColor HighlightColor(int index) {
                                    QColor(128, 128, 128),
                                    QColor(192, 192, 192)};
   return index > 0 && index < int(std::size(kColors)) ? kColors[index] : QColor();
+}
+
+std::string_view LocalName(std::string_view qualified) {
+  size_t colon = qualified.find(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// A run's own font colour. The model does not interpret it: it rides with the run's other
+// properties as read, which the view reads for it. "auto" (the default colour) gives none.
+QColor RunColor(const model::Doc& doc, uint32_t extra) {
+  if (extra == 0) return {};
+  std::string_view attrs, children;
+  docx::UnpackExtra(doc.blobs.Get(extra), &attrs, &children);
+  if (children.find("color") == std::string_view::npos) return {};
+  pugi::xml_document x;
+  if (!x.load_buffer(children.data(), children.size(), pugi::parse_minimal | pugi::parse_fragment))
+    return {};
+  for (pugi::xml_node n : x.children()) {
+    if (LocalName(n.name()) != "color") continue;
+    for (pugi::xml_attribute a : n.attributes()) {
+      if (LocalName(a.name()) != "val") continue;
+      std::string_view v = a.value();
+      if (v.size() != 6) return {};
+      QColor c(QString::fromLatin1("#") + QString::fromLatin1(v.data(), qsizetype(v.size())));
+      return c.isValid() ? c : QColor();
+    }
+  }
+  return {};
 }
 
 // "标题 1" .. "标题 9": the heading level; 0 for any other style.
@@ -164,6 +197,8 @@ class Renderer {
     out_.setDocumentMargin(24);
     Layout lay = Structure(doc_);
     QTextCursor c(&out_);
+    // One edit block: a view lays the document out once at its end, not after each insert.
+    c.beginEditBlock();
     bool fresh = true;  // the cursor stands in an empty block that the next paragraph takes
     for (const Block& b : lay.blocks) {
       if (b.para >= 0)
@@ -171,6 +206,7 @@ class Renderer {
       else
         Table(c, lay.tables[size_t(b.table)], fresh);
     }
+    c.endEditBlock();
   }
 
  private:
@@ -290,6 +326,7 @@ class Renderer {
       f.setFontFamilies(families);
     }
     if (cf.size && *cf.size > 0) f.setFontPointSize(*cf.size);
+    if (QColor c = RunColor(doc_, cf.extra); c.isValid()) f.setForeground(c);
     if (cf.shading) f.setBackground(ColorOfRgb(*cf.shading));
     if (cf.highlight) {
       QColor h = HighlightColor(*cf.highlight);
@@ -326,7 +363,7 @@ class Renderer {
     if (img.isNull()) {
       QTextCharFormat f = around;
       f.setBackground(QColor(0xE0, 0xE0, 0xE0));
-      c.insertText(QStringLiteral("[图片]"), f);
+      c.insertText(QCoreApplication::translate("desktop::PreviewView", "[picture]"), f);
       return;
     }
     QString name = QString("vantrel-object:%1").arg(cf.object);
@@ -484,6 +521,28 @@ PreviewView::PreviewView(QWidget* parent) : QTextBrowser(parent) {
   });
 }
 
-void PreviewView::Show(const model::Doc& doc) { RenderDocument(doc, *document()); }
+// The document is built apart from the view and then handed to it whole: the view lays out
+// a document it is given whole lazily, what is in sight first and the rest in the
+// background, so even a long document shows at once.
+void PreviewView::Show(const model::Doc& doc, bool keepPosition) {
+  int at = keepPosition ? verticalScrollBar()->value() : 0;
+  auto* fresh = new QTextDocument(this);
+  fresh->setUndoRedoEnabled(false);
+  RenderDocument(doc, *fresh);
+  QPointer<QTextDocument> old = document();  // the view deletes the one it made itself
+  setDocument(fresh);
+  if (old && old->parent() == this) delete old.data();
+  if (at > 0) {
+    // Back to where the reader was: that needs the layout down to there, which here means
+    // all of it. The scroll bar learns the new height only later, from the event loop.
+    double height = fresh->documentLayout()->documentSize().height();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, int(height) - viewport()->height()));
+    bar->setValue(at);
+  } else {
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+  }
+}
 
 }  // namespace desktop

@@ -19,7 +19,8 @@ class PreviewView : public QTextBrowser {
   Q_OBJECT
  public:
   explicit PreviewView(QWidget* parent = nullptr);
-  void Show(const model::Doc& doc);
+  // Shows `doc` from its top, or where the view stood (the same document, converted again).
+  void Show(const model::Doc& doc, bool keepPosition = false);
 };
 
 }  // namespace desktop

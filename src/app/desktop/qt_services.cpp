@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/common/picture_folder.h"
+
 namespace desktop {
 
 namespace {
@@ -80,6 +82,8 @@ int QtServices::MsgBox(const std::string& prompt, int buttons, const std::string
 
 void QtServices::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-std::string QtServices::LibraryFolder() { return platform::ProgramFolder(); }
+// The program's folder is not writable once the app is installed: downloads go to the
+// user's own data folder, as the command's do.
+std::string QtServices::LibraryFolder() { return app::DefaultPictureFolder(); }
 
 }  // namespace desktop

@@ -1,5 +1,5 @@
 // What the conversions ask of their surroundings, served by Qt: message boxes, yielding to
-// the event loop, and the program's folder.
+// the event loop, and the folder remote pictures are downloaded into (the user's own).
 #pragma once
 
 #include "platform/platform.h"

@@ -1,12 +1,17 @@
 // vantrel-desktop-shots [DIR [FILE]]: opens a sample Markdown document (or FILE) in the host
-// window, converts it through the add-in's button and the dialog's OK, and writes the main
-// window and the dialog as PNG pictures (desktop-main.png, desktop-dialog.png) into DIR
-// (default: docs).
+// window, converts it through the add-in's button and the dialog's OK, and writes PNG
+// pictures into DIR (default: docs): the main window with the converted document
+// (desktop-main.png), the dialog while the run goes through its steps (desktop-dialog.png),
+// and the Edit menu with Undo Conversion (desktop-undo.png). The app's own texts are the
+// English of the code, whatever the machine's language.
 // Runs on the offscreen platform unless another is set; message boxes are listed, not shown.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -105,6 +110,30 @@ QImage Framed(QWidget* w, bool minMax) {
   return out;
 }
 
+// The framed window with one of its menu bar's menus open, as the user sees it.
+QImage WithMenuOpen(QMainWindow* w, QMenu* menu) {
+  QImage out = Framed(w, true);
+  QAction* title = menu->menuAction();
+  QRect at = w->menuBar()->actionGeometry(title);
+  QPoint below = w->menuBar()->mapTo(w, at.bottomLeft());
+  menu->popup(w->mapToGlobal(below));
+  QCoreApplication::processEvents();
+  QPainter p(&out);
+  const int bar = 30;  // Framed's title bar
+  p.fillRect(QRect(at.topLeft() + QPoint(1, bar + w->menuBar()->y()), at.size()),
+             w->palette().color(QPalette::Highlight));
+  p.setPen(w->palette().color(QPalette::HighlightedText));
+  p.setFont(w->menuBar()->font());
+  p.drawText(QRect(at.topLeft() + QPoint(1, bar + w->menuBar()->y()), at.size()),
+             Qt::AlignCenter | Qt::TextShowMnemonic, title->text());
+  QPixmap shown = menu->grab();
+  p.drawPixmap(below + QPoint(1, bar), shown);
+  p.setPen(QColor(0x9A, 0xA4, 0xB0));
+  p.drawRect(QRect(below + QPoint(1, bar), shown.size()).adjusted(0, 0, -1, -1));
+  menu->hide();
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,8 +159,6 @@ int main(int argc, char** argv) {
   window.resize(920, 860);
   window.show();
   QString file = argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : sample;
-  // Pictures with a relative path are looked for in the current folder: the document's.
-  QDir::setCurrent(QFileInfo(file).absolutePath());
   if (!window.OpenFile(file)) return 1;
   QCoreApplication::processEvents();
 
@@ -146,11 +173,25 @@ int main(int argc, char** argv) {
                  window.connected());
     return 1;
   }
+  // The dialog as it stands while the bullet lists are converted.
+  QImage during;
+  dialog->form().onStep = [&](const dialog::Step& step) {
+    if (step.number == 10) during = Framed(dialog, false);
+  };
   dialog->OKButton()->click();
+  dialog->form().onStep = nullptr;
+  QCoreApplication::processEvents();
+  // The whole document laid out, so that the view stands as it will.
+  window.preview()->document()->documentLayout()->documentSize();
   QCoreApplication::processEvents();
 
-  bool ok = Framed(&window, true).save(QDir(outDir).filePath("desktop-main.png")) &&
-            Framed(dialog, false).save(QDir(outDir).filePath("desktop-dialog.png"));
+  QMenu* edit = nullptr;
+  for (QAction* a : window.menuBar()->actions())
+    if (a->menu() && a->menu()->actions().contains(window.undoAction())) edit = a->menu();
+  bool ok = !during.isNull() && edit &&
+            Framed(&window, true).save(QDir(outDir).filePath("desktop-main.png")) &&
+            during.save(QDir(outDir).filePath("desktop-dialog.png")) &&
+            WithMenuOpen(&window, edit).save(QDir(outDir).filePath("desktop-undo.png"));
   for (const auto& box : services.boxes)
     std::fprintf(stderr, "message box: %s\n", box.prompt.c_str());
   return ok ? 0 : 1;

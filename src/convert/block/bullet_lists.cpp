@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "convert/block/lists.h"
+#include "convert/literal.h"
 
 namespace convert {
 
@@ -62,7 +63,8 @@ void Pass(host::Document& doc, const Level& level) {
   std::shared_ptr<host::Range> run;  // the open run, from its first paragraph to its last
   for (long i = 1; i <= count; ++i) {
     auto r = paragraphs->Item(i)->Range();
-    if (IsItem(r->GetText(), level.indent)) {
+    host::Text t = r->GetText();
+    if (IsItem(t, level.indent) && !LeadIsLiteral(doc, *r, t)) {
       if (run)
         run->SetEnd(r->End());
       else

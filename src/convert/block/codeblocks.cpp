@@ -1,11 +1,10 @@
 #include "convert/block/codeblocks.h"
 
+#include "convert/literal.h"
+
 namespace convert {
 
 namespace {
-
-constexpr char16_t kFence[] = u"```";
-constexpr long kFenceLength = 3;
 
 // The text between the fences, each of its lines (empty ones too) after a tab. Lines are
 // not counted, so a block of any length converts.
@@ -36,35 +35,23 @@ void FormatAsCode(host::Document& doc, host::Range& r) {
 
 void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownCodeBlocksToWordFormat", [&] {
-    // Fences pair up from the end of the document: the first found closes the last block,
-    // the next one opens it. Each search after a collapse finds the nearest fence wholly
-    // before the fence or block just handled; the settings carry over to the block's range.
-    auto r = doc.Content();
-    {
-      auto find = r->Find();
-      find->ClearFormatting();
-      find->SetText(kFence);
-      find->SetForward(false);
-      find->SetWrap(host::wdFindContinue);
+    // Fences pair in document order, as a reader pairs them: an answer cut off inside its
+    // last block leaves every block before it whole. Blocks are made from the last one up,
+    // so the positions of those before stay where the one reading found them.
+    const host::Text text = doc.Content()->GetText();
+    CodeSpans code = FindCode(text);
+    for (auto it = code.blocks.rbegin(); it != code.blocks.rend(); ++it) {
+      auto r = doc.Range(it->start, it->end);
+      host::Text t = r->GetText();
+      size_t open = BacktickRun(t, 0);
+      size_t close = 0;
+      while (close < t.size() - open && t[t.size() - 1 - close] == u'`') ++close;
+      r->SetText(
+          BlockText(t.begin() + static_cast<long>(open), t.end() - static_cast<long>(close)));
+      FormatAsCode(doc, *r);
     }
-    bool closePending = false;
-    long closeStart = 0;
-    while (r->Find()->Execute()) {
-      if (!closePending) {
-        closeStart = r->Start();
-        closePending = true;
-      } else {
-        closePending = false;
-        // Only a lone first fence is left: the search came round to the closing fence
-        // itself. It stays as typed, and the user is told the block could not be made.
-        if (r->Start() + kFenceLength > closeStart) throw host::Error("无效的过程调用或参数");
-        r = doc.Range(r->Start(), closeStart + kFenceLength);
-        host::Text t = r->GetText();
-        r->SetText(BlockText(t.begin() + kFenceLength, t.end() - kFenceLength));
-        FormatAsCode(doc, *r);
-      }
-      r->Collapse(host::wdCollapseEnd);
-    }
+    // A fence left without a partner stays as typed, and the user is told.
+    if (code.unpairedFence >= 0) throw host::Error("无效的过程调用或参数");
   });
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <unordered_map>
 
+#include "convert/literal.h"
 #include "host/text.h"
 
 namespace convert {
@@ -20,8 +21,9 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   // From the last paragraph up: deleting paragraph n leaves 1 to n - 1 where they are.
   for (long n = paragraphs->Count(); n >= 1; --n) {
     auto range = paragraphs->Item(n)->Range();
-    host::Text t = host::TrimSpaces(range->GetText());
-    if (t.rfind(u"[^", 0) != 0) continue;
+    host::Text raw = range->GetText();
+    host::Text t = host::TrimSpaces(raw);
+    if (t.rfind(u"[^", 0) != 0 || LeadIsLiteral(doc, *range, raw)) continue;
     size_t colon = t.find(u"]:");
     if (colon == host::Text::npos) continue;
     size_t close = t.find(u']');  // at 2 or later: t begins with "[^"
@@ -58,6 +60,11 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
       long a = r->Start();
       if (a >= previous) break;
       previous = a;
+      if (IsLiteral(doc, a, a + 2)) {
+        r->Collapse(host::wdCollapseStart);
+        if (r->Start() > 0) r->SetStart(r->Start() - 1);
+        continue;
+      }
       // The first "]" after the hit within its paragraph closes the reference.
       auto r2 = doc.Range(a, r->Paragraphs()->Item(1)->Range()->End());
       auto close = r2->Find();

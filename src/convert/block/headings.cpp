@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "convert/literal.h"
 #include "host/text.h"
 
 namespace convert {
@@ -17,14 +19,6 @@ bool StartsWith(const host::Text& s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && std::u16string_view(s).substr(0, prefix.size()) == prefix;
 }
 
-// Removes every "#" from [start, end) one character at a time, from the end backwards, so
-// that an inline object (picture, field) in the rest of the line keeps its identity; writing
-// the line back as text would turn it into a bare placeholder character.
-void DeleteHashes(host::Document& doc, long start, const host::Text& text) {
-  for (long i = static_cast<long>(text.size()); i-- > 0;)
-    if (text[static_cast<size_t>(i)] == u'#') doc.Range(start + i, start + i + 1)->Delete();
-}
-
 }  // namespace
 
 void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
@@ -36,49 +30,97 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
     for (long i = 1; i <= n; ++i) {
       // The last paragraph is never taken as an underline.
       if (!(i + 1 < paras->Count())) continue;
-      host::Text u = host::TrimSpaces(paras->Item(i + 1)->Range()->GetText());
+      auto under = paras->Item(i + 1)->Range();
+      host::Text u = host::TrimSpaces(under->GetText());
       int level = 0;
       if (StartsWith(u, u"===")) level = 1;
       if (StartsWith(u, u"-----")) level = 2;
       if (level == 0) continue;
-      paras->Item(i)->Range()->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
-      paras->Item(i + 1)->Range()->Delete();
+      // A line of "=" or "-" inside code, or under a line of code, is the code's.
+      auto above = paras->Item(i)->Range();
+      if (IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End())) continue;
+      above->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
+      under->Delete();
     }
   });
 }
 
+namespace {
+
+// An ATX heading line: up to three spaces, one to six "#" and a space (or nothing more), as
+// a reader of Markdown takes it. Anything else with a "#" in it ("C#", "#1234", "#include",
+// "####### seven") is the writer's text.
+struct AtxHeading {
+  int level = 0;
+  size_t textStart = 0;   // first character of the heading's text
+  size_t closeStart = 0;  // where the optional closing run of "#" (and the spaces before it) begins
+};
+
+AtxHeading ParseAtx(std::u16string_view line) {
+  AtxHeading h;
+  size_t i = 0;
+  while (i < line.size() && i < 3 && line[i] == u' ') ++i;
+  size_t hashes = 0;
+  while (i + hashes < line.size() && line[i + hashes] == u'#') ++hashes;
+  if (hashes == 0 || hashes > 6) return h;
+  size_t after = i + hashes;
+  if (after >= line.size() || (line[after] != u' ' && line[after] != u'\t')) return h;
+  h.level = static_cast<int>(hashes);
+  size_t t = after;
+  while (t < line.size() && (line[t] == u' ' || line[t] == u'\t')) ++t;
+  h.textStart = t;
+  // The closing sequence: trailing spaces, a run of "#", and a space before it (or nothing
+  // but the run after the marker).
+  size_t e = line.size();
+  while (e > t && (line[e - 1] == u' ' || line[e - 1] == u'\t')) --e;
+  size_t run = e;
+  while (run > t && line[run - 1] == u'#') --run;
+  if (run < e && (run == t || line[run - 1] == u' ' || line[run - 1] == u'\t')) {
+    while (run > t && (line[run - 1] == u' ' || line[run - 1] == u'\t')) --run;
+    h.closeStart = run;
+  } else {
+    h.closeStart = e;
+  }
+  return h;
+}
+
+}  // namespace
+
 void ConvertMarkdownHeadings_Corrected(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownHeadings_Corrected", [&] {
-    // Longer markers first, so that "### " is not taken for a level-1 "# " inside it.
-    for (int level = 6; level >= 1; --level) {
-      const host::Text marker = host::Text(static_cast<size_t>(level), u'#') + u" ";
-      for (;;) {
-        // Every pass searches the whole document again; the host's search remembers where
-        // the marker is known not to occur, so the passes together cost about one read.
-        auto r = doc.Content();
-        auto find = r->Find();
-        find->ClearFormatting();
-        find->SetText(marker);
-        find->SetForward(true);
-        find->SetWrap(host::wdFindContinue);
-        find->SetMatchWildcards(false);
-        if (!find->Execute()) break;
-        r->MoveEnd(host::wdParagraph, 1);
-        r->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
-        auto style = r->Style();
-        host::Text t = r->GetText();
-        if (t.find(host::kObjectChar) == host::Text::npos) {
-          host::Text stripped;
-          stripped.reserve(t.size());
-          for (char16_t c : t)
-            if (c != u'#') stripped.push_back(c);
-          r->SetText(stripped);
-        } else {
-          DeleteHashes(doc, r->Start(), t);
-        }
-        r->SetStyle(style);
-        r->Collapse(host::wdCollapseEnd);
+    const host::Text text = doc.Content()->GetText();
+    const long length = static_cast<long>(text.size());
+    LiteralIndex literal(doc, length);
+    struct Heading {
+      long start, lineEnd;
+      AtxHeading h;
+    };
+    std::vector<Heading> found;
+    for (long start = 0; start < length;) {
+      long end = start;
+      while (end < length && text[static_cast<size_t>(end)] != host::kParagraphMark) ++end;
+      std::u16string_view line(text.data() + start, static_cast<size_t>(end - start));
+      size_t lead = 0;
+      while (lead < line.size() && lead < 3 && line[lead] == u' ') ++lead;
+      if (lead < line.size() && line[lead] == u'#' &&
+          !literal.At(start + static_cast<long>(lead))) {
+        AtxHeading h = ParseAtx(line);
+        if (h.level > 0) found.push_back({start, end, h});
       }
+      start = end + 1;
+    }
+    // In document order; each heading loses characters of its own line only, so the ones
+    // after it move up by what went. Only the markers go: bold, code, links and pictures in
+    // the heading keep what they are. A style the host lacks stops the step at that heading,
+    // its markers still in place.
+    long shift = 0;
+    for (const Heading& h : found) {
+      long s = h.start - shift, lineEnd = h.lineEnd - shift;
+      doc.Range(s, s)->SetStyle(kHeadingStyle[static_cast<size_t>(h.h.level)]);
+      long closeAt = s + static_cast<long>(h.h.closeStart);
+      if (closeAt < lineEnd) doc.Range(closeAt, lineEnd)->Delete();
+      if (h.h.textStart > 0) doc.Range(s, s + static_cast<long>(h.h.textStart))->Delete();
+      shift += (lineEnd - closeAt) + static_cast<long>(h.h.textStart);
     }
   });
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "convert/block/lists.h"
+#include "convert/literal.h"
 #include "host/text.h"
 
 namespace convert {
@@ -47,7 +48,8 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
     std::vector<long> items;
     for (long i = 1; i <= count; ++i) {
       auto r = paragraphs->Item(i)->Range();
-      if (!IsItem(host::TrimSpaces(r->GetText()))) {
+      host::Text t = r->GetText();
+      if (!IsItem(host::TrimSpaces(t)) || LeadIsLiteral(doc, *r, t)) {
         runLength = 0;
         continue;
       }

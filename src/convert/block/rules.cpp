@@ -1,7 +1,9 @@
 #include "convert/block/rules.h"
 
 #include <string>
+#include <vector>
 
+#include "convert/literal.h"
 #include "host/text.h"
 
 namespace convert {
@@ -27,11 +29,12 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
     for (long n = paras->Count(); n >= 1; --n) {
       // The trimmed text still ends with the paragraph mark: "---" gives 4 characters,
       // "----" or "--- " give 5 and are no rule.
-      host::Text t = host::TrimSpaces(paras->Item(n)->Range()->GetText());
-      if (t.size() >= 5 || t.rfind(u"---", 0) != 0) continue;
-      paras->Item(n)->Range()->SetStyle(kBodyStyle);
+      auto para = paras->Item(n)->Range();
+      host::Text t = host::TrimSpaces(para->GetText());
+      if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
+      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
       paras->Item(n)->Range()->SetText(RuleText());
-      paras->Item(n)->Range()->SetStyle(kBodyStyle);
+      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
     }
   });
 }
@@ -41,8 +44,10 @@ void MarkBarParagraphs(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
     auto paras = doc.Paragraphs();
     for (long n = paras->Count(); n >= 1; --n) {  // at least 32-bit, as above
-      host::Text t = host::TrimSpaces(paras->Item(n)->Range()->GetText());
-      if (t.empty() || t[0] != u'|') continue;
+      auto para = paras->Item(n)->Range();
+      host::Text raw = para->GetText();
+      host::Text t = host::TrimSpaces(raw);
+      if (t.empty() || t[0] != u'|' || LeadIsLiteral(doc, *para, raw)) continue;
       auto border = paras->Item(n)->Range()->Font()->Borders(1);
       if (border->LineStyle() != host::wdLineStyleNone) {
         border->SetLineStyle(host::wdLineStyleNone);
@@ -59,23 +64,19 @@ void MarkBarParagraphs(host::Document& doc, Context& ctx) {
 
 void Convertbrnewpara(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "Convertbrnewpara", [&] {
-    auto r = doc.Content();
-    auto find = r->Find();
-    find->ClearFormatting();
-    find->Replacement()->ClearFormatting();
-    find->SetText(u"<br>");
-    // CR LF: the host makes one paragraph break of it.
-    find->Replacement()->SetText(u"\r\n");
-    find->SetForward(true);
-    find->SetWrap(host::wdFindContinue);
-    find->SetFormat(false);
-    find->SetMatchCase(false);  // <BR> and <Br> too
-    find->SetMatchWholeWord(false);
-    find->SetMatchByte(true);
-    find->SetMatchWildcards(false);
-    find->SetMatchSoundsLike(false);
-    find->SetMatchAllWordForms(false);
-    find->Execute(host::wdReplaceAll);
+    // Every "<br>" (any case) outside code becomes a paragraph break, from the last one up so
+    // the positions of the ones before stay put. CR LF: the host makes one break of it.
+    const host::Text text = doc.Content()->GetText();
+    LiteralIndex literal(doc, static_cast<long>(text.size()));
+    std::vector<long> at;
+    for (size_t i = text.find(u'<'); i != host::Text::npos; i = text.find(u'<', i + 1)) {
+      if (i + 4 > text.size() || (text[i + 1] | 0x20) != u'b' || (text[i + 2] | 0x20) != u'r' ||
+          text[i + 3] != u'>')
+        continue;
+      if (!literal.Any(static_cast<long>(i), static_cast<long>(i) + 4))
+        at.push_back(static_cast<long>(i));
+    }
+    for (auto it = at.rbegin(); it != at.rend(); ++it) doc.Range(*it, *it + 4)->SetText(u"\r\n");
   });
 }
 

@@ -1,35 +1,29 @@
 // Task markers: "- [x] " and "- [ ] " become "■ " and "□ " wherever they stand.
+#include <utility>
+#include <vector>
+
 #include "convert/block/lists.h"
+#include "convert/literal.h"
 
 namespace convert {
 
-namespace {
-
-void ReplaceAll(host::Find& find, const host::Text& what, const host::Text& with) {
-  find.SetText(what);
-  find.Replacement()->SetText(with);
-  find.SetForward(true);
-  find.SetWrap(host::wdFindContinue);
-  find.SetFormat(false);
-  find.SetMatchCase(false);  // "- [X] " counts as done too
-  find.SetMatchWholeWord(false);
-  find.SetMatchByte(false);
-  find.SetMatchWildcards(false);
-  find.SetMatchSoundsLike(false);
-  find.SetMatchAllWordForms(false);
-  find.Execute(host::wdReplaceAll);
-}
-
-}  // namespace
-
 void ConvertMarkdownTaskListWithSymbols(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownTaskListWithSymbols", [&] {
-    auto content = doc.Content();
-    auto find = content->Find();
-    find->ClearFormatting();
-    find->Replacement()->ClearFormatting();
-    ReplaceAll(*find, u"- [x] ", u"\u25A0 ");
-    ReplaceAll(*find, u"- [ ] ", u"\u25A1 ");
+    // "- [x] " (any case) and "- [ ] " outside code, from the last one up so the positions
+    // of the ones before stay put.
+    const host::Text text = doc.Content()->GetText();
+    LiteralIndex literal(doc, static_cast<long>(text.size()));
+    std::vector<std::pair<long, bool>> at;
+    for (size_t i = text.find(u"- ["); i != host::Text::npos; i = text.find(u"- [", i + 1)) {
+      if (i + 6 > text.size() || text[i + 4] != u']' || text[i + 5] != u' ') continue;
+      char16_t box = text[i + 3];
+      bool done = box == u'x' || box == u'X';
+      if (!done && box != u' ') continue;
+      if (!literal.Any(static_cast<long>(i), static_cast<long>(i) + 6))
+        at.emplace_back(static_cast<long>(i), done);
+    }
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+      doc.Range(it->first, it->first + 6)->SetText(it->second ? u"\u25A0 " : u"\u25A1 ");
   });
 }
 

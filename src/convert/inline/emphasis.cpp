@@ -1,67 +1,77 @@
 #include "convert/inline/emphasis.h"
 
-#include <set>
 #include <vector>
+
+#include "convert/inline/delimiters.h"
+#include "convert/literal.h"
 
 namespace convert {
 
 namespace {
 
-// One family member: its patterns (searched in order on one range), the marker length cut
-// from each end, the formatting set on what remains and the name its errors carry.
+// One family member: which pairs it takes, how many markers it removes from each side of
+// them (the ones next to the text), the formatting it sets and the name its errors carry.
 struct Emphasis {
-  std::vector<std::u16string> patterns;
-  size_t cut;
+  bool (*takes)(const EmphasisPair&);
+  int cut;
   void (*format)(host::Font&);
   const char* errorName;
-  bool leaveFences = false;
 };
 
-// A back-tick that belongs to a run of three or more is part of a code fence.
-bool InFence(host::Document& doc, long pos) {
-  long from = std::max(0L, pos - 2);
-  auto r = doc.Range(from, pos + 3);
-  std::u16string t = r->GetText();
-  long at = pos - from;
-  if (at >= static_cast<long>(t.size()) || t[static_cast<size_t>(at)] != u'`') return false;
-  long left = at, right = at;
-  while (left > 0 && t[static_cast<size_t>(left - 1)] == u'`') --left;
-  while (right + 1 < static_cast<long>(t.size()) && t[static_cast<size_t>(right + 1)] == u'`') ++right;
-  return right - left + 1 >= 3;
+bool HasMarkerChar(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c == u'*' || c == u'_' || c == u'~') return true;
+  return false;
 }
 
+// Reads the document once, pairs the markers of each paragraph, deletes the markers of the
+// pairs this member takes (from the end backwards, one marker at a time, so the text
+// between keeps its formatting, pictures and fields) and formats what they enclosed.
 void Convert(host::Document& doc, Context& ctx, const Emphasis& e) {
   TrapAs(ctx, e.errorName, [&] {
-    auto r = doc.Content();
-    for (const auto& pattern : e.patterns) {
-      auto find = r->Find();
-      find->ClearFormatting();
-      find->SetText(pattern);
-      find->SetMatchWildcards(true);
-      find->SetForward(true);
-      find->SetWrap(host::wdFindContinue);
-      std::set<long> skipped;
-      while (find->Execute()) {
-        if (!find->Found()) break;
-        if (e.leaveFences && (InFence(doc, r->Start()) || InFence(doc, r->End() - 1))) {
-          // A fence's back-ticks are the code-block step's; once the search comes round to
-          // one it already passed, nothing else is left to convert.
-          if (!skipped.insert(r->Start()).second) break;
-          continue;
+    const host::Text text = doc.Content()->GetText();
+    const long length = static_cast<long>(text.size());
+    LiteralIndex literal(doc, length);
+    Deletions deletions;
+    std::vector<Span> spans;
+    std::vector<uint8_t> blocked;
+    for (long start = 0; start < length;) {
+      long end = start;
+      while (end < length && text[static_cast<size_t>(end)] != host::kParagraphMark) ++end;
+      std::u16string_view para(text.data() + start, static_cast<size_t>(end - start));
+      if (HasMarkerChar(para)) {
+        blocked.assign(para.size(), 0);
+        for (long p = start; p < end; ++p)
+          if (literal.At(p)) blocked[static_cast<size_t>(p - start)] = 1;
+        BlockAddresses(para, blocked);
+        for (const EmphasisPair& pair : PairDelimiters(para, blocked)) {
+          if (!e.takes(pair)) continue;
+          long open = start + pair.open + pair.count - e.cut;
+          long close = start + pair.close;
+          deletions.Add(open, e.cut);
+          deletions.Add(close, e.cut);
+          spans.push_back({open + e.cut, close});
         }
-        std::u16string t = r->GetText();
-        r->SetText(t.substr(e.cut, t.size() - 2 * e.cut));
-        auto font = r->Font();
-        e.format(*font);
       }
+      start = end + 1;
+    }
+    if (deletions.Empty()) return;
+    deletions.Apply(doc);
+    for (const Span& s : spans) {
+      long a = deletions.NewPosition(s.start), b = deletions.NewPosition(s.end);
+      if (b <= a) continue;
+      auto font = doc.Range(a, b)->Font();
+      e.format(*font);
     }
   });
 }
 
+bool Star(const EmphasisPair& p) { return p.ch == u'*' || p.ch == u'_'; }
+
 }  // namespace
 
 void ConvertBoldAndItalic(host::Document& doc, Context& ctx) {
-  static const Emphasis e{{u"\\*\\*\\*(*)\\*\\*\\*", u"___(*)___"}, 3,
+  static const Emphasis e{[](const EmphasisPair& p) { return Star(p) && p.count == 3; }, 3,
                           [](host::Font& f) {
                             f.SetBold(true);
                             f.SetItalic(true);
@@ -70,14 +80,16 @@ void ConvertBoldAndItalic(host::Document& doc, Context& ctx) {
   Convert(doc, ctx, e);
 }
 
+// Bold takes a pair of three too when the step before did not run: the inner two markers
+// go, and the italic step takes the one left on each side.
 void ConvertBold(host::Document& doc, Context& ctx) {
-  static const Emphasis e{{u"\\*\\*(*)\\*\\*", u"__(*)__"}, 2,
+  static const Emphasis e{[](const EmphasisPair& p) { return Star(p) && p.count >= 2; }, 2,
                           [](host::Font& f) { f.SetBold(true); }, "ConvertBold"};
   Convert(doc, ctx, e);
 }
 
 void ConvertStrikeThrough(host::Document& doc, Context& ctx) {
-  static const Emphasis e{{u"~~(*)~~"}, 2,
+  static const Emphasis e{[](const EmphasisPair& p) { return p.ch == u'~'; }, 2,
                           [](host::Font& f) {
                             f.SetScaling(100);
                             f.SetStrikeThrough(true);
@@ -87,16 +99,32 @@ void ConvertStrikeThrough(host::Document& doc, Context& ctx) {
 }
 
 void ConvertItalic(host::Document& doc, Context& ctx) {
-  static const Emphasis e{{u"\\*(*)\\*", u"_(*)_"}, 1,
+  static const Emphasis e{[](const EmphasisPair& p) { return Star(p) && p.count == 1; }, 1,
                           [](host::Font& f) { f.SetItalic(true); }, "ConvertItalic"};
   Convert(doc, ctx, e);
 }
 
 void ConvertInlineCode(host::Document& doc, Context& ctx) {
   // Errors report under the italic routine's name, as the dialog's option for both does.
-  static const Emphasis e{{u"`(*)`"}, 1, [](host::Font& f) { f.SetScaling(150); },
-                          "ConvertItalic", true};
-  Convert(doc, ctx, e);
+  TrapAs(ctx, "ConvertItalic", [&] {
+    const host::Text text = doc.Content()->GetText();
+    Deletions deletions;
+    std::vector<Span> spans;
+    // The same scan that marked the code spans when the run began finds them again: no step
+    // before this one changes back-ticks or paragraph ends.
+    for (const Span& s : FindCode(text).inlines) {
+      long k = static_cast<long>(BacktickRun(text, static_cast<size_t>(s.start)));
+      deletions.Add(s.start, k);
+      deletions.Add(s.end - k, k);
+      spans.push_back({s.start + k, s.end - k});
+    }
+    if (deletions.Empty()) return;
+    deletions.Apply(doc);
+    for (const Span& s : spans) {
+      long a = deletions.NewPosition(s.start), b = deletions.NewPosition(s.end);
+      if (b > a) doc.Range(a, b)->Font()->SetScaling(150);
+    }
+  });
 }
 
 }  // namespace convert

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "convert/literal.h"
 #include "convert/media/scan.h"
 
 namespace convert {
@@ -30,7 +31,11 @@ void ConvertMarkdownLinks(host::Document& doc, Context& ctx) {
       long k = InStr(1, t, u"](");
       long p = InStrRev(t, u"[", k);
       long q = InStrRev(t, u"![", k);
-      if (q > 0 && q + 1 == p) {
+      // Brackets in code are the code's.
+      bool inCode =
+          p > 0 && (IsLiteral(doc, a + p - 1, a + p) || IsLiteral(doc, a + k - 1, a + k + 1) ||
+                    IsLiteral(doc, r->End() - 1, r->End()));
+      if ((q > 0 && q + 1 == p) || inCode) {
         // The bracket is a picture's: that markup is the picture steps' to convert (or to
         // leave). Step past it and go on with the links after it.
         if (!passed.insert(a).second) break;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace convert {
 
 namespace {
@@ -54,7 +56,9 @@ bool HighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 }  // namespace
 
-std::string PictureFolder(const std::string& addinFolder) { return addinFolder + "images/"; }
+std::string PictureFolder(const std::string& addinFolder) {
+  return addinFolder + "images" + platform::kPathSeparator;
+}
 
 std::u16string DownloadFileName(std::u16string_view address) {
   size_t slash = address.rfind(u'/');

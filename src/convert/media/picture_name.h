@@ -7,7 +7,8 @@
 
 namespace convert {
 
-// The folder remote pictures are stored in: `addinFolder` (ending in a separator) + "images/".
+// The folder remote pictures are stored in: `addinFolder` (ending in a separator) + "images"
+// and the separator ("\" on Windows, "/" elsewhere).
 std::string PictureFolder(const std::string& addinFolder);
 
 // The file name for a download of `address`: the part after its last "/", cut before its

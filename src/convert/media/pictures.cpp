@@ -2,10 +2,12 @@
 
 #include <set>
 
+#include "convert/literal.h"
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/media/scan.h"
 #include "host/text.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 
 namespace convert {
@@ -87,18 +89,39 @@ void WaitForFile(Context& ctx, const std::string& path) {
   }
 }
 
-// Where a picture is taken from. A download that broke off has saved the bytes that came,
-// as a failed download does, but they are only the start of a file: never inserted.
+// Where a picture is taken from. A download goes first into a file of its own, which the
+// picture is inserted from and which is then renamed to its place in the picture folder
+// (when the Source ends): two conversions at once fetching pictures of one name each insert
+// their own, and the picture folder never shows a half-written file. A download that broke
+// off has saved the bytes that came, as a failed download does, but they are only the start
+// of a file: never inserted.
 struct Source {
   std::string path;
   bool brokenOff = false;
+  std::string keepAs;  // for a download: its place in the picture folder
+  std::string failed;  // why a download brought no picture
+
+  Source() = default;
+  explicit Source(std::string p) : path(std::move(p)) {}
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  Source(Source&& o) noexcept
+      : path(std::move(o.path)),
+        brokenOff(o.brokenOff),
+        keepAs(std::move(o.keepAs)),
+        failed(std::move(o.failed)) {
+    o.keepAs.clear();
+  }
+  ~Source() {
+    if (!keepAs.empty()) platform::ReplaceWith(path, keepAs);
+  }
 };
 
 // Tells the user about the download and fetches the picture into the picture folder.
 Source Download(Context& ctx, const std::u16string& address, bool lenient) {
   std::u16string name = DownloadFileName(address);
-  Source src{PictureFolder(ctx.addinFolder) + host::Utf8(name)};
-  const std::string& local = src.path;
+  const std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
+  Source src(local);
   std::string shown = host::Utf8(address);
   ctx.services.MsgBox("需要下载图片，下载地址：" + shown + "   " + "\r\n" + "保存地址：" + local,
                       platform::vbOKOnly, kTitle);
@@ -109,26 +132,95 @@ Source Download(Context& ctx, const std::u16string& address, bool lenient) {
     if (name.empty()) throw host::Error("下载地址中没有文件名: " + shown);
     Moddown::Fetched got = Moddown::Fetch(ctx.services, shown, -1);
     src.brokenOff = got.brokenOff;
-    Moddown::SaveBytesToFile(got.bytes, local);
+    if (got.bytes.empty()) src.failed = "nothing was downloaded";
+    // What stands at the name must be a plain file or nothing: a link, a pipe or a folder
+    // is neither written through nor replaced.
+    std::string failure = platform::NotAPlainFile(local);
+    if (!failure.empty()) throw host::Error("文件保存失败: " + local + " (" + failure + ")");
+    std::string temp;
+    failure = platform::WriteTempBeside(
+        local, {reinterpret_cast<const char*>(got.bytes.data()), got.bytes.size()}, temp);
+    if (!failure.empty()) throw host::Error("文件保存失败: " + local + " (" + failure + ")");
+    src.path = temp;
+    src.keepAs = local;
     saved = true;
     // The linked routine stops here, before its markup is removed.
     if (got.brokenOff) throw host::Error("图片下载未完成: " + shown);
   };
-  if (lenient)
-    Attempt(fetch);
-  else
+  if (lenient) {
+    try {
+      fetch();
+    } catch (const std::exception& e) {
+      src.failed = e.what();
+    }
+  } else {
     fetch();
+  }
+  if (src.brokenOff && src.failed.empty()) src.failed = "the download broke off";
   // No wait after a failed save: that file is not coming.
-  if (saved) WaitForFile(ctx, local);
+  if (saved) WaitForFile(ctx, src.path);
   ctx.services.DoEvents();
   return src;
 }
 
+// Inserts the picture of `src`. A failure names the picture's place in the picture folder,
+// not the download's file of its own that it was read from.
+std::shared_ptr<host::InlineShape> Insert(host::Range& r, const Source& src) {
+  try {
+    return r.InlineShapes()->AddPicture(host::Utf16(src.path), false, true);
+  } catch (const std::exception& e) {
+    if (src.keepAs.empty()) throw;
+    std::string what = e.what();
+    for (size_t at; (at = what.find(src.path)) != std::string::npos;)
+      what.replace(at, src.path.size(), src.keepAs);
+    throw host::Error(what);
+  }
+}
+
+// An address in angle brackets, as Markdown writes one that holds blanks: the brackets go.
+std::u16string Unbracketed(const std::u16string& address) {
+  std::u16string t = host::TrimSpaces(address);
+  if (t.size() >= 2 && t.front() == u'<' && t.back() == u'>') return t.substr(1, t.size() - 2);
+  return address;
+}
+
+// "%20" and the other %XX escapes of a file address, decoded; anything else as it stands,
+// and so are escapes of control characters, which no file name is meant to hold.
+std::string PercentDecoded(const std::string& s) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int hi = i + 2 < s.size() && s[i] == '%' ? hex(s[i + 1]) : -1;
+    int lo = hi >= 0 ? hex(s[i + 2]) : -1;
+    if (lo >= 0 && hi * 16 + lo >= 0x20) {
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
 // The path a picture is taken from: the download's local copy, or the address as a file
-// path, a relative one within the folder of the document being converted.
-Source PictureSource(Context& ctx, const std::u16string& address, bool lenient) {
+// path, a relative one within the folder of the document being converted. A file address
+// with %XX escapes is taken as written when such a file exists, else decoded.
+Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
+  std::u16string address = Unbracketed(markup);
   if (IsRemote(address)) return Download(ctx, address, lenient);
-  return {platform::ResolvePath(ctx.services.CurrentFolder(), host::Utf8(address))};
+  std::string folder = ctx.services.CurrentFolder();
+  std::string path = platform::ResolvePath(folder, host::Utf8(address));
+  if (platform::FileExists(path) != platform::Existence::Yes) {
+    std::string decoded = platform::ResolvePath(folder, PercentDecoded(host::Utf8(address)));
+    if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes)
+      path = decoded;
+  }
+  return Source(path);
 }
 
 // The tip, or else the alternative text; empty when neither is there.
@@ -142,18 +234,28 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
       [&] {
         auto r = doc.Content();
         auto find = scan::WildcardSearch(*r, kLinkedPattern);
+        std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
         while (find->Execute()) {
+          if (IsLiteral(doc, r->Start(), r->Start() + 1) ||
+              IsLiteral(doc, r->End() - 1, r->End())) {
+            if (!inCode.insert(r->Start()).second) break;
+            r->SetStart(r->End());
+            continue;
+          }
           std::u16string t = r->GetText();
           Markup m;
           ReadMarkup(t, true, false, m);
-          std::string path = PictureSource(ctx, m.address, false).path;
+          Source src = PictureSource(ctx, m.address, false);
+          const std::string& path = src.path;
           long s = r->Start();
           r->SetText(u"");
           platform::Existence exists = platform::FileExists(path);
           if (exists == platform::Existence::Unknown) throw host::Error("文件名或文件号错误");
+          if (exists == platform::Existence::No)
+            ctx.services.PictureNotEmbedded(host::Utf8(m.address), "no such file: " + path);
           if (exists == platform::Existence::Yes) {
             r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter);
-            auto shape = r->InlineShapes()->AddPicture(host::Utf16(path), false, true);
+            auto shape = Insert(*r, src);
             doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
             const std::u16string& caption = Caption(m);
             if (!caption.empty()) {
@@ -177,12 +279,20 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
     auto find = scan::WildcardSearch(*r, kPicturePattern);
     // Starts of matches whose markup could not be removed since the last one that was.
     std::set<long> stuck;
+    std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
     while (find->Execute()) {
       long s = 0, e = 0;
       Attempt([&] {
         s = r->Start();
         e = r->End();
       });
+      bool code = false;
+      Attempt([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
+      if (code) {
+        if (!inCode.insert(s).second) break;
+        Attempt([&] { r->SetStart(e); });
+        continue;
+      }
       // Come back round to a match that could not be removed, with nothing converted
       // since: what is left can never be converted, and the loop would not end.
       if (stuck.count(s)) break;
@@ -202,10 +312,19 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       }
       stuck.clear();
       // A path whose existence cannot be told counts as there; the insertion then decides.
+      std::string why = src.failed;
       if (!src.brokenOff && platform::FileExists(path) != platform::Existence::No) {
         Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
-        Attempt([&] { r->InlineShapes()->AddPicture(host::Utf16(path), false, true); });
+        try {
+          Insert(*r, src);
+          why.clear();
+        } catch (const std::exception& e) {
+          if (why.empty()) why = e.what();
+        }
+      } else if (why.empty()) {
+        why = "no such file: " + path;
       }
+      if (!why.empty()) ctx.services.PictureNotEmbedded(host::Utf8(m.address), why);
       const std::u16string& caption = Caption(m);
       if (!caption.empty()) {
         Attempt([&] { r->InsertAfter(caption + u"\r\n"); });

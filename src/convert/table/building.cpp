@@ -1,5 +1,7 @@
 // Building one host table from a block of Markdown table lines: the table text, the host's
 // conversion, the grid style, vertical centring and right-aligned numbers.
+#include <algorithm>
+
 #include "convert/table/tables.h"
 #include "host/text.h"
 
@@ -89,16 +91,147 @@ bool IsNumericText(std::u16string_view s, const platform::NumberSeparators& sep)
   return i == n;
 }
 
+namespace {
+
+// A cell divider no cell's text holds: the host's conversion splits at it and only at it,
+// so a "|" inside code stays in its cell.
+char16_t UnusedSeparator(std::u16string_view text) {
+  for (char16_t c = 0xF8FF; c > 0xF800; --c)
+    if (text.find(c) == std::u16string_view::npos) return c;
+  return u'|';
+}
+
+bool Blank(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c != u' ' && c != u'\t') return false;
+  return true;
+}
+
+struct Edit {
+  long at, length;
+  std::u16string with;
+};
+
+// The edits that turn a block's lines into the host's table text in place: for each row,
+// the bars and the spaces around each item go (a leading "|", even after an indent, opens
+// no cell; a closing one closes none), the bars between items become `sep` and the row's
+// end a line break; lines that are no row (the alignment row) go whole. Nothing else is
+// written, so the cells keep their characters' formatting, and code its literal mark.
+std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd,
+                             const std::u16string& text,
+                             const std::vector<std::u16string>& rowTexts, char16_t sep,
+                             long& newLength) {
+  std::vector<Edit> edits;
+  auto spans = doc.LiteralSpans(blockStart, blockEnd);
+  size_t nextSpan = 0;
+  auto literal = [&](long p) {
+    while (nextSpan < spans.size() && spans[nextSpan].second <= p) ++nextSpan;
+    return nextSpan < spans.size() && spans[nextSpan].first <= p;
+  };
+  const long n = static_cast<long>(text.size());
+  long removed = 0, added = 0;
+  auto drop = [&](long a, long b) {
+    if (b > a) {
+      edits.push_back({blockStart + a, b - a, u""});
+      removed += b - a;
+    }
+  };
+  size_t row = 0;
+  for (long ps = 0; ps < n;) {
+    long pe = ps;
+    while (pe < n && text[static_cast<size_t>(pe)] != host::kParagraphMark) ++pe;
+    std::u16string_view line(text.data() + ps, static_cast<size_t>(pe - ps));
+    bool isRow = row < rowTexts.size() &&
+                 std::u16string_view(rowTexts[row]).substr(0, line.size()) == line &&
+                 rowTexts[row].size() <= line.size() + 1;
+    if (!isRow) {
+      drop(ps, std::min(pe + 1, n));
+      ps = pe + 1;
+      continue;
+    }
+    ++row;
+    std::vector<long> bars;
+    for (long q = ps; q < pe; ++q)
+      if (text[static_cast<size_t>(q)] == u'|' && !literal(blockStart + q)) bars.push_back(q);
+    // Items lie between bars; [from, to) of each, and whether its bar after is kept.
+    long from = ps;
+    size_t first = 0;
+    while (
+        first < bars.size() &&
+        Blank(std::u16string_view(text.data() + from, static_cast<size_t>(bars[first] - from)))) {
+      drop(from, bars[first] + 1);
+      from = bars[first] + 1;
+      ++first;
+    }
+    for (size_t k = first; k <= bars.size(); ++k) {
+      long to = k < bars.size() ? bars[k] : pe;
+      std::u16string_view item(text.data() + from, static_cast<size_t>(to - from));
+      bool last = k == bars.size();
+      bool closingBar =
+          k + 1 == bars.size() &&
+          Blank(std::u16string_view(text.data() + to + 1, static_cast<size_t>(pe - to - 1)));
+      if (last && Blank(item)) {
+        drop(from, to);
+        break;
+      }
+      size_t b = 0, e = item.size();
+      while (b < e && (item[b] == u' ' || item[b] == u'\t')) ++b;
+      // What follows the last item of a row without a closing bar is kept as typed.
+      while (!last && e > b && (item[e - 1] == u' ' || item[e - 1] == u'\t')) --e;
+      drop(from, from + static_cast<long>(b));
+      drop(from + static_cast<long>(e), to);
+      if (!last) {
+        if (closingBar) {
+          drop(to, to + 1);
+        } else {
+          edits.push_back({blockStart + to, 1, std::u16string(1, sep)});
+        }
+      }
+      from = to + 1;
+      if (closingBar) {
+        drop(from, pe);
+        break;
+      }
+    }
+    // The row's end: its own mark when the block holds it, else a break before the mark
+    // that stays after the table.
+    if (pe < n && blockStart + pe < blockEnd) {
+      edits.push_back({blockStart + pe, 1, std::u16string(1, host::kLineBreak)});
+    } else {
+      edits.push_back({blockStart + pe, 0, std::u16string(1, host::kLineBreak)});
+      ++added;
+    }
+    ps = pe + 1;
+  }
+  newLength = n - removed + added;
+  return edits;
+}
+
+}  // namespace
+
 std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context& ctx,
                                                     long blockStart, long blockEnd,
                                                     const std::vector<std::u16string>& rowTexts,
                                                     long headerColumns) {
   std::shared_ptr<host::Range> r;
   bool written = false;
+  char16_t sep = u'|';
   TrapAs(ctx, "ProcessAndConvertTable", [&] {
-    std::u16string text = BuildTableText(rowTexts);
-    doc.Range(blockStart, blockEnd)->SetText(text);
-    r = doc.Range(blockStart, blockStart + static_cast<long>(text.size()));
+    auto block = doc.Range(blockStart, blockEnd);
+    std::u16string text = block->GetText();
+    sep = UnusedSeparator(text);
+    long newLength = 0;
+    std::vector<Edit> edits = TableEdits(doc, blockStart, blockEnd, text, rowTexts, sep, newLength);
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+      auto e = doc.Range(it->at, it->at + it->length);
+      if (it->with.empty())
+        e->Delete();
+      else
+        e->SetText(it->with);
+    }
+    r = doc.Range(blockStart, blockStart + newLength);
     written = true;
   });
   if (!written) return nullptr;
@@ -107,15 +240,25 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
   Ignoring([&] { doc.Application().SetDefaultTableSeparator(u"|"); });
   bool converted = Ignoring([&] {
     host::ConvertToTableArgs args;
-    args.Separator = u'|';
+    args.Separator = sep;
     args.NumRows = static_cast<long>(rowTexts.size());
     args.NumColumns = headerColumns;
     args.AutoFitBehavior = host::wdAutoFitContent;
     r->ConvertToTable(args);
   });
   // When the conversion failed, a table the range already sits in (the block stood in a
-  // cell) is not ours to fit, style or cut.
-  if (!converted) return nullptr;
+  // cell) is not ours to fit, style or cut; its dividers go back to what was typed.
+  if (!converted) {
+    if (sep != u'|')
+      Ignoring([&] {
+        std::u16string t = r->GetText();
+        long at = r->Start();
+        for (size_t i = t.size(); i-- > 0;)
+          if (t[i] == sep)
+            doc.Range(at + static_cast<long>(i), at + static_cast<long>(i) + 1)->SetText(u"|");
+      });
+    return nullptr;
+  }
   Ignoring([&] { r->Tables()->Item(1)->AutoFitBehavior(host::wdAutoFitContent); });
   Ignoring([&] { r->Cells()->SetVerticalAlignment(host::wdCellAlignVerticalCenter); });
 
@@ -123,21 +266,22 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
   auto t = r->Tables()->Item(1);
   t->SetStyle(u"网格型");
   t->SetAllowAutoFit(true);
-  platform::NumberSeparators sep = platform::UserNumberSeparators();
+  platform::NumberSeparators numbers = platform::UserNumberSeparators();
   long rows = t->Rows()->Count();
   for (long i = 1; i <= rows; ++i) {
     long cols = t->Columns()->Count();
     for (long j = 1; j <= cols; ++j) {
       auto cell = t->Cell(i, j);
       auto range = cell->Range();
-      std::u16string text = range->GetText();
+      std::u16string text = host::CellContent(range->GetText());
       if (text.find(host::kLineBreak) != std::u16string::npos) {
         cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
         auto pf = range->ParagraphFormat();
         pf->SetSpaceAfter(0);
         pf->SetLineSpacingRule(host::wdLineSpaceSingle);
       }
-      if (IsNumericText(text, sep)) range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
+      if (IsNumericText(text, numbers))
+        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
     }
   }
   // The line break that ends the table text leaves an extra row.

@@ -2,6 +2,7 @@
 // collects consecutive table lines and hands each block to the builder.
 #include <algorithm>
 
+#include "convert/literal.h"
 #include "convert/table/tables.h"
 
 namespace convert {
@@ -49,6 +50,16 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
       scan = paragraphs->Item(1)->Range();
       std::u16string line = scan->GetText();
       long pipes = static_cast<long>(std::count(line.begin(), line.end(), u'|'));
+      // A "|" in code (a shell pipeline, a table inside a code block) divides nothing.
+      // A line in a code block, or one a fence opens or closes, is the block's.
+      if (pipes >= 2) {
+        long at = scan->Start(), end = scan->End();
+        auto spans = doc.LiteralSpans(at, end);
+        if (!spans.empty() && (spans.front().first == at || spans.back().second == end)) pipes = 0;
+        for (auto [s, e] : spans)
+          pipes -=
+              static_cast<long>(std::count(line.begin() + (s - at), line.begin() + (e - at), u'|'));
+      }
       if (pipes >= 2) {
         squeezed.clear();
         for (char16_t c : line)

@@ -55,7 +55,8 @@ void OptimizeTableColumns(host::Table& table, Context& ctx) {
       auto cells = column->Cells();
       long n = cells->Count();
       for (long i = 1; i <= n; ++i)
-        heaviest = std::max(heaviest, CellWeight(cells->Item(i)->Range()->GetText()));
+        heaviest =
+            std::max(heaviest, CellWeight(host::CellContent(cells->Item(i)->Range()->GetText())));
       column->SetPreferredWidth(ColumnWidthForWeight(heaviest));
     }
     table.SetAllowAutoFit(true);

@@ -5,8 +5,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -16,12 +19,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "dialog/layout.h"
+#include "docx/source.h"
 #include "host/text.h"
 #include "main_window.h"
 #include "model/command_bars.h"
+#include "translations.h"
 
 namespace {
 
@@ -89,6 +95,26 @@ std::array<int, dialog::kBoxCount> Defaults() {
   std::array<int, dialog::kBoxCount> v{};
   for (size_t i = 0; i < v.size(); ++i) v[i] = dialog::Boxes()[i].defaultValue;
   return v;
+}
+
+// Ticks exactly the boxes given.
+void OnlyBoxes(FrmaddinWindow* w, std::initializer_list<int> ticked) {
+  for (int i = 0; i < dialog::kBoxCount; ++i)
+    w->Chk_Type(i)->setCheckState(std::count(ticked.begin(), ticked.end(), i) ? Qt::Checked
+                                                                              : Qt::Unchecked);
+}
+
+QImage Picture(int w, int h, QColor color) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(color);
+  return img;
+}
+
+QByteArray Png(const QImage& img) {
+  QByteArray png;
+  QBuffer buf(&png);
+  img.save(&buf, "PNG");
+  return png;
 }
 
 QRect Px(FrmaddinWindow* w, const dialog::TwipsRect& r) {
@@ -168,11 +194,12 @@ class DesktopTest : public QObject {
         std::unique_ptr<QMenu> menu(h.window->createPopupMenu());
         QAction* del = nullptr;
         for (QAction* a : menu->actions())
-          if (a->text() == "删除工具栏“Vantrel”") del = a;
+          if (a->text() == "Delete Toolbar “Vantrel”") del = a;
         QVERIFY2(del, c.name);
         del->trigger();
         QCoreApplication::processEvents();
         QVERIFY2(h.window->commandBars().toolBars().empty(), c.name);
+        h.services.boxes.clear();  // the question before deleting
       }
       QVERIFY2(h.window->close(), c.name);
       QCoreApplication::processEvents();
@@ -214,6 +241,14 @@ class DesktopTest : public QObject {
              QString("    限于技术原因 部分功能不是很完美，甚至有可能出错，请备份后再转换！"));
     QCOMPARE(w->Label1()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(w->Label1()->geometry(), Px(w, lay::kLabel1));
+    {  // the whole warning stays in view: its last line is not cut off
+      QTextDocument laid;
+      laid.setDocumentMargin(0);
+      laid.setDefaultFont(w->Label1()->font());
+      laid.setTextWidth(w->Label1()->width());
+      laid.setHtml(w->Label1()->text());
+      QVERIFY(laid.size().height() <= w->Label1()->height());
+    }
     QCOMPARE(w->Labtip()->text(), QString("就绪"));
     QCOMPARE(w->Labtip()->geometry(), Px(w, lay::kLabtip));
     for (int i = 0; i < dialog::kBoxCount; ++i) {
@@ -303,7 +338,9 @@ class DesktopTest : public QObject {
     QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
     QVERIFY(w->isVisible());
     QVERIFY(w->OKButton()->isEnabled());
-    QCOMPARE(h.window->statusText()->text(), QString("False"));
+    // StatusBar = False gives the status bar back to the app.
+    QCOMPARE(h.app.StatusBar(), std::string("False"));
+    QCOMPARE(h.window->statusText()->text(), desktop::MainWindow::DefaultStatusText());
     QCOMPARE(h.Text(), std::string("粗体 与 删除\r第二行\r"));
     QVERIFY(h.window->modified());
     // The preview shows the converted document.
@@ -351,6 +388,7 @@ class DesktopTest : public QObject {
 
   void closingDuringARunWaitsForIt() {
     Host h;
+    QVERIFY(h.window->OpenFile(h.WriteFile("c.md", "**c**")));
     FrmaddinWindow* w = h.ClickVantrel();
     QPointer<FrmaddinWindow> guard(w);
     h.services.onDoEvents = [&] {
@@ -367,7 +405,7 @@ class DesktopTest : public QObject {
     QVERIFY(!h.window->connected());
     // The only question: whether to keep the converted document.
     QCOMPARE(h.services.boxes.size(), size_t(1));
-    QVERIFY(h.services.boxes[0].prompt.find("是否保存") != std::string::npos);
+    QVERIFY(h.services.boxes[0].prompt.find("Save the changes") != std::string::npos);
   }
 
   void openFailsWithAMessageAndDropsOpen() {
@@ -388,6 +426,173 @@ class DesktopTest : public QObject {
   }
 
   void previewRendersTheModel();
+
+  // Each run is taken back in turn, down to the document as opened; the title's mark of
+  // change follows; saving works on the restored document.
+  void undoTakesRunsBackOneByOne() {
+    Host h;
+    QString md = h.WriteFile("u.md", "**a** ~~b~~");
+    QString docx = h.dir.filePath("u.docx");
+    QVERIFY(h.window->OpenFile(md));
+    QVERIFY(h.window->SaveTo(docx));
+    QVERIFY(h.window->OpenFile(docx));
+    QVERIFY(!h.window->undoAction()->isEnabled());
+    FrmaddinWindow* w = h.ClickVantrel();
+    OnlyBoxes(w, {2});  // bold
+    w->OKButton()->click();
+    QCOMPARE(h.Text(), std::string("a ~~b~~\r"));
+    OnlyBoxes(w, {3});  // strikethrough
+    w->OKButton()->click();
+    QCOMPARE(h.Text(), std::string("a b\r"));
+    QVERIFY(h.window->modified());
+    QVERIFY(h.window->undoAction()->isEnabled());
+    QCOMPARE(h.window->undoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
+
+    h.window->undoAction()->trigger();
+    QCOMPARE(h.Text(), std::string("a ~~b~~\r"));
+    QCOMPARE(h.window->preview()->toPlainText(), QString("a ~~b~~"));
+    QVERIFY(h.window->modified());
+    // Saved here: the file holds the first run's result.
+    QVERIFY(h.window->SaveTo(docx));
+    QVERIFY(!h.window->modified());
+
+    h.window->undoAction()->trigger();
+    QCOMPARE(h.Text(), std::string("**a** ~~b~~\r"));
+    QVERIFY(h.window->modified());  // differs from what was saved last
+    QVERIFY(!h.window->undoAction()->isEnabled());
+    QVERIFY(!h.window->UndoConversion());
+    QVERIFY(h.window->SaveTo(docx));
+    QVERIFY(h.window->OpenFile(docx));
+    QCOMPARE(h.Text(), std::string("**a** ~~b~~\r"));
+    QVERIFY(h.services.boxes.empty());
+  }
+
+  // Cancel while a step works: that step ends, no later one starts, the label says so, and
+  // Undo restores the whole document.
+  void cancelDuringARunStopsAfterTheStep() {
+    Host h;
+    QVERIFY(h.window->OpenFile(h.WriteFile("c.md", "**a** ~~b~~")));
+    FrmaddinWindow* w = h.ClickVantrel();
+    std::vector<int> steps;
+    w->form().onStep = [&](const dialog::Step& step) {
+      steps.push_back(step.number);
+      if (step.number == 3) w->CancelButton()->click();  // during bold
+    };
+    w->OKButton()->click();
+    QCOMPARE(steps, (std::vector<int>{1, 2, 3}));
+    QCOMPARE(h.Text(), std::string("a ~~b~~\r"));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Labtip()->text(), QString("转换已取消"));
+    QVERIFY(h.window->statusBar()->currentMessage().contains("cancelled"));
+    QVERIFY(h.window->undoAction()->isEnabled());
+    h.window->undoAction()->trigger();
+    QCOMPARE(h.Text(), std::string("**a** ~~b~~\r"));
+    // Once the run is over, Cancel hides the dialog again and the next run goes through.
+    w->form().onStep = nullptr;
+    w->OKButton()->click();
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QCOMPARE(h.Text(), std::string("a b\r"));
+    w->CancelButton()->click();
+    QVERIFY(!w->isVisible());
+  }
+
+  // Nothing to convert: the document stays unmodified with nothing to undo. Another
+  // document starts with the dialog's label at "就绪" and its view at the top.
+  void aRunThatChangesNothingAndANewDocument() {
+    Host h;
+    QString longText;
+    for (int i = 0; i < 300; ++i) longText += QString("line %1\n").arg(i);
+    QVERIFY(h.window->OpenFile(h.WriteFile("plain.md", longText)));
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->OKButton()->click();
+    QCOMPARE(w->Labtip()->text(), QString("所有转换结束，请检查"));
+    QVERIFY(!h.window->modified());
+    QVERIFY(!h.window->isWindowModified());
+    QVERIFY(!h.window->undoAction()->isEnabled());
+
+    QScrollBar* bar = h.window->preview()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(h.window->OpenFile(h.WriteFile("other.md", longText)));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(w->Labtip()->text(), QString("就绪"));
+  }
+
+  // A desktop launcher starts the app in some other folder: relative pictures are still
+  // looked for beside the document.
+  void relativePicturesResolveBesideTheDocument() {
+    Host h;
+    QDir().mkpath(h.dir.filePath("doc/pics"));
+    Host::Write(h.dir.filePath("doc/pics/p.png"), Png(Picture(6, 4, Qt::green)));
+    QString md = h.WriteFile("doc/d.md", "![p](pics/p.png)");
+    QTemporaryDir elsewhere;
+    QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    QVERIFY(h.window->OpenFile(md));
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->OKButton()->click();
+    QDir::setCurrent(before);
+    QVERIFY(h.services.boxes.empty());
+    QVERIFY(h.Text().find("\xEF\xBF\xBC") != std::string::npos);  // the picture's object
+    QTextCursor c(h.window->preview()->document());
+    c.movePosition(QTextCursor::End);
+    QVERIFY(c.charFormat().isImageFormat());
+  }
+
+  // Deleting a toolbar asks first; the add-in's comes back under View › Toolbars, button
+  // and all, and is kept as any change to the bars is.
+  void deletedAddinBarComesBack() {
+    Host h;
+    std::unique_ptr<QMenu> menu(h.window->createPopupMenu());
+    QAction* del = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Delete Toolbar “Vantrel”") del = a;
+    QVERIFY(del);
+    del->trigger();
+    QCOMPARE(h.services.boxes.size(), size_t(1));
+    QCOMPARE(h.services.boxes[0].buttons, 1 | 32);  // OK and Cancel, a question
+    QCOMPARE(h.bars().Count(), 0L);
+    QVERIFY(!h.ReadBars().contains("Vantrel"));
+
+    menu.reset(h.window->createPopupMenu());
+    QAction* restore = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == "Vantrel") restore = a;
+    QVERIFY(restore && restore->isCheckable() && !restore->isChecked());
+    restore->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(h.bars().Count(), 1L);
+    QVERIFY(h.ReadBars().contains("bar\tVantrel\t1\t1"));
+    QVERIFY(h.VantrelBar());
+    FrmaddinWindow* w = h.ClickVantrel();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(h.services.boxes.size(), size_t(1));
+  }
+
+  // The app's own menus and messages follow the locale; the dialog keeps its captions.
+  void menusAndMessagesFollowTheLocale() {
+    auto menuTitles = [](desktop::MainWindow& win) {
+      QStringList out;
+      for (QAction* a : win.menuBar()->actions()) out << a->text();
+      return out;
+    };
+    {
+      Host h;
+      QCOMPARE(menuTitles(*h.window), (QStringList{"&File", "&Edit", "&View", "&Help"}));
+      QCOMPARE(h.window->undoAction()->text(), QString("&Undo Conversion"));
+    }
+    desktop::Translations zh(QLocale(QLocale::Chinese, QLocale::China));
+    QVERIFY(zh.appTranslated());
+    Host h;
+    QCOMPARE(menuTitles(*h.window), (QStringList{"文件(&F)", "编辑(&E)", "视图(&V)", "帮助(&H)"}));
+    QCOMPARE(h.window->undoAction()->text(), QString("撤销转换(&U)"));
+    QCOMPARE(h.window->statusText()->text(), QString("就绪"));
+    QVERIFY(!h.window->OpenFile(h.dir.filePath("missing.md")));
+    QVERIFY(QString::fromStdString(h.services.boxes.at(0).prompt).startsWith("无法打开"));
+    FrmaddinWindow* w = h.ClickVantrel();
+    QCOMPARE(w->OKButton()->text(), QString("确定(&O)"));
+    QCOMPARE(w->Chk_Type(0)->text(), QString("表格(&0)"));
+  }
 
   // A picture read back from a saved package: the model keeps its relationship only, and
   // the preview finds its bytes in the package. Saving goes through the .docx layer.
@@ -545,6 +750,26 @@ void DesktopTest::previewRendersTheModel() {
   QCOMPARE(out.findBlock(box->firstPosition()).text(), QString("boxed"));
   // No empty paragraphs around the table or the box; Qt keeps one block after the last frame.
   QCOMPARE(out.blockCount(), 9);
+
+  // A run's own colour rides among the properties the model does not interpret; "auto" is
+  // the default colour. Highlight shows as the text's background.
+  auto coloured = std::make_shared<model::Doc>();
+  coloured->ReplaceText(0, 0, u"red auto");
+  uint32_t red = coloured->blobs.Add(docx::PackExtra("", "<w:color w:val=\"FF0000\"/>"));
+  uint32_t automatic = coloured->blobs.Add(docx::PackExtra("", "<w:color w:val=\"auto\"/>"));
+  coloured->EditChars(0, 3, [&](model::CharFormat& f) {
+    f.extra = red;
+    f.highlight = 7;  // yellow
+  });
+  coloured->EditChars(4, 8, [&](model::CharFormat& f) { f.extra = automatic; });
+  QTextDocument shown;
+  desktop::RenderDocument(*coloured, shown);
+  QTextCursor cc(&shown);
+  cc.setPosition(1);
+  QCOMPARE(cc.charFormat().foreground().color(), QColor(255, 0, 0));
+  QCOMPARE(cc.charFormat().background().color(), QColor(255, 255, 0));
+  cc.setPosition(6);
+  QCOMPARE(cc.charFormat().foreground().style(), Qt::NoBrush);
 }
 
 QTEST_MAIN(DesktopTest)

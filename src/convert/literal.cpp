@@ -1,0 +1,163 @@
+#include "convert/literal.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace convert {
+
+size_t BacktickRun(std::u16string_view text, size_t i) {
+  size_t j = i;
+  while (j < text.size() && text[j] == u'`') ++j;
+  return j - i;
+}
+
+namespace {
+
+// Pairs the code spans of one stretch of text that holds no fence and no paragraph mark:
+// a run closes at the next run of its own length; a run that finds none is text, and the
+// runs after it may still pair among themselves.
+void PairSpans(std::u16string_view text, size_t from, size_t to, std::vector<Span>& out) {
+  struct Run {
+    size_t at, len;
+  };
+  std::vector<Run> runs;
+  for (size_t i = from; i < to;) {
+    if (text[i] != u'`') {
+      ++i;
+      continue;
+    }
+    size_t len = BacktickRun(text, i);
+    runs.push_back({i, len});
+    i += len;
+  }
+  if (runs.size() < 2) return;
+  // nextSame[k]: the next run of the same length after run k.
+  std::vector<size_t> nextSame(runs.size(), SIZE_MAX);
+  size_t last[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  for (size_t k = runs.size(); k-- > 0;) {
+    size_t l = runs[k].len;
+    nextSame[k] = last[l];
+    last[l] = k;
+  }
+  for (size_t k = 0; k < runs.size();) {
+    size_t j = nextSame[k];
+    if (j == SIZE_MAX) {
+      ++k;
+      continue;
+    }
+    out.push_back({static_cast<long>(runs[k].at), static_cast<long>(runs[j].at + runs[j].len)});
+    k = j + 1;
+  }
+}
+
+}  // namespace
+
+CodeSpans FindCode(std::u16string_view text) {
+  CodeSpans out;
+  const size_t n = text.size();
+  long openAt = -1, openLen = 0;
+  size_t stretch = 0;  // where the current stretch outside fences and paragraphs began
+  for (size_t i = 0; i < n;) {
+    char16_t c = text[i];
+    if (c == host::kParagraphMark) {
+      if (openAt < 0) PairSpans(text, stretch, i, out.inlines);
+      stretch = ++i;
+      continue;
+    }
+    if (c != u'`') {
+      ++i;
+      continue;
+    }
+    size_t run = BacktickRun(text, i);
+    if (run >= 3) {
+      if (openAt < 0) {
+        PairSpans(text, stretch, i, out.inlines);
+        openAt = static_cast<long>(i);
+        openLen = static_cast<long>(run);
+      } else {
+        out.blocks.push_back({openAt, static_cast<long>(i + run)});
+        openAt = -1;
+      }
+      stretch = i + run;
+    }
+    i += run;
+  }
+  if (openAt < 0) {
+    PairSpans(text, stretch, n, out.inlines);
+  } else {
+    // A fence left without a partner is text: the code spans after it still count.
+    out.unpairedFence = openAt;
+    out.unpairedFenceLength = openLen;
+    size_t from = static_cast<size_t>(openAt + openLen);
+    for (size_t i = from; i <= n; ++i) {
+      if (i == n || text[i] == host::kParagraphMark) {
+        PairSpans(text, from, i, out.inlines);
+        from = i + 1;
+      }
+    }
+  }
+  std::sort(out.inlines.begin(), out.inlines.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  return out;
+}
+
+void MarkCode(host::Document& doc) {
+  host::Text text = doc.Content()->GetText();
+  CodeSpans code = FindCode(text);
+  for (const Span& s : code.blocks) doc.MarkLiteral(s.start, s.end);
+  for (const Span& s : code.inlines) doc.MarkLiteral(s.start, s.end);
+}
+
+bool IsLiteral(host::Document& doc, host::Range& r) {
+  long s = r.Start(), e = r.End();
+  return doc.HasLiteral(s, e > s ? e : s + 1);
+}
+
+bool LeadIsLiteral(host::Document& doc, host::Range& r, const host::Text& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  long p = r.Start() + static_cast<long>(i);
+  return doc.HasLiteral(p, p + 1);
+}
+
+LiteralIndex::LiteralIndex(host::Document& doc, long length)
+    : spans_(doc.LiteralSpans(0, length)) {}
+
+bool LiteralIndex::At(long p) { return Any(p, p + 1); }
+
+bool LiteralIndex::Any(long start, long end) {
+  if (next_ > 0 && (next_ > spans_.size() || spans_[next_ - 1].second > start)) {
+    // Asked about an earlier place: look it up from the start of the spans after it.
+    next_ = static_cast<size_t>(
+        std::upper_bound(spans_.begin(), spans_.end(), start,
+                         [](long v, const std::pair<long, long>& s) { return v < s.second; }) -
+        spans_.begin());
+  }
+  while (next_ < spans_.size() && spans_[next_].second <= start) ++next_;
+  return next_ < spans_.size() && spans_[next_].first < end;
+}
+
+void Deletions::Apply(host::Document& doc) {
+  std::sort(items_.begin(), items_.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  before_.assign(items_.size(), 0);
+  long total = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    before_[i] = total;
+    total += items_[i].end - items_[i].start;
+  }
+  for (size_t i = items_.size(); i-- > 0;) doc.Range(items_[i].start, items_[i].end)->Delete();
+}
+
+long Deletions::NewPosition(long p) const {
+  // The last deletion starting before p: everything deleted before it, and the part of it
+  // that lies before p.
+  auto it = std::upper_bound(items_.begin(), items_.end(), p,
+                             [](long v, const Span& s) { return v < s.start + 1; });
+  if (it == items_.begin()) return p;
+  size_t i = static_cast<size_t>(it - items_.begin()) - 1;
+  long removed = before_[i] + std::min(p, items_[i].end) - items_[i].start;
+  return p - removed;
+}
+
+}  // namespace convert

@@ -1,0 +1,76 @@
+// Code is literal: the one place that decides which text no conversion but the code steps
+// may touch. A run finds the document's code blocks and code spans once, before its first
+// step, and marks them on the host (host::Document::MarkLiteral); the marks travel with
+// their characters through every later edit, so each step asks the host, never the text.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+
+namespace convert {
+
+struct Span {
+  long start = 0;
+  long end = 0;
+};
+
+// The code of a text. A fence is a run of three or more back-ticks anywhere; fences pair in
+// document order. A code span is a run of one or two back-ticks closed by the next run of
+// the same length in the same paragraph, outside fenced blocks; a run without one is text.
+struct CodeSpans {
+  std::vector<Span> blocks;   // opening fence's first back-tick to closing fence's end
+  std::vector<Span> inlines;  // a code span, back-ticks included
+  long unpairedFence = -1;    // where a last fence without a partner starts, or -1
+  long unpairedFenceLength = 0;
+};
+CodeSpans FindCode(std::u16string_view text);
+
+// Length of the back-tick run at text[i] (0 when text[i] is none).
+size_t BacktickRun(std::u16string_view text, size_t i);
+
+// Marks every code block and code span of the document literal. Called once per run.
+void MarkCode(host::Document& doc);
+
+// Whether any character of [start, end) is literal (code).
+inline bool IsLiteral(host::Document& doc, long start, long end) {
+  return doc.HasLiteral(start, end);
+}
+bool IsLiteral(host::Document& doc, host::Range& r);
+// Whether the first character of `r` that is not a space is literal: how a paragraph-walking
+// step tells a marker in code from one in prose (the rest of the line may hold code spans).
+bool LeadIsLiteral(host::Document& doc, host::Range& r, const host::Text& text);
+
+// The literal spans of a whole-document text snapshot, for steps that read the text once:
+// answers "is position p literal" in order of rising p in amortised constant time.
+class LiteralIndex {
+ public:
+  explicit LiteralIndex(host::Document& doc, long length);
+  bool At(long p);
+  bool Any(long start, long end);  // any of [start, end)
+
+ private:
+  std::vector<std::pair<long, long>> spans_;
+  size_t next_ = 0;
+};
+
+// Deletions recorded against a text snapshot, then made from the last to the first so no
+// position moves before it is used; NewPosition maps a snapshot position to the document
+// after all of them.
+class Deletions {
+ public:
+  void Add(long start, long length) {
+    if (length > 0) items_.push_back({start, start + length});
+  }
+  bool Empty() const { return items_.empty(); }
+  void Apply(host::Document& doc);  // sorts; deletes from the end backwards
+  long NewPosition(long p) const;   // valid after Apply
+
+ private:
+  std::vector<Span> items_;
+  std::vector<long> before_;  // total length deleted before items_[i]
+};
+
+}  // namespace convert
