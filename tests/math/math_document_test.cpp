@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "convert/inline/emphasis.h"
 #include "convert/inline/math.h"
+#include "convert/literal.h"
 #include "docx/docx.h"
 #include "support/fixture.h"
 #include "support/package_files.h"
@@ -25,6 +27,7 @@ TEST(MathDocument, FormulasBecomeEquationsInPlace) {
       "$$x = \\frac{-b \\pm \\sqrt{b^2-4ac}}{2a}$$\n"
       "可得 \\(x_1 + x_2 = -\\frac{b}{a}\\)，且 \\[ x_1 x_2 = \\frac{c}{a} \\] 成立。\n"
       "`$code$` 与 \\$ 不变");
+  convert::MarkCode(*b.hostDoc);  // as the run does before its first step
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Lines(), (std::vector<std::string>{
                            "设 {obj} 与 {obj} 为根，费用 $5 和 $10。",
@@ -67,6 +70,16 @@ TEST(MathDocument, UntranslatableFormulasStayAsTypedAndAreCounted) {
   }
 }
 
+// Emphasis after the formulas: a converted formula is an object, an untranslated one is
+// literal, so neither loses its underscores.
+TEST(MathDocument, EmphasisLeavesFormulasAlone) {
+  fixture::Bench b("$x_1 + x_2$ and $a_1 \\foo b_1$ and _x_");
+  convert::MarkCode(*b.hostDoc);
+  convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
+  convert::ConvertItalic(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Lines(), std::vector<std::string>{"{obj} and $a_1 \\foo b_1$ and {i}x{/i}"});
+}
+
 TEST(MathDocument, FormulaAroundAnObjectIsLeft) {
   fixture::Bench b("$a X b$");
   b.hostDoc->Range(3, 4)->InsertEquation("<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>", false);
@@ -104,7 +117,7 @@ TEST(MathDocument, SavedEquationsAreValidAndOpen) {
   EXPECT_EQ(fixture::PlainText(*back), fixture::PlainText(*b.doc));
 
   if (pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
-  std::string validate = pkg::SharedDir() + "/ooxml-schemas/validate-docx.sh";
+  std::string validate = pkg::DataDir() + "/ooxml-schemas/validate-docx.sh";
   if (std::filesystem::exists(validate) && pkg::HaveTool("xmllint") && pkg::HaveTool("xsltproc")) {
     std::string out;
     EXPECT_EQ(pkg::Run(validate + " -v '" + path + "'", &out), 0) << out;

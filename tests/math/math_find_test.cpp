@@ -1,8 +1,10 @@
 // Where formulas are recognised in text, and where dollars and backslashes stay text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "convert/literal.h"
 #include "convert/math/find.h"
 #include "host/text.h"
 
@@ -13,8 +15,14 @@ std::string Found(const std::string& utf8) {
   std::u16string text = host::Utf16(utf8);
   for (char16_t& c : text)
     if (c == u'\n') c = 13;
+  // Code as the run marks it before its first step.
+  convert::CodeSpans code = convert::FindCode(text);
+  std::vector<std::pair<long, long>> literal;
+  for (const auto* list : {&code.blocks, &code.inlines})
+    for (const auto& span : *list) literal.emplace_back(span.start, span.end);
+  std::sort(literal.begin(), literal.end());
   std::string out;
-  for (const auto& s : convert::math::FindMath(text)) {
+  for (const auto& s : convert::math::FindMath(text, literal)) {
     if (!out.empty()) out += " | ";
     std::u16string inner = text.substr(s.innerStart, s.innerEnd - s.innerStart);
     for (char16_t& c : inner)
@@ -58,7 +66,7 @@ TEST(MathFind, Recognition) {
       {"`$x$` but $y$", "y"},
       {"``a ` $x$ ``", ""},
       {"```\n$x$\n\\[y\\]\n```\n$z$", "z"},
-      {"~~~~\n$$x$$\n~~~\n~~~~\n$w$", "w"},
+      {"`a$` $c$ and $a `b` c$", "c"},
       {"`unclosed $x$", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.text), c.found) << c.text;

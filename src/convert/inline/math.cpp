@@ -12,7 +12,8 @@ void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownMath", [&] {
     host::Text text = doc.Content()->GetText();
     if (!math::MayHoldMath(text)) return;
-    std::vector<math::MathSpan> spans = math::FindMath(text);
+    std::vector<math::MathSpan> spans =
+        math::FindMath(text, doc.LiteralSpans(0, static_cast<long>(text.size())));
     // From the last formula back, so the positions of those before it still hold.
     for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
       std::u16string tex = text.substr(static_cast<size_t>(it->innerStart),
@@ -27,13 +28,14 @@ void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
       auto range = doc.Range(it->start, it->end);
       // A formula around a picture or other object would delete it; one over a table's marks
       // would take the table apart.
-      if (tex.find(host::kObjectChar) != std::u16string::npos ||
-          (crossesParagraphs && range->Tables()->Count() > 0)) {
-        ++left;
-        continue;
-      }
-      std::optional<std::string> omml = math::LatexToOmml(tex, it->display);
+      std::optional<std::string> omml;
+      if (tex.find(host::kObjectChar) == std::u16string::npos &&
+          !(crossesParagraphs && range->Tables()->Count() > 0))
+        omml = math::LatexToOmml(tex, it->display);
       if (!omml) {
+        // Left as typed, and literal from here on like code, so that no later step takes its
+        // underscores and stars for emphasis.
+        doc.MarkLiteral(it->start, it->end);
         ++left;
         continue;
       }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace convert::math {
@@ -18,7 +19,9 @@ struct MathSpan {
 bool MayHoldMath(std::u16string_view text);
 
 // The formulas of `text` (paragraphs end with CR), in order and not overlapping. A display
-// formula may run over several paragraphs; an inline one stays within its paragraph.
-std::vector<MathSpan> FindMath(std::u16string_view text);
+// formula may run over several paragraphs; an inline one stays within its paragraph. No
+// formula starts, ends or lies in `literal` (code: sorted, not overlapping spans).
+std::vector<MathSpan> FindMath(std::u16string_view text,
+                               const std::vector<std::pair<long, long>>& literal = {});
 
 }  // namespace convert::math
