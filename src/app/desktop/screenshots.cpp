@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -181,8 +182,10 @@ int main(int argc, char** argv) {
   dialog->OKButton()->click();
   dialog->form().onStep = nullptr;
   QCoreApplication::processEvents();
-  // The whole document laid out, so that the view stands as it will.
+  // The whole document laid out, so that the view stands as it will; the status bar as it
+  // reads once "Opened ..." has gone.
   window.preview()->document()->documentLayout()->documentSize();
+  window.statusBar()->clearMessage();
   QCoreApplication::processEvents();
 
   QMenu* edit = nullptr;

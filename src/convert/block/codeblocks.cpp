@@ -49,6 +49,9 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
       r->SetText(
           BlockText(t.begin() + static_cast<long>(open), t.end() - static_cast<long>(close)));
       FormatAsCode(doc, *r);
+      // Still code for the steps after this one: a host that keeps the marks as ranges may
+      // have lost this one when the block's text was written anew.
+      doc.MarkLiteral(r->Start(), r->End());
     }
     // A fence left without a partner stays as typed, and the user is told.
     if (code.unpairedFence >= 0) throw host::Error("无效的过程调用或参数");

@@ -697,18 +697,18 @@ class Parser {
     std::string env = EnvName();
     EnvShape shape;
     if (!Shape(env, shape)) throw Fail{};
-    std::string spec;
+    std::string alignments;
     if (env == "array" || env == "alignedat") {
       Expect(u'{');
       while (!AtEnd() && s_[p_] != u'}') {
         char16_t c = s_[p_++];
         if (c == u'l' || c == u'c' || c == u'r')
-          spec += static_cast<char>(c);
+          alignments += static_cast<char>(c);
         else if (c != u'|' && !IsSpace(c) && !IsDigit(c))
           throw Fail{};
       }
       Expect(u'}');
-      if (env == "alignedat") spec.clear();
+      if (env == "alignedat") alignments.clear();
     }
     std::vector<Node> rows;
     std::vector<Node> cells;
@@ -745,7 +745,7 @@ class Parser {
       while (row.kids.size() < columns) row.kids.push_back(MakeRow());
     for (size_t i = 0; i < columns; ++i) {
       char a = shape.align == 'a' ? (i % 2 == 0 ? 'r' : 'l') : shape.align;
-      if (i < spec.size()) a = spec[i];
+      if (i < alignments.size()) a = alignments[i];
       m.align += a;
     }
     if (shape.open.empty() && shape.close.empty())
