@@ -29,9 +29,9 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
       // "----" or "--- " give 5 and are no rule.
       host::Text t = host::TrimSpaces(paras->Item(n)->Range()->GetText());
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0) continue;
-      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
+      paras->Item(n)->Range()->SetStyle(kBodyStyle);
       paras->Item(n)->Range()->SetText(RuleText());
-      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
+      paras->Item(n)->Range()->SetStyle(kBodyStyle);
     }
   });
 }
