@@ -111,9 +111,8 @@ TEST(TableModel, TextInsideATableIsNotConvertedAgain) {
 
 TEST(TableModel, CellTextEndsWithTheCellMarkAndRowTextOneMarkPerCell) {
   Converted t("12|x\v|\v", 0, 7);
-  // Rows: "12","x" / "","" / "","" (the last from the closing line break). A cell's range
-  // takes in its end mark, read as CR BEL, as the host's does; its content is a number.
-  EXPECT_EQ(t.table->Cell(1, 1)->Range()->End() - t.table->Cell(1, 1)->Range()->Start(), 3);
+  // Rows: "12","x" / "","" / "","" (the last from the closing line break). A cell's text
+  // ends with its end mark read as CR BEL, as the host's does; its content is a number.
   EXPECT_EQ(host::CellContent(t.table->Cell(1, 1)->Range()->GetText()), u"12");
   EXPECT_EQ(Text(*t.table->Cell(1, 1)->Range()), "12\r\a");
   EXPECT_EQ(Text(*t.table->Cell(1, 2)->Range()), "x\r\a");
@@ -150,7 +149,7 @@ TEST(TableModel, ColumnsAndCellsCarryWidthsAndAlignment) {
   EXPECT_EQ(cols->Item(2)->PreferredWidth(), 35);
   auto cells = cols->Item(2)->Cells();
   ASSERT_EQ(cells->Count(), 3);
-  EXPECT_EQ(Text(*cells->Item(2)->Range()), "d");
+  EXPECT_EQ(Text(*cells->Item(2)->Range()), "d\r\a");
   EXPECT_EQ(t.b.doc->cells.at(1).preferredWidth, std::nullopt);  // column 1 untouched
 
   // The cells of a range: all of the table's, or those of one row.
@@ -277,14 +276,14 @@ TEST_P(EditBetweenCalls, AnswersFollowTheEdit) {
   auto tables = t.range->Tables();
   auto paras = t.b.hostDoc->Paragraphs();
   ASSERT_EQ(rows->Count(), 3);
-  ASSERT_EQ(Text(*cell->Range()), "d");
+  ASSERT_EQ(Text(*cell->Range()), "d\r\a");
   ASSERT_EQ(tables->Item(1)->Rows()->Count(), 3);
   ASSERT_EQ(t.range->Cells()->Count(), 6);
   ASSERT_EQ(paras->Count(), 10);
 
   c.edit(t);
   EXPECT_EQ(rows->Count(), c.rows);
-  EXPECT_EQ(Text(*cell->Range()), c.cell);
+  EXPECT_EQ(Text(*cell->Range()), c.cell + "\r\a");
   EXPECT_EQ(tables->Item(1)->Rows()->Count(), c.rows);
   EXPECT_EQ(t.range->Cells()->Count(), c.rangeCells);
   EXPECT_EQ(paras->Count(), c.paragraphs);

@@ -61,7 +61,8 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   // After collapsing to the end of a hit or of written text: where that span began, so that
   // a backward search goes on before it. -1 when not set.
   long backLimit = -1;
-  // A cell's range (Cell.Range): it takes in the cell's end mark, which reads as CR BEL.
+  // A cell's range (Cell.Range): while it ends at the cell's end mark, its text ends with
+  // that mark as the host reads it, CR BEL.
   bool cellRange = false;
 
  private:

@@ -194,12 +194,12 @@ host::Text RangeImpl::GetText() {
   host::Text t = doc_->story.GetText(anchor_.start, anchor_.end);
   // The host reads a cell's end mark as CR followed by BEL: a cell's text ends so, and code
   // that reads one must trim it.
-  if (cellRange && anchor_.end > anchor_.start) {
+  if (cellRange) {
     const Story& st = doc_->story;
-    long k = st.MarkIndexAtOrAfter(anchor_.end - 1);
-    if (k < st.MarkCount() && st.MarkPosition(k) == anchor_.end - 1 &&
+    long k = st.MarkIndexAtOrAfter(anchor_.end);
+    if (k < st.MarkCount() && st.MarkPosition(k) == anchor_.end &&
         st.MarkAt(k).kind == MarkKind::CellEnd)
-      t += u'\a';
+      t += u"\r\a";
   }
   return t;
 }

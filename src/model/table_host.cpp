@@ -143,8 +143,9 @@ class CellImpl : public host::Cell {
     if (!at) throw Deleted();
     at_ = *at;
     auto [s, e] = t.CellSpan(t_->doc().story, at->first, at->second);
-    // Content and end mark, as the host's cell range is.
-    auto r = MakeRange(t_->docPtr(), s, e + 1);
+    // The content; its text ends with the end mark as the host reads it (CR BEL), while the
+    // range itself stops before the mark, so that text written through it stays in the cell.
+    auto r = MakeRange(t_->docPtr(), s, e);
     r->cellRange = true;
     return r;
   }

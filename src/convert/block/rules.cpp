@@ -32,9 +32,9 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
       auto para = paras->Item(n)->Range();
       host::Text t = host::TrimSpaces(para->GetText());
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
-      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
+      paras->Item(n)->Range()->SetStyle(kBodyStyle);
       paras->Item(n)->Range()->SetText(RuleText());
-      paras->Item(n)->Range()->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
+      paras->Item(n)->Range()->SetStyle(kBodyStyle);
     }
   });
 }
