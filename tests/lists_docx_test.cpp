@@ -58,8 +58,8 @@ Saved Read(const std::string& path) {
   return s;
 }
 
-std::string Converted(const std::string& folder) {
-  fixture::Bench b(kInput);
+std::string Converted(const std::string& folder, const char* input = kInput) {
+  fixture::Bench b(input);
   convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
   convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Messages(), "");
@@ -117,17 +117,16 @@ TEST(ListsDocx, NumberingRestartsPerRunAndHoldsTheTemplates) {
 }
 
 // LibreOffice's own numbering of the saved file: its text export writes the numbers.
-TEST(ListsDocx, LibreOfficeNumbersAsTheModelDoes) {
-  if (pkg::SlowTestsOff()) GTEST_SKIP() << "VANTREL_SLOW_TESTS=0";
-  if (!pkg::HaveTool("soffice")) GTEST_SKIP() << "soffice is missing";
-  std::string path = Converted("lists-docx-office");
+// The numbered lines of LibreOffice's text export of the converted input.
+std::vector<std::string> OfficeNumbers(const std::string& folder, const char* input) {
+  std::string path = Converted(folder, input);
   std::string dir = path.substr(0, path.rfind('/'));
   std::string out;
   int status = pkg::Run("cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
                             "/profile --headless --norestore --convert-to txt:Text --outdir '" +
                             dir + "' lists.docx",
                         &out);
-  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(status, 0) << out;
   std::string text = pkg::ReadFile(dir + "/lists.txt");
   std::vector<std::string> numbered;
   size_t at = 0;
@@ -143,7 +142,21 @@ TEST(ListsDocx, LibreOfficeNumbersAsTheModelDoes) {
       numbered.push_back(line.substr(b));
     }
   }
-  EXPECT_EQ(numbered, (std::vector<std::string>{"1. one", "2. two", "1. again"})) << text;
+  return numbered;
+}
+
+TEST(ListsDocx, LibreOfficeNumbersAsTheModelDoes) {
+  if (pkg::SlowTestsOff()) GTEST_SKIP() << "VANTREL_SLOW_TESTS=0";
+  if (!pkg::HaveTool("soffice")) GTEST_SKIP() << "soffice is missing";
+  EXPECT_EQ(OfficeNumbers("lists-docx-office", kInput),
+            (std::vector<std::string>{"1. one", "2. two", "1. again"}));
+  // Steps split by code blocks and nested bullets, a list going on over a blank line, one
+  // starting at its typed number, and a second level numbered on its own.
+  EXPECT_EQ(OfficeNumbers("lists-docx-office-steps",
+                          "1. one\n```\ncode\n```\n2. two\n   - sub\n3. three\n\n4. four\n"
+                          "   1. inner\n   2. inner\n5. five\ntext\n3. c\n4. d"),
+            (std::vector<std::string>{"1. one", "2. two", "3. three", "4. four", "1. inner",
+                                      "2. inner", "5. five", "3. c", "4. d"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/block/lists.h"
+#include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
 #include "model/galleries.h"
 #include "support/fixture.h"
@@ -46,16 +47,28 @@ INSTANTIATE_TEST_SUITE_P(
              "<ind=18 after=6 list=bullet1> b\n"
              "<ind=18 after=6 list=bullet1> c\n"
              "text\n"},
-        Case{"no_items", kBullets,
-             "-a\n - a\n    - a\n\t- a\n*emphasis* at the start\n---\n-\u3000a",
-             "-a\n - a\n    - a\n\\t- a\n*emphasis* at the start\n---\n-\u3000a\n"},
+        Case{"no_items", kBullets, "-a\n - a\n*emphasis* at the start\n---\n-\u3000a",
+             "-a\n - a\n*emphasis* at the start\n---\n-\u3000a\n"},
         Case{"nested_become_separate_runs", kBullets, "- a\n  - b\n- c\ntext",
              "<ind=18 after=6 list=bullet1> a\n"
              "<ind=36 after=6 list=bullet2> b\n"
              "<ind=18 after=6 list=bullet1> c\n"
              "text\n"},
-        Case{"three_spaces_is_no_level", kBullets, "- a\n   - b",
-             "<ind=18 after=6 list=bullet1> a\n   - b\n"},
+        // Answers indent nested items by two, three or four spaces or a tab; any indent of
+        // two columns or more is the second level, with no stray marker left.
+        Case{"every_indent_is_level_two", kBullets,
+             "- a\n  - b\n   - c\n    * d\n\t+ e\n        - f\n \t- g",
+             "<ind=18 after=6 list=bullet1> a\n"
+             "<ind=36 after=6 list=bullet2> b\n"
+             "<ind=36 after=6 list=bullet2> c\n"
+             "<ind=36 after=6 list=bullet2> d\n"
+             "<ind=36 after=6 list=bullet2> e\n"
+             "<ind=36 after=6 list=bullet2> f\n"
+             "<ind=36 after=6 list=bullet2> g\n"},
+        // Task items are the task step's.
+        Case{"task_items_stay", kBullets, "- a\n- [x] b\n  - [ ] c\n- [y] d",
+             "<ind=18 after=6 list=bullet1> a\n- [x] b\n  - [ ] c\n"
+             "<ind=18 after=6 list=bullet1> [y] d\n"},
         Case{"spaces_after_marker_go", kBullets, "-   several spaces",
              "<ind=18 after=6 list=bullet1> several spaces\n"},
         Case{"spaces_before_mark_stay", kBullets, "- a  \ntext",
@@ -81,21 +94,41 @@ INSTANTIATE_TEST_SUITE_P(
                            "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\ntext\n"},
                       Case{"all_typed_one", kOrdered, "1. a\n1. b\n1. c",
                            "<list=num1 #1> a\n<list=num1 #2> b\n<list=num1 #3> c\n"},
-                      Case{"empty_paragraph_restarts", kOrdered, "1. a\n2. b\n\n3. c",
-                           "<list=num1 #1> a\n<list=num1 #2> b\n\n<list=num1 #1> c\n"},
-                      Case{"each_run_starts_at_one", kOrdered, "1. a\ntext\n1. b\n2. c\ntext\n7. d",
-                           "<list=num1 #1> a\ntext\n<list=num1 #1> b\n<list=num1 #2> c\ntext\n"
-                           "<list=num1 #1> d\n"},
-                      Case{"no_space_keeps_typed_text", kOrdered, "1.First\n1.5 kg of flour",
-                           "<list=num1 #1> 1.First\n<list=num1 #2> 1.5 kg of flour\n"},
-                      Case{"leading_spaces_stay", kOrdered, "   1. b", "<list=num1 #1>    b\n"},
-                      Case{"zero", kOrdered, "0. zero", "<list=num1 #1> zero\n"},
-                      Case{"not_items", kOrdered, "10. ten\n\uFF11. full width\n1\n.1 x\n\t1. tab",
-                           "10. ten\n\uFF11. full width\n1\n.1 x\n\\t1. tab\n"},
+                      Case{"empty_paragraphs_keep_a_list_going", kOrdered,
+                           "1. a\n2. b\n\n3. c\n\n1. d",
+                           "<list=num1 #1> a\n<list=num1 #2> b\n\n<list=num1 #3> c\n\n"
+                           "<list=num1 #4> d\n"},
+                      // A list starts at its first typed number, after any other paragraph.
+                      Case{"lists_start_at_the_typed_number", kOrdered,
+                           "3. a\n4. b\ntext\n1. c\n2. d\ntext\n7. e\n9. f",
+                           "<list=num1 #3> a\n<list=num1 #4> b\ntext\n<list=num1 #1> c\n"
+                           "<list=num1 #2> d\ntext\n<list=num1 #7> e\n<list=num1 #8> f\n"},
+                      // What sits inside an item leaves the next item its typed number.
+                      Case{"steps_around_code_blocks", kOrdered,
+                           "1. a\n```\n1. code\n```\n2. b\n   ```\n   x\n   ```\n3. c\n"
+                           "   more about c\n4. d",
+                           "<list=num1 #1> a\n```\n1. code\n```\n<list=num1 #2> b\n"
+                           "   ```\n   x\n   ```\n<list=num1 #3> c\n   more about c\n"
+                           "<list=num1 #4> d\n"},
+                      Case{"multi_digit", kOrdered, "9. nine\n10. ten\n11. eleven\ntext\n10. ten",
+                           "<list=num1 #9> nine\n<list=num1 #10> ten\n<list=num1 #11> eleven\n"
+                           "text\n<list=num1 #10> ten\n"},
+                      Case{"zero", kOrdered, "0. zero", "<list=num1 #0> zero\n"},
+                      Case{"not_items", kOrdered,
+                           "\uFF11. full width\n1\n.1 x\n3.14 \u662F\u5706\u5468\u7387\n"
+                           "2024.06 \u7248\u672C\n0.5 \u79D2\n1.First\n1.\n1234567890. x",
+                           "\uFF11. full width\n1\n.1 x\n3.14 \u662F\u5706\u5468\u7387\n"
+                           "2024.06 \u7248\u672C\n0.5 \u79D2\n1.First\n1.\n1234567890. x\n"},
+                      // Items indented under an item are a list of their own, and the list
+                      // above goes on after them.
+                      Case{"indented_items_are_level_two", kOrdered,
+                           "1. a\n   1. x\n   2. y\n\t5. z\n1. b\n  1. w",
+                           "<list=num1 #1> a\n<list=num1 #1> x\n<list=num1 #2> y\n"
+                           "<list=num1 #3> z\n<list=num1 #2> b\n<list=num1 #1> w\n"},
                       // Numbers typed elsewhere are the writer's text, not item numbers.
                       Case{"numbers_elsewhere_stay", kOrdered,
-                           "1. a\n2. b\nsee step 2. Then\n11. x",
-                           "<list=num1 #1> a\n<list=num1 #2> b\nsee step 2. Then\n11. x\n"},
+                           "1. a\n2. b\nsee step 2. Then",
+                           "<list=num1 #1> a\n<list=num1 #2> b\nsee step 2. Then\n"},
                       Case{"number_inside_an_item_stays", kOrdered, "1. Buy 2. apples",
                            "<list=num1 #1> Buy 2. apples\n"}),
     CaseName);
@@ -107,13 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"other_markers_stay", kTasks, "* [x] done\n-[x] done\n- [y] maybe",
                            "* [x] done\n-[x] done\n- [y] maybe\n"},
                       Case{"mid_paragraph", kTasks, "see - [x] here", "see \u25A0 here\n"},
-                      // In the run the bullet step comes first and takes the marker's dash.
-                      Case{"bullets_before_tasks", kRun,
-                           "- [x] done\n- [ ] open\ntext\n  - [x] nested",
-                           "<ind=18 after=6 list=bullet1> [x] done\n"
-                           "<ind=18 after=6 list=bullet1> [ ] open\n"
-                           "text\n"
-                           "<ind=36 after=6 list=bullet2> [x] nested\n"}),
+                      // With the bullet step before it, as in a run: task items keep their
+                      // dash for this step, and nested ones read nested.
+                      Case{"in_the_run", kRun,
+                           "- [x] done\n- [ ] open\n- plain\ntext\n- a\n  - [x] nested\n"
+                           "\t- [ ] tab\n    - [X] four",
+                           "\u25A0 done\n\u25A1 open\n<ind=18 after=6 list=bullet1> plain\n"
+                           "text\n<ind=18 after=6 list=bullet1> a\n"
+                           "<ind=18> \u25A0 nested\n<ind=18> \u25A1 tab\n<ind=18> \u25A0 four\n"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,9 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"bullets_and_numbers", kRun, "- a\n- b\n\n1. one\n2. two\n- [ ] later",
              "<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n\n"
-             "<list=num1 #1> one\n<list=num1 #2> two\n<ind=18 after=6 list=bullet1> [ ] later\n"},
+             "<list=num1 #1> one\n<list=num1 #2> two\n\u25A1 later\n"},
         // A bullet item whose text begins like an ordered item becomes a numbered one.
-        Case{"bullet_then_number", kRun, "- 1. x", "<after=6 list=num1 #1> x\n"}),
+        Case{"bullet_then_number", kRun, "- 1. x", "<after=6 list=num1 #1> x\n"},
+        Case{"nested_bullets_inside_steps", kRun, "1. a\n   - x\n   - y\n2. b\n    - z\n3. c",
+             "<list=num1 #1> a\n<ind=36 after=6 list=bullet2> x\n"
+             "<ind=36 after=6 list=bullet2> y\n<list=num1 #2> b\n"
+             "<ind=36 after=6 list=bullet2> z\n<list=num1 #3> c\n"}),
     CaseName);
 
 TEST(Bullets, ItemsKeepTheirFormattingAndObjects) {
@@ -170,6 +208,37 @@ TEST(Ordered, WritesTheNumberTemplateLevel) {
   EXPECT_EQ(b.app.galleries().templates[1][0].name, u"");
   ASSERT_EQ(b.doc->numbering.defs.size(), 1u);
   EXPECT_NEAR(b.doc->numbering.defs[0].levels[0].textPosition, 20.98, 0.01);
+}
+
+TEST(Ordered, LevelTwoStandsFurtherIn) {
+  fixture::Bench b("1. a\n   1. b\n2. c");
+  convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
+  auto def = [&](long k) {
+    int numId = b.doc->paraFormats.Get(b.doc->story.MarkAt(k).para).numId;
+    return b.doc->numbering.defs[static_cast<size_t>(b.doc->numbering.FindInstance(numId)->def)]
+        .levels[0];
+  };
+  EXPECT_NEAR(def(0).textPosition, 20.98, 0.01);
+  EXPECT_NEAR(def(1).numberPosition, 20.98, 0.01);
+  EXPECT_NEAR(def(1).textPosition, 41.95, 0.01);
+  EXPECT_NEAR(def(2).textPosition, 20.98, 0.01);
+}
+
+// A heading or a table cell that begins with a number is no item: the number stays.
+TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
+  fixture::Bench b("1. a\n1. Overview\n2. b\n| 1. x | y |\n|---|---|\n| 2. z | w |");
+  b.hostDoc->Paragraphs()->Item(2)->Range()->SetStyle(u"\u6807\u9898 3");
+  convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
+  ASSERT_EQ(b.hostDoc->Tables()->Count(), 1);
+  convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
+  auto lines = b.Lines();
+  EXPECT_EQ(lines[0], "<list=num1 #1> a");
+  EXPECT_EQ(lines[1], "[\u6807\u9898 3] 1. Overview");
+  EXPECT_EQ(lines[2], "<list=num1 #2> b");
+  auto table = b.hostDoc->Tables()->Item(1);
+  EXPECT_EQ(table->Cell(1, 1)->Range()->GetText(), u"1. x");
+  EXPECT_EQ(table->Cell(2, 1)->Range()->GetText(), u"2. z");
+  EXPECT_EQ(b.Messages(), "");
 }
 
 TEST(Ordered, OneListPerRun) {

@@ -358,8 +358,10 @@ std::string Generate(std::mt19937& rng) {
         int items = std::uniform_int_distribution<int>(1, 3)(rng);
         for (int i = 0; i < items; ++i) {
           md += marker + Pieces(rng, 1, 4) + "\n";
-          if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)
-            md += std::string("  ") + marker + Pieces(rng, 1, 3) + "\n";
+          if (std::uniform_int_distribution<int>(0, 2)(rng) == 0)  // nested by 2, 3 or 4
+            md += std::string(static_cast<size_t>(std::uniform_int_distribution<int>(2, 4)(rng)),
+                              ' ') +
+                  marker + Pieces(rng, 1, 3) + "\n";
         }
         break;
       }

@@ -1,6 +1,9 @@
-// Bullet items: "- ", "* " or "+ " at the start of a paragraph (level 1) or after exactly two
-// spaces (level 2). Consecutive items of a level form a run; a run loses its markers and
-// then takes the level's bullet template, left indent and 6 pt space after, as one list.
+// Bullet items: "- ", "* " or "+ " at the start of a paragraph (level 1) or after an indent of
+// two columns or more (level 2): answers indent nested items by two, three or four spaces or a
+// tab, and every such depth reads as the second level. Consecutive items of a level form a
+// run; a run loses its markers and then takes the level's bullet template, left indent and
+// 6 pt space after, as one list. Task items ("- [x] ", "- [ ] ") are left to the task step,
+// which gives them their box symbols in place of a bullet.
 #include <memory>
 
 #include "convert/block/lists.h"
@@ -11,26 +14,53 @@ namespace convert {
 namespace {
 
 struct Level {
-  size_t indent;       // spaces before the marker
+  bool nested;         // level 1 stands at the paragraph's start, level 2 is indented
   int bulletTemplate;  // in the bullet gallery
   float indentInches;
 };
 
-constexpr Level kLevels[] = {{0, 1, 0.25f}, {2, 2, 0.5f}};
+constexpr Level kLevels[] = {{false, 1, 0.25f}, {true, 2, 0.5f}};
 
-// The paragraph's whole text, mark included and nothing trimmed, is `indent` spaces, a
-// marker, a space and anything after.
-bool IsItem(const host::Text& t, size_t indent) {
-  if (t.size() < indent + 2) return false;
-  for (size_t i = 0; i < indent; ++i)
-    if (t[i] != u' ') return false;
-  char16_t m = t[indent];
-  return (m == u'-' || m == u'*' || m == u'+') && t[indent + 1] == u' ';
+// The leading spaces and tabs of `t`: how many characters, and how many columns they span
+// (a tab reaches the next multiple of four).
+struct Indent {
+  size_t chars = 0;
+  size_t columns = 0;
+};
+
+Indent LeadingIndent(const host::Text& t) {
+  Indent in;
+  for (; in.chars < t.size(); ++in.chars) {
+    if (t[in.chars] == u' ')
+      ++in.columns;
+    else if (t[in.chars] == host::kTab)
+      in.columns += 4 - in.columns % 4;
+    else
+      break;
+  }
+  return in;
+}
+
+bool IsTaskBox(const host::Text& t, size_t at) {
+  return t.size() >= at + 4 && t[at] == u'[' && t[at + 2] == u']' && t[at + 3] == u' ' &&
+         (t[at + 1] == u' ' || t[at + 1] == u'x' || t[at + 1] == u'X');
+}
+
+// The paragraph's whole text, mark included and nothing trimmed, is the level's indent, a
+// marker, a space and anything but a task box. One leading space is no indent and no item.
+bool IsItem(const host::Text& t, const Level& level) {
+  Indent in = LeadingIndent(t);
+  if (level.nested ? in.columns < 2 : in.chars != 0) return false;
+  size_t m = in.chars;
+  if (t.size() < m + 2) return false;
+  char16_t c = t[m];
+  return (c == u'-' || c == u'*' || c == u'+') && t[m + 1] == u' ' &&
+         !(c == u'-' && IsTaskBox(t, m + 2));
 }
 
 // What goes before an item's text: the indent, the marker and every space after it.
-size_t MarkerLength(const host::Text& t, size_t indent) {
-  size_t n = indent + 2;
+size_t MarkerLength(const host::Text& t) {
+  size_t n = LeadingIndent(t).chars + 2;
   while (n < t.size() && t[n] == u' ') ++n;
   return n;
 }
@@ -44,7 +74,7 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
   for (long k = 1; k <= n; ++k) {
     auto r = paragraphs->Item(k)->Range();
     host::Text t = r->GetText();
-    long cut = static_cast<long>(MarkerLength(t, level.indent));
+    long cut = static_cast<long>(MarkerLength(t));
     doc.Range(r->Start(), r->Start() + cut)->Delete();
   }
   host::Application& app = doc.Application();
@@ -64,7 +94,7 @@ void Pass(host::Document& doc, const Level& level) {
   for (long i = 1; i <= count; ++i) {
     auto r = paragraphs->Item(i)->Range();
     host::Text t = r->GetText();
-    if (IsItem(t, level.indent) && !LeadIsLiteral(doc, *r, t)) {
+    if (IsItem(t, level) && !LeadIsLiteral(doc, *r, t)) {
       if (run)
         run->SetEnd(r->End());
       else
