@@ -5,6 +5,7 @@
 #include "convert/block/lists.h"
 #include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
+#include "host/text.h"
 #include "model/galleries.h"
 #include "support/fixture.h"
 
@@ -236,8 +237,8 @@ TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
   EXPECT_EQ(lines[1], "[\u6807\u9898 3] 1. Overview");
   EXPECT_EQ(lines[2], "<list=num1 #2> b");
   auto table = b.hostDoc->Tables()->Item(1);
-  EXPECT_EQ(table->Cell(1, 1)->Range()->GetText(), u"1. x");
-  EXPECT_EQ(table->Cell(2, 1)->Range()->GetText(), u"2. z");
+  EXPECT_EQ(host::CellContent(table->Cell(1, 1)->Range()->GetText()), u"1. x");
+  EXPECT_EQ(host::CellContent(table->Cell(2, 1)->Range()->GetText()), u"2. z");
   EXPECT_EQ(b.Messages(), "");
 }
 

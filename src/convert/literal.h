@@ -4,6 +4,7 @@
 // their characters through every later edit, so each step asks the host, never the text.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,6 +51,14 @@ class LiteralIndex {
   explicit LiteralIndex(host::Document& doc, long length);
   bool At(long p);
   bool Any(long start, long end);  // any of [start, end)
+  // Calls f(s, e) for each literal stretch within [start, end), clipped to it; asked in
+  // order of rising start, as At and Any are.
+  template <typename F>
+  void ForEach(long start, long end, F&& f) {
+    Any(start, end);
+    for (size_t k = next_; k < spans_.size() && spans_[k].first < end; ++k)
+      f(std::max(start, spans_[k].first), std::min(end, spans_[k].second));
+  }
 
  private:
   std::vector<std::pair<long, long>> spans_;

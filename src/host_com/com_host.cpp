@@ -1,6 +1,7 @@
 #include "host_com/com_host.h"
 
 #include <ocidl.h>
+#include <algorithm>
 
 #include <atomic>
 #include <string>
@@ -114,6 +115,10 @@ class ComStyle : public host::Style, public ComObject {
   host::Text NameLocal() override { return d_.GetText(L"NameLocal"); }
 };
 
+// Edits that can move text, made through any object of this host: what the literal marks'
+// places were last read against.
+long long gEdits = 0;
+
 class ComReplacement : public host::Replacement, public ComObject {
  public:
   using ComObject::ComObject;
@@ -140,6 +145,7 @@ class ComFind : public host::Find, public ComObject {
   }
   bool Execute(int replace) override {
     if (replace == host::wdReplaceNone) return d_.Call(L"Execute").AsBool();
+    ++gEdits;
     // Replace is the eleventh argument: FindText, MatchCase, MatchWholeWord, MatchWildcards,
     // MatchSoundsLike, MatchAllWordForms, Forward, Wrap, Format and ReplaceWith stay as set.
     std::vector<V> args(10, M());
@@ -234,7 +240,10 @@ class ComRow : public host::Row, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
-  void Delete() override { d_.Call(L"Delete"); }
+  void Delete() override {
+    ++gEdits;
+    d_.Call(L"Delete");
+  }
 };
 
 class ComRows : public ComCollection<host::Rows, ComRow> {
@@ -283,6 +292,7 @@ class ComInlineShapes : public host::InlineShapes, public ComObject {
   long Count() override { return d_.GetLong(L"Count"); }
   std::shared_ptr<host::InlineShape> AddPicture(const host::Text& fileName, bool linkToFile,
                                                 bool saveWithDocument) override {
+    ++gEdits;
     return Wrap<ComInlineShape>(
         d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
   }
@@ -305,6 +315,7 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
                                        std::optional<host::Text> tip,
                                        std::optional<host::Text> shown,
                                        std::optional<host::Text> target) override {
+    ++gEdits;
     return Wrap<ComHyperlink>(d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub),
                                               Opt(tip), Opt(shown), Opt(target)}));
   }
@@ -341,7 +352,10 @@ class ComRange : public host::Range, public ComObject {
   void SetStart(long v) override { d_.Put(L"Start", V::Long(v)); }
   void SetEnd(long v) override { d_.Put(L"End", V::Long(v)); }
   host::Text GetText() override { return d_.GetText(L"Text"); }
-  void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
+  void SetText(const host::Text& v) override {
+    ++gEdits;
+    d_.Put(L"Text", T(v));
+  }
   std::shared_ptr<host::Font> Font() override { return Wrap<ComFont>(d_.Obj(L"Font")); }
   std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override {
     return Wrap<ComParagraphFormat>(d_.Obj(L"ParagraphFormat"));
@@ -378,11 +392,16 @@ class ComRange : public host::Range, public ComObject {
     return d_.Call(L"MoveEnd", {V::Long(unit), V::Long(count)}).AsLong();
   }
   long Delete() override {
+    ++gEdits;
     V r = d_.Call(L"Delete");
     return r.get()->vt == VT_EMPTY ? 0 : r.AsLong();
   }
-  void InsertAfter(const host::Text& v) override { d_.Call(L"InsertAfter", {T(v)}); }
+  void InsertAfter(const host::Text& v) override {
+    ++gEdits;
+    d_.Call(L"InsertAfter", {T(v)});
+  }
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& a) override {
+    ++gEdits;
     // AutoFitBehavior is the fifteenth argument; the eleven between stay omitted.
     std::vector<V> args = {Opt(a.Separator), Opt(a.NumRows), Opt(a.NumColumns)};
     if (a.AutoFitBehavior) {
@@ -395,6 +414,7 @@ class ComRange : public host::Range, public ComObject {
     return Wrap<ComTable>(Disp(t));
   }
   void InsertEquation(const std::string& omml, bool display) override {
+    ++gEdits;
     d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))});
   }
 };
@@ -622,8 +642,47 @@ class ComDocument : public host::Document, public ComObject {
     return Wrap<ComHyperlinks>(d_.Obj(L"Hyperlinks"));
   }
   std::shared_ptr<host::Tables> Tables() override { return Wrap<ComTables>(d_.Obj(L"Tables")); }
+  // Literal marks as live ranges of the host's, whose places are asked of it once per edit
+  // made through this host rather than once per question: a paragraph walk asks for every
+  // candidate paragraph, and each place is two calls across the process boundary.
+  void MarkLiteral(long start, long end) override {
+    if (end <= start) return;
+    literals_.push_back(Range(start, end));
+    placesAt_ = -1;
+  }
+  std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override {
+    std::vector<std::pair<long, long>> out;
+    for (auto [s, e] : Places()) {
+      s = std::max(start, s);
+      e = std::min(end, e);
+      if (s < e) out.emplace_back(s, e);
+    }
+    return out;
+  }
+  bool HasLiteral(long start, long end) override {
+    for (auto [s, e] : Places())
+      if (s < end && start < e) return true;
+    return false;
+  }
+  void ClearLiterals() override {
+    literals_.clear();
+    places_.clear();
+    placesAt_ = -1;
+  }
 
  private:
+  const std::vector<std::pair<long, long>>& Places() {
+    if (placesAt_ != gEdits) {
+      places_.clear();
+      for (const auto& r : literals_) places_.emplace_back(r->Start(), r->End());
+      std::sort(places_.begin(), places_.end());
+      placesAt_ = gEdits;
+    }
+    return places_;
+  }
+  std::vector<std::shared_ptr<host::Range>> literals_;
+  std::vector<std::pair<long, long>> places_;
+  long long placesAt_ = -1;
   host::Application& app_;
 };
 

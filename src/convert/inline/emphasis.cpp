@@ -41,8 +41,9 @@ void Convert(host::Document& doc, Context& ctx, const Emphasis& e) {
       std::u16string_view para(text.data() + start, static_cast<size_t>(end - start));
       if (HasMarkerChar(para)) {
         blocked.assign(para.size(), 0);
-        for (long p = start; p < end; ++p)
-          if (literal.At(p)) blocked[static_cast<size_t>(p - start)] = 1;
+        literal.ForEach(start, end, [&](long s, long e) {
+          for (long p = s; p < e; ++p) blocked[static_cast<size_t>(p - start)] = 1;
+        });
         BlockAddresses(para, blocked);
         for (const EmphasisPair& pair : PairDelimiters(para, blocked)) {
           if (!e.takes(pair)) continue;
