@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "host/host.h"
@@ -12,9 +13,14 @@ namespace convert {
 
 constexpr const char* kTitle = "Vantrel";
 
+struct EmphasisPairs;  // convert/inline/emphasis.cpp
+
 struct Context {
   platform::Services& services;
   std::string addinFolder;  // the folder of the add-in's library, ending in a separator
+  // The emphasis markers as the first emphasis step of the run paired them, kept for the
+  // steps after it.
+  std::shared_ptr<EmphasisPairs> emphasisPairs = nullptr;
 };
 
 using Routine = void (*)(host::Document&, Context&);

@@ -24,40 +24,79 @@ bool HasMarkerChar(std::u16string_view s) {
   return false;
 }
 
-// Reads the document once, pairs the markers of each paragraph, deletes the markers of the
-// pairs this member takes (from the end backwards, one marker at a time, so the text
-// between keeps its formatting, pictures and fields) and formats what they enclosed.
+}  // namespace
+
+// The pairs of the whole document, in document positions. The emphasis steps run one after
+// another with nothing else editing between them, so the markers are paired once, as a
+// reader pairs them, and each step takes its kind and moves the rest past its deletions.
+struct EmphasisPairs {
+  long length = -1;  // the document's length the positions hold for
+  std::vector<EmphasisPair> pairs;
+};
+
+namespace {
+
+std::vector<EmphasisPair> PairDocument(host::Document& doc) {
+  const host::Text text = doc.Content()->GetText();
+  const long length = static_cast<long>(text.size());
+  LiteralIndex literal(doc, length);
+  std::vector<EmphasisPair> out;
+  std::vector<uint8_t> blocked;
+  for (long start = 0; start < length;) {
+    long end = start;
+    while (end < length && text[static_cast<size_t>(end)] != host::kParagraphMark) ++end;
+    std::u16string_view para(text.data() + start, static_cast<size_t>(end - start));
+    if (HasMarkerChar(para)) {
+      blocked.assign(para.size(), 0);
+      literal.ForEach(start, end, [&](long s, long e) {
+        for (long p = s; p < e; ++p) blocked[static_cast<size_t>(p - start)] = 1;
+      });
+      BlockAddresses(para, blocked);
+      for (EmphasisPair pair : PairDelimiters(para, blocked)) {
+        pair.open += start;
+        pair.close += start;
+        out.push_back(pair);
+      }
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+// Deletes the markers of the pairs this member takes (from the end backwards, one marker at
+// a time, so the text between keeps its formatting, pictures and fields) and formats what
+// they enclosed. A pair of three that bold takes leaves a pair of one for italic.
 void Convert(host::Document& doc, Context& ctx, const Emphasis& e) {
   TrapAs(ctx, e.errorName, [&] {
-    const host::Text text = doc.Content()->GetText();
-    const long length = static_cast<long>(text.size());
-    LiteralIndex literal(doc, length);
+    auto& cache = ctx.emphasisPairs;
+    long length = doc.Content()->End();
+    if (!cache || cache->length != length) {
+      cache = std::make_shared<EmphasisPairs>();
+      cache->pairs = PairDocument(doc);
+    }
+    cache->length = -1;  // until this step is through
     Deletions deletions;
     std::vector<Span> spans;
-    std::vector<uint8_t> blocked;
-    for (long start = 0; start < length;) {
-      long end = start;
-      while (end < length && text[static_cast<size_t>(end)] != host::kParagraphMark) ++end;
-      std::u16string_view para(text.data() + start, static_cast<size_t>(end - start));
-      if (HasMarkerChar(para)) {
-        blocked.assign(para.size(), 0);
-        literal.ForEach(start, end, [&](long s, long e) {
-          for (long p = s; p < e; ++p) blocked[static_cast<size_t>(p - start)] = 1;
-        });
-        BlockAddresses(para, blocked);
-        for (const EmphasisPair& pair : PairDelimiters(para, blocked)) {
-          if (!e.takes(pair)) continue;
-          long open = start + pair.open + pair.count - e.cut;
-          long close = start + pair.close;
-          deletions.Add(open, e.cut);
-          deletions.Add(close, e.cut);
-          spans.push_back({open + e.cut, close});
-        }
+    std::vector<EmphasisPair> rest;
+    for (const EmphasisPair& pair : cache->pairs) {
+      if (!e.takes(pair)) {
+        rest.push_back(pair);
+        continue;
       }
-      start = end + 1;
+      long open = pair.open + pair.count - e.cut;
+      deletions.Add(open, e.cut);
+      deletions.Add(pair.close, e.cut);
+      spans.push_back({open + e.cut, pair.close});
+      if (pair.count > e.cut)
+        rest.push_back({pair.open, pair.close + e.cut, pair.count - e.cut, pair.ch});
     }
-    if (deletions.Empty()) return;
-    deletions.Apply(doc);
+    if (!deletions.Empty()) deletions.Apply(doc);
+    for (EmphasisPair& p : rest) {
+      p.open = deletions.NewPosition(p.open);
+      p.close = deletions.NewPosition(p.close);
+    }
+    cache->pairs = std::move(rest);
+    cache->length = doc.Content()->End();
     for (const Span& s : spans) {
       long a = deletions.NewPosition(s.start), b = deletions.NewPosition(s.end);
       if (b <= a) continue;

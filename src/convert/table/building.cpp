@@ -204,7 +204,18 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     ps = pe + 1;
   }
   newLength = n - removed + added;
-  return edits;
+  // Edits come in the order of the text; those that meet (the blanks round a bar and the
+  // bar, a row's last blanks and its end) become one, so a row costs an edit per cell.
+  std::vector<Edit> joined;
+  for (Edit& e : edits) {
+    if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
+      joined.back().length += e.length;
+      joined.back().with += e.with;
+    } else {
+      joined.push_back(std::move(e));
+    }
+  }
+  return joined;
 }
 
 }  // namespace
