@@ -3,6 +3,7 @@
 // only their marker, and a whole run over generated answers keeps the same visible text as a
 // CommonMark renderer (cmark-gfm) shows for them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -198,7 +199,9 @@ TEST(LiteralRun, MarksFollowEdits) {
 // ---- The same visible text as a CommonMark renderer ----------------------------------
 
 std::string Cmark(const std::string& md) {
-  std::filesystem::path in = std::filesystem::temp_directory_path() / "vantrel-cmark-in.md";
+  // One file per process: ctest runs the tests of this file side by side.
+  std::filesystem::path in = std::filesystem::temp_directory_path() /
+                             ("vantrel-cmark-in-" + std::to_string(getpid()) + ".md");
   {
     std::ofstream f(in, std::ios::binary);
     f << md;
@@ -211,6 +214,8 @@ std::string Cmark(const std::string& md) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
   }
+  std::error_code ignored;
+  std::filesystem::remove(in, ignored);
   return out;
 }
 
