@@ -13,19 +13,6 @@ namespace platform {
 
 namespace {
 
-std::string ErrorText(DWORD err) {
-  wchar_t* msg = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-  std::wstring text = n && msg ? std::wstring(msg, n) : L"";
-  if (msg) LocalFree(msg);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-    text.pop_back();
-  if (text.empty()) return "文件错误 " + std::to_string(err);
-  return win::Narrow(text);
-}
-
 std::string TempName(const std::string& path) {
   static std::atomic<unsigned> counter{0};
   size_t slash = path.find_last_of("\\/");
@@ -34,7 +21,8 @@ std::string TempName(const std::string& path) {
   // The destination's extension comes last again: a word processor inserting the picture
   // from this file may judge its format by the name.
   size_t dot = base.rfind('.');
-  std::string ext = dot != std::string::npos && dot > 0 && base.size() - dot <= 8 ? base.substr(dot) : "";
+  std::string ext =
+      dot != std::string::npos && dot > 0 && base.size() - dot <= 8 ? base.substr(dot) : "";
   return dir + "~" + base + ".vantrel-" + std::to_string(GetCurrentProcessId()) + "-" +
          std::to_string(counter++) + ".tmp" + ext;
 }
@@ -52,7 +40,7 @@ std::string WriteTempBeside(const std::string& path, std::string_view bytes, std
     f = CreateFileW(win::Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-      return ErrorText(GetLastError());
+      return win::ErrorText(GetLastError());
   }
   if (f == INVALID_HANDLE_VALUE) return "cannot create a temporary file";
   DWORD err = 0;
@@ -70,7 +58,7 @@ std::string WriteTempBeside(const std::string& path, std::string_view bytes, std
   if (!CloseHandle(f) && !err) err = GetLastError();
   if (err) {
     DeleteFileW(win::Wide(name).c_str());
-    return ErrorText(err);
+    return win::ErrorText(err);
   }
   temp = std::move(name);
   return {};
@@ -82,14 +70,14 @@ std::string ReplaceWith(const std::string& temp, const std::string& path) {
     return {};
   DWORD err = GetLastError();
   DeleteFileW(win::Wide(temp).c_str());
-  return ErrorText(err);
+  return win::ErrorText(err);
 }
 
 std::string NotAPlainFile(const std::string& path) {
   DWORD attrs = GetFileAttributesW(win::Wide(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) {
     DWORD err = GetLastError();
-    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? "" : ErrorText(err);
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? "" : win::ErrorText(err);
   }
   return attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)
              ? "不是普通文件"

@@ -12,19 +12,6 @@ namespace platform {
 
 namespace {
 
-std::string LastErrorText(DWORD err) {
-  wchar_t* msg = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-  std::wstring text = n && msg ? std::wstring(msg, n) : L"";
-  if (msg) LocalFree(msg);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-    text.pop_back();
-  if (text.empty()) return "文件错误 " + std::to_string(err);
-  return win::Narrow(text);
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
@@ -44,7 +31,7 @@ std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
   if (path.empty() || path.find('\0') != std::string::npos) return "文件名无效";
   HANDLE f = CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return LastErrorText(GetLastError());
+  if (f == INVALID_HANDLE_VALUE) return win::ErrorText(GetLastError());
   size_t done = 0;
   DWORD err = 0;
   while (done < bytes.size()) {
@@ -58,7 +45,7 @@ std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
   }
   if (!CloseHandle(f) && err == 0) err = GetLastError();
   if (done != bytes.size() && err == 0) err = ERROR_WRITE_FAULT;
-  return err ? LastErrorText(err) : std::string();
+  return err ? win::ErrorText(err) : std::string();
 }
 
 std::string ResolvePath(const std::string& folder, const std::string& path) {

@@ -16,7 +16,9 @@ char16_t LocaleChar(LCTYPE type) {
 
 }  // namespace
 
-RawSeparators ReadSeparators() { return {LocaleChar(LOCALE_SDECIMAL), LocaleChar(LOCALE_STHOUSAND)}; }
+RawSeparators ReadSeparators() {
+  return {LocaleChar(LOCALE_SDECIMAL), LocaleChar(LOCALE_STHOUSAND)};
+}
 
 int CodePageBytes(char16_t c) {
   wchar_t in = static_cast<wchar_t>(c);

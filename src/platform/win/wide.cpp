@@ -22,4 +22,17 @@ std::string Narrow(std::wstring_view utf16) {
   return out;
 }
 
+std::string ErrorText(unsigned long err) {
+  wchar_t* msg = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+  std::wstring text = n && msg ? std::wstring(msg, n) : L"";
+  if (msg) LocalFree(msg);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+    text.pop_back();
+  if (text.empty()) return "文件错误 " + std::to_string(err);
+  return Narrow(text);
+}
+
 }  // namespace platform::win

@@ -9,5 +9,7 @@ namespace platform::win {
 
 std::wstring Wide(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+// The system's text for a Windows error code, in UTF-8; "文件错误 N" when it has none.
+std::string ErrorText(unsigned long err);
 
 }  // namespace platform::win
