@@ -2,7 +2,9 @@
 
 #include <olectl.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "host/host.h"
 #include "host/text.h"
@@ -22,6 +24,7 @@ std::map<std::string, std::map<std::wstring, DISPID>>& Numbering() {
 }
 long gLookups = 0;
 long gCalls = 0;
+std::map<std::pair<std::string, DISPID>, long> gCallsByMember;
 
 std::wstring Lower(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(towlower(c));
@@ -219,6 +222,7 @@ HRESULT STDMETHODCALLTYPE DispObject::Invoke(DISPID id, REFIID, LCID, WORD flags
                                              DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
                                              UINT*) {
   ++gCalls;
+  ++gCallsByMember[{type_, id}];
   auto it = members_.find(id);
   if (it == members_.end()) return DISP_E_MEMBERNOTFOUND;
   if (result) VariantInit(result);
@@ -272,6 +276,18 @@ std::vector<IDispatch*> DispObject::Sinks() const {
 }
 long DispObject::Lookups() { return gLookups; }
 long DispObject::Calls() { return gCalls; }
+std::vector<std::pair<std::string, long>> DispObject::CallsByMember() {
+  std::vector<std::pair<std::string, long>> out;
+  for (auto& [key, n] : gCallsByMember) {
+    std::string name = "?";
+    for (auto& [member, id] : Numbering()[key.first])
+      if (id == key.second) name = platform::win::Narrow(member);
+    out.push_back({key.first + "." + name, n});
+  }
+  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.second > b.second; });
+  return out;
+}
+void DispObject::ForgetCallsByMember() { gCallsByMember.clear(); }
 
 DispObject* Ours(IDispatch* p) {
   void* out = nullptr;

@@ -93,6 +93,9 @@ class DispObject : public IDispatch, public IConnectionPointContainer {
   // Calls (Invoke) served, over all objects: what a conversion costs in crossings of the
   // COM boundary.
   static long Calls();
+  // The calls served so far by kind of object and member ("Range.Text"), most first.
+  static std::vector<std::pair<std::string, long>> CallsByMember();
+  static void ForgetCallsByMember();
 
  private:
   class Point;

@@ -588,10 +588,16 @@ int wmain(int argc, wchar_t** argv) {
         text += "## Part " + std::to_string(k) + "\nSome **bold** and *italic* text with `code` " +
                 "in it.\n- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
       long calls = 0;
+      testhost::DispObject::ForgetCallsByMember();
       std::string dump = RunThroughCom(text, &calls).first;
       long paragraphs = static_cast<long>(std::count(dump.begin(), dump.end(), '\n')) + 1;
       std::printf("   %6ld paragraphs: %9ld calls, %.2f per paragraph\n", paragraphs, calls,
                   static_cast<double>(calls) / static_cast<double>(paragraphs));
+      if (i + 1 == argc) {  // where the largest document's calls go
+        auto members = testhost::DispObject::CallsByMember();
+        for (size_t m = 0; m < members.size() && m < 10; ++m)
+          std::printf("         %-28s %9ld\n", members[m].first.c_str(), members[m].second);
+      }
     }
   } else if (mode == "dump") {
     // The result through COM, for reading by eye.
