@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -115,9 +116,180 @@ class ComStyle : public host::Style, public ComObject {
   host::Text NameLocal() override { return d_.GetText(L"NameLocal"); }
 };
 
-// Edits that can move text, made through any object of this host: what the literal marks'
-// places were last read against.
-long long gEdits = 0;
+// The places of one document's literal marks (live ranges of the host's), kept here so that
+// a question costs no call across the process boundary, and brought up to date as each edit
+// is made through this host: where the edited range says where it was and where its text
+// ends now, the marks before it stay, those after it move by the difference (one addition
+// to a Fenwick tree of shifts) and only the marks it touched are asked again. Any other
+// edit has every mark asked again at the next question. A walk that edits paragraph after
+// paragraph so costs the marks a few calls per edit, not two calls per mark.
+class MarkPlaces {
+ public:
+  // `length` reads the length of the document's text from the host.
+  explicit MarkPlaces(std::function<long()> length);
+  ~MarkPlaces();
+  MarkPlaces(const MarkPlaces&) = delete;
+  MarkPlaces& operator=(const MarkPlaces&) = delete;
+
+  void Add(std::shared_ptr<host::Range> r) {
+    ranges_.push_back(std::move(r));
+    stale_ = true;
+  }
+  void Clear() {
+    ranges_.clear();
+    start_.clear();
+    end_.clear();
+    shift_.clear();
+    stale_ = false;
+  }
+  size_t Count() const { return ranges_.size(); }
+  long Length() const { return length_(); }
+  void Unknown() { stale_ = true; }
+  // An edit of what was [start, oldEnd), whose text now ends at newEnd.
+  void Edited(long start, long oldEnd, long newEnd) {
+    if (stale_ || ranges_.empty()) return;
+    size_t k = FirstEndingAfter(start - 1), j = k;
+    for (; j < ranges_.size() && Start(j) <= oldEnd; ++j) {
+    }
+    if (newEnd != oldEnd) Shift(j, newEnd - oldEnd);
+    for (; k < j; ++k) {  // touched: where the host says, less the shift the tree adds
+      long base = Shifted(k);
+      start_[k] = ranges_[k]->Start() - base;
+      end_[k] = ranges_[k]->End() - base;
+    }
+  }
+  bool Any(long start, long end) {
+    Fresh();
+    size_t k = FirstEndingAfter(start);
+    return k < ranges_.size() && Start(k) < end;
+  }
+  std::vector<std::pair<long, long>> Spans(long start, long end) {
+    Fresh();
+    std::vector<std::pair<long, long>> out;
+    for (size_t k = FirstEndingAfter(start); k < ranges_.size() && Start(k) < end; ++k) {
+      long s = std::max(start, Start(k)), e = std::min(end, End(k));
+      if (s < e) out.emplace_back(s, e);
+    }
+    return out;
+  }
+
+ private:
+  void Fresh() {
+    if (!stale_) return;
+    std::vector<std::pair<std::pair<long, long>, size_t>> order;
+    for (size_t k = 0; k < ranges_.size(); ++k)
+      order.push_back({{ranges_[k]->Start(), ranges_[k]->End()}, k});
+    std::sort(order.begin(), order.end());
+    std::vector<std::shared_ptr<host::Range>> ranges;
+    start_.clear();
+    end_.clear();
+    for (auto& [place, k] : order) {
+      ranges.push_back(ranges_[k]);
+      start_.push_back(place.first);
+      end_.push_back(place.second);
+    }
+    ranges_ = std::move(ranges);
+    shift_.assign(ranges_.size() + 1, 0);
+    stale_ = false;
+  }
+  long Shifted(size_t k) const {
+    long sum = 0;
+    for (size_t i = k + 1; i > 0; i -= i & (~i + 1)) sum += shift_[i];
+    return sum;
+  }
+  void Shift(size_t from, long delta) {  // every mark from `from` on
+    for (size_t i = from + 1; i < shift_.size(); i += i & (~i + 1)) shift_[i] += delta;
+  }
+  long Start(size_t k) const { return start_[k] + Shifted(k); }
+  long End(size_t k) const { return end_[k] + Shifted(k); }
+  // The first mark ending after p (marks do not overlap, so their ends rise too).
+  size_t FirstEndingAfter(long p) const {
+    size_t lo = 0, hi = ranges_.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (End(mid) > p)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+
+  std::function<long()> length_;
+  std::vector<std::shared_ptr<host::Range>> ranges_;  // in document order once fresh
+  std::vector<long> start_, end_;                     // places less the tree's shift
+  std::vector<long> shift_;                           // Fenwick tree, from 1
+  bool stale_ = false;
+};
+
+// The mark places of the documents alive, told of every edit made through this host.
+std::vector<MarkPlaces*>& LivePlaces() {
+  static std::vector<MarkPlaces*> live;
+  return live;
+}
+MarkPlaces::MarkPlaces(std::function<long()> length) : length_(std::move(length)) {
+  LivePlaces().push_back(this);
+}
+MarkPlaces::~MarkPlaces() {
+  auto& live = LivePlaces();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void UnknownEdit() {
+  for (MarkPlaces* p : LivePlaces()) p->Unknown();
+}
+
+// Runs `edit`, which changes the text of `range` only, telling the mark places where it
+// did: the range covers the new text afterwards (a deleted one is collapsed). Measuring
+// costs three calls; below a few marks, asking them all again costs less.
+MarkPlaces* Measurer() {
+  MarkPlaces* most = nullptr;
+  for (MarkPlaces* p : LivePlaces())
+    if (!most || p->Count() > most->Count()) most = p;
+  return most && most->Count() >= 4 ? most : nullptr;
+}
+template <typename F>
+void MeasuredEdit(const Disp& range, F&& edit) {
+  if (!Measurer()) {
+    UnknownEdit();
+    edit();
+    return;
+  }
+  long start = range.GetLong(L"Start"), oldEnd = range.GetLong(L"End");
+  long newEnd;
+  try {
+    edit();
+    newEnd = range.GetLong(L"End");
+  } catch (...) {
+    UnknownEdit();  // what changed, if anything, is not known
+    throw;
+  }
+  for (MarkPlaces* p : LivePlaces()) p->Edited(start, oldEnd, newEnd);
+}
+// The same for an edit that may reach past the range to the end of its last paragraph (a
+// table made or a row deleted): how much the text grew comes from the document's length,
+// and `endAfter` says where the edited stretch ends afterwards.
+template <typename F, typename G>
+void MeasuredBlockEdit(const Disp& range, F&& edit, G&& endAfter) {
+  MarkPlaces* measurer = Measurer();
+  if (!measurer) {
+    UnknownEdit();
+    edit();
+    return;
+  }
+  long start = range.GetLong(L"Start"), oldEnd = range.GetLong(L"End");
+  long before = measurer->Length();
+  long delta, newEnd;
+  try {
+    edit();
+    delta = measurer->Length() - before;
+    newEnd = std::max(endAfter(), oldEnd + delta);
+  } catch (...) {
+    UnknownEdit();
+    throw;
+  }
+  for (MarkPlaces* p : LivePlaces()) p->Edited(start, newEnd - delta, newEnd);
+}
 
 class ComReplacement : public host::Replacement, public ComObject {
  public:
@@ -145,7 +317,7 @@ class ComFind : public host::Find, public ComObject {
   }
   bool Execute(int replace) override {
     if (replace == host::wdReplaceNone) return d_.Call(L"Execute").AsBool();
-    ++gEdits;
+    UnknownEdit();
     // Replace is the eleventh argument: FindText, MatchCase, MatchWholeWord, MatchWildcards,
     // MatchSoundsLike, MatchAllWordForms, Forward, Wrap, Format and ReplaceWith stay as set.
     std::vector<V> args(10, M());
@@ -241,8 +413,14 @@ class ComRow : public host::Row, public ComObject {
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
   void Delete() override {
-    ++gEdits;
-    d_.Call(L"Delete");
+    if (!Measurer()) {
+      UnknownEdit();
+      d_.Call(L"Delete");
+      return;
+    }
+    Disp range = d_.Obj(L"Range");
+    long start = range.GetLong(L"Start");
+    MeasuredBlockEdit(range, [&] { d_.Call(L"Delete"); }, [&] { return start; });
   }
 };
 
@@ -292,7 +470,7 @@ class ComInlineShapes : public host::InlineShapes, public ComObject {
   long Count() override { return d_.GetLong(L"Count"); }
   std::shared_ptr<host::InlineShape> AddPicture(const host::Text& fileName, bool linkToFile,
                                                 bool saveWithDocument) override {
-    ++gEdits;
+    UnknownEdit();
     return Wrap<ComInlineShape>(
         d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
   }
@@ -315,7 +493,7 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
                                        std::optional<host::Text> tip,
                                        std::optional<host::Text> shown,
                                        std::optional<host::Text> target) override {
-    ++gEdits;
+    UnknownEdit();
     return Wrap<ComHyperlink>(d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub),
                                               Opt(tip), Opt(shown), Opt(target)}));
   }
@@ -353,8 +531,7 @@ class ComRange : public host::Range, public ComObject {
   void SetEnd(long v) override { d_.Put(L"End", V::Long(v)); }
   host::Text GetText() override { return d_.GetText(L"Text"); }
   void SetText(const host::Text& v) override {
-    ++gEdits;
-    d_.Put(L"Text", T(v));
+    MeasuredEdit(d_, [&] { d_.Put(L"Text", T(v)); });
   }
   std::shared_ptr<host::Font> Font() override { return Wrap<ComFont>(d_.Obj(L"Font")); }
   std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override {
@@ -392,29 +569,35 @@ class ComRange : public host::Range, public ComObject {
     return d_.Call(L"MoveEnd", {V::Long(unit), V::Long(count)}).AsLong();
   }
   long Delete() override {
-    ++gEdits;
-    V r = d_.Call(L"Delete");
+    V r;
+    MeasuredEdit(d_, [&] { r = d_.Call(L"Delete"); });
     return r.get()->vt == VT_EMPTY ? 0 : r.AsLong();
   }
   void InsertAfter(const host::Text& v) override {
-    ++gEdits;
-    d_.Call(L"InsertAfter", {T(v)});
+    MeasuredEdit(d_, [&] { d_.Call(L"InsertAfter", {T(v)}); });
   }
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& a) override {
-    ++gEdits;
     // AutoFitBehavior is the fifteenth argument; the eleven between stay omitted.
     std::vector<V> args = {Opt(a.Separator), Opt(a.NumRows), Opt(a.NumColumns)};
     if (a.AutoFitBehavior) {
       args.resize(14, M());
       args.push_back(V::Long(*a.AutoFitBehavior));
     }
-    V r = d_.Call(L"ConvertToTable", args);
-    IDispatch* t = r.AsObject();
-    if (!t) throw host::Error("ConvertToTable 没有返回表格");
-    return Wrap<ComTable>(Disp(t));
+    Disp table;
+    // The table takes the range's place: what followed it now follows the table.
+    MeasuredBlockEdit(
+        d_,
+        [&] {
+          V r = d_.Call(L"ConvertToTable", args);
+          IDispatch* t = r.AsObject();
+          if (!t) throw host::Error("ConvertToTable 没有返回表格");
+          table = Disp(t);
+        },
+        [&] { return table.Obj(L"Range").GetLong(L"End"); });
+    return Wrap<ComTable>(table);
   }
   void InsertEquation(const std::string& omml, bool display) override {
-    ++gEdits;
+    UnknownEdit();
     d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))});
   }
 };
@@ -629,7 +812,10 @@ class ComBars : public host::CommandBars, public ComObject {
 
 class ComDocument : public host::Document, public ComObject {
  public:
-  ComDocument(Disp d, host::Application& app) : ComObject(std::move(d)), app_(app) {}
+  ComDocument(Disp d, host::Application& app)
+      : ComObject(std::move(d)),
+        app_(app),
+        marks_([this] { return d_.Obj(L"Content").GetLong(L"End"); }) {}
   host::Application& Application() override { return app_; }
   std::shared_ptr<host::Range> Content() override { return WrapRange(d_.Obj(L"Content")); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override {
@@ -642,48 +828,19 @@ class ComDocument : public host::Document, public ComObject {
     return Wrap<ComHyperlinks>(d_.Obj(L"Hyperlinks"));
   }
   std::shared_ptr<host::Tables> Tables() override { return Wrap<ComTables>(d_.Obj(L"Tables")); }
-  // Literal marks as live ranges of the host's, whose places are asked of it once per edit
-  // made through this host rather than once per question: a paragraph walk asks for every
-  // candidate paragraph, and each place is two calls across the process boundary.
+  // Literal marks as live ranges of the host's, their places kept by MarkPlaces.
   void MarkLiteral(long start, long end) override {
-    if (end <= start) return;
-    literals_.push_back(Range(start, end));
-    placesAt_ = -1;
+    if (end > start) marks_.Add(Range(start, end));
   }
   std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override {
-    std::vector<std::pair<long, long>> out;
-    for (auto [s, e] : Places()) {
-      s = std::max(start, s);
-      e = std::min(end, e);
-      if (s < e) out.emplace_back(s, e);
-    }
-    return out;
+    return marks_.Spans(start, end);
   }
-  bool HasLiteral(long start, long end) override {
-    for (auto [s, e] : Places())
-      if (s < end && start < e) return true;
-    return false;
-  }
-  void ClearLiterals() override {
-    literals_.clear();
-    places_.clear();
-    placesAt_ = -1;
-  }
+  bool HasLiteral(long start, long end) override { return marks_.Any(start, end); }
+  void ClearLiterals() override { marks_.Clear(); }
 
  private:
-  const std::vector<std::pair<long, long>>& Places() {
-    if (placesAt_ != gEdits) {
-      places_.clear();
-      for (const auto& r : literals_) places_.emplace_back(r->Start(), r->End());
-      std::sort(places_.begin(), places_.end());
-      placesAt_ = gEdits;
-    }
-    return places_;
-  }
-  std::vector<std::shared_ptr<host::Range>> literals_;
-  std::vector<std::pair<long, long>> places_;
-  long long placesAt_ = -1;
   host::Application& app_;
+  MarkPlaces marks_;
 };
 
 class ComApplication : public host::Application, public ComObject {

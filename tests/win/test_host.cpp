@@ -590,6 +590,16 @@ int wmain(int argc, wchar_t** argv) {
       long calls = 0;
       testhost::DispObject::ForgetCallsByMember();
       std::string dump = RunThroughCom(text, &calls).first;
+      std::string direct = RunDirect(text).first;
+      CHECK(dump == direct);
+      if (dump != direct && std::getenv("VANTREL_DUMP_DIFF")) {
+        std::FILE* a = std::fopen("com.txt", "wb");
+        std::fputs(dump.c_str(), a);
+        std::fclose(a);
+        a = std::fopen("direct.txt", "wb");
+        std::fputs(direct.c_str(), a);
+        std::fclose(a);
+      }
       long paragraphs = static_cast<long>(std::count(dump.begin(), dump.end(), '\n')) + 1;
       std::printf("   %6ld paragraphs: %9ld calls, %.2f per paragraph\n", paragraphs, calls,
                   static_cast<double>(calls) / static_cast<double>(paragraphs));
