@@ -108,6 +108,33 @@ void MarkCode(host::Document& doc) {
   for (const Span& s : code.inlines) doc.MarkLiteral(s.start, s.end);
 }
 
+MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {
+  MarkedCodeSpans out;
+  const auto spans = doc.LiteralSpans(0, static_cast<long>(text.size()));
+  for (auto [s, e] : spans) {
+    size_t open = BacktickRun(text, static_cast<size_t>(s));
+    if (open == 0) continue;
+    // Still closed by its own run: nothing but back-ticks and what they hold is marked.
+    size_t close = 0;
+    while (close < static_cast<size_t>(e - s) && text[static_cast<size_t>(e) - 1 - close] == u'`')
+      ++close;
+    if (open >= 3 && close >= 3)
+      out.blocks.push_back({s, e});
+    else if (open < 3 && close == open && static_cast<size_t>(e - s) >= 2 * open)
+      out.inlines.push_back({s, e});
+  }
+  // A fence outside the marks is one no other fence closed.
+  size_t k = 0;
+  for (size_t i = text.find(u'`'); i != std::u16string_view::npos && !out.unpairedFence;) {
+    size_t run = BacktickRun(text, i);
+    while (k < spans.size() && spans[k].second <= static_cast<long>(i)) ++k;
+    bool inside = k < spans.size() && spans[k].first <= static_cast<long>(i);
+    if (run >= 3 && !inside) out.unpairedFence = true;
+    i = text.find(u'`', i + run);
+  }
+  return out;
+}
+
 bool IsLiteral(host::Document& doc, host::Range& r) {
   long s = r.Start(), e = r.End();
   return doc.HasLiteral(s, e > s ? e : s + 1);

@@ -35,6 +35,16 @@ size_t BacktickRun(std::u16string_view text, size_t i);
 // Marks every code block and code span of the document literal. Called once per run.
 void MarkCode(host::Document& doc);
 
+// The code marked when the run began, where it stands now in `text` (the document's text),
+// back-ticks included; and whether a fence stands outside every block, the last one left
+// unpaired. Reading the marks costs far less than finding the code again.
+struct MarkedCodeSpans {
+  std::vector<Span> blocks;   // opened by a fence
+  std::vector<Span> inlines;  // code spans
+  bool unpairedFence = false;
+};
+MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text);
+
 // Whether any character of [start, end) is literal (code).
 inline bool IsLiteral(host::Document& doc, long start, long end) {
   return doc.HasLiteral(start, end);

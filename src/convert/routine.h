@@ -25,6 +25,13 @@ struct Context {
 
 using Routine = void (*)(host::Document&, Context&);
 
+// The document's first paragraph, where a walk that steps with Paragraph::Next begins: one
+// call per paragraph, where Paragraphs(i) by index may cost the host a walk from the start.
+inline std::shared_ptr<host::Paragraph> FirstParagraph(host::Document& doc) {
+  auto all = doc.Paragraphs();
+  return all->Count() > 0 ? all->Item(1) : nullptr;
+}
+
 // "在过程 " + procName + " 中出错: " + the failure's description.
 std::string HandleError(const std::string& procName, const std::string& description);
 

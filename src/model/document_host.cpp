@@ -17,7 +17,7 @@ class ParagraphImpl : public host::Paragraph {
   }
   std::shared_ptr<host::Paragraph> Next() override {
     if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
-    return std::make_shared<ParagraphImpl>(doc_, k_ + 1);
+    return MakePooled<ParagraphImpl>(doc_, k_ + 1);
   }
 
  private:

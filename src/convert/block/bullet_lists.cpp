@@ -71,8 +71,9 @@ size_t MarkerLength(const host::Text& t) {
 void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
   auto paragraphs = run.Paragraphs();
   long n = paragraphs->Count();
-  for (long k = 1; k <= n; ++k) {
-    auto r = paragraphs->Item(k)->Range();
+  auto p = paragraphs->Item(1);
+  for (long k = 1; k <= n && p; ++k, p = p->Next()) {
+    auto r = p->Range();
     host::Text t = r->GetText();
     long cut = static_cast<long>(MarkerLength(t));
     doc.Range(r->Start(), r->Start() + cut)->Delete();
@@ -88,11 +89,9 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
 // One pass over all paragraphs for one level. A run that reaches the last paragraph is
 // closed by its own pass with its own level's settings, like every other run.
 void Pass(host::Document& doc, const Level& level) {
-  auto paragraphs = doc.Paragraphs();
-  long count = paragraphs->Count();
   std::shared_ptr<host::Range> run;  // the open run, from its first paragraph to its last
-  for (long i = 1; i <= count; ++i) {
-    auto r = paragraphs->Item(i)->Range();
+  for (auto p = FirstParagraph(doc); p; p = p->Next()) {
+    auto r = p->Range();
     host::Text t = r->GetText();
     if (IsItem(t, level) && !LeadIsLiteral(doc, *r, t)) {
       if (run)

@@ -39,7 +39,7 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
     // last block leaves every block before it whole. Blocks are made from the last one up,
     // so the positions of those before stay where the one reading found them.
     const host::Text text = doc.Content()->GetText();
-    CodeSpans code = FindCode(text);
+    const MarkedCodeSpans code = MarkedCode(doc, text);
     for (auto it = code.blocks.rbegin(); it != code.blocks.rend(); ++it) {
       auto r = doc.Range(it->start, it->end);
       host::Text t = r->GetText();
@@ -54,7 +54,7 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
       doc.MarkLiteral(r->Start(), r->End());
     }
     // A fence left without a partner stays as typed, and the user is told.
-    if (code.unpairedFence >= 0) throw host::Error("无效的过程调用或参数");
+    if (code.unpairedFence) throw host::Error("无效的过程调用或参数");
   });
 }
 

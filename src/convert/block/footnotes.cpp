@@ -1,6 +1,7 @@
 #include "convert/block/footnotes.h"
 
 #include <climits>
+#include <memory>
 #include <unordered_map>
 
 #include "convert/literal.h"
@@ -17,20 +18,28 @@ using FootnoteTable = std::unordered_map<host::Text, host::Text>;
 // text of the definition nearest the end of the document for each id.
 FootnoteTable TakeDefinitions(host::Document& doc) {
   FootnoteTable table;
-  auto paragraphs = doc.Paragraphs();
-  // From the last paragraph up: deleting paragraph n leaves 1 to n - 1 where they are.
-  for (long n = paragraphs->Count(); n >= 1; --n) {
-    auto range = paragraphs->Item(n)->Range();
+  // After a paragraph is deleted the walk goes on from the one before it, which stays put.
+  std::shared_ptr<host::Paragraph> before;
+  for (auto p = FirstParagraph(doc); p;) {
+    auto range = p->Range();
     host::Text raw = range->GetText();
     host::Text t = host::TrimSpaces(raw);
-    if (t.rfind(u"[^", 0) != 0 || LeadIsLiteral(doc, *range, raw)) continue;
     size_t colon = t.find(u"]:");
-    if (colon == host::Text::npos) continue;
+    if (t.rfind(u"[^", 0) != 0 || colon == host::Text::npos || LeadIsLiteral(doc, *range, raw)) {
+      before = p;
+      p = p->Next();
+      continue;
+    }
     size_t close = t.find(u']');  // at 2 or later: t begins with "[^"
     host::Text id = t.substr(2, close - 2);
     // The text keeps the paragraph mark it ends with.
-    table.try_emplace(std::move(id), host::TrimSpaces(t.substr(colon + 2)));
-    range->Delete();
+    table.insert_or_assign(std::move(id), host::TrimSpaces(t.substr(colon + 2)));
+    if (range->Delete() == 0) {  // the host would not: passed over, not read again and again
+      before = p;
+      p = p->Next();
+      continue;
+    }
+    p = before ? before->Next() : FirstParagraph(doc);
   }
   return table;
 }

@@ -23,24 +23,29 @@ bool StartsWith(const host::Text& s, std::u16string_view prefix) {
 
 void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertEqualLinesToHeading", [&] {
-    auto paras = doc.Paragraphs();
-    // The count and the index are at least 32-bit: a document of more than 32,767
-    // paragraphs converts instead of overflowing a 16-bit counter.
-    const long n = paras->Count();
-    for (long i = 1; i <= n; ++i) {
-      // The last paragraph is never taken as an underline.
-      if (!(i + 1 < paras->Count())) continue;
-      auto under = paras->Item(i + 1)->Range();
+    // The paragraph under `p` is the candidate underline; the last paragraph never is.
+    auto p = FirstParagraph(doc);
+    auto next = p ? p->Next() : nullptr;
+    while (next) {
+      auto after = next->Next();
+      if (!after) break;
+      auto under = next->Range();
       host::Text u = host::TrimSpaces(under->GetText());
       int level = 0;
       if (StartsWith(u, u"===")) level = 1;
       if (StartsWith(u, u"-----")) level = 2;
-      if (level == 0) continue;
       // A line of "=" or "-" inside code, or under a line of code, is the code's.
-      auto above = paras->Item(i)->Range();
-      if (IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End())) continue;
+      auto above = level ? p->Range() : nullptr;
+      if (!above || IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End())) {
+        p = std::move(next);
+        next = std::move(after);
+        continue;
+      }
       above->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
       under->Delete();
+      // The underline is gone: the walk goes on from the paragraph after the heading.
+      p = p->Next();
+      next = p ? p->Next() : nullptr;
     }
   });
 }

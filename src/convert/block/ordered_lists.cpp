@@ -8,6 +8,7 @@
 // them (a code block, an indented paragraph, a nested bullet, prose) leaves the next item to
 // start at its own typed number. So "1." and "2." around a code block read 1 and 2, and a
 // list that begins again at "1." after other text reads 1 again.
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,7 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsBlank(char16_t c) { return c == u' ' || c == host::kTab; }
 
 struct Item {
-  long paragraph;
+  std::shared_ptr<host::Paragraph> paragraph;
   int level;    // 1 or 2
   long number;  // as typed
 };
@@ -97,16 +98,14 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
       return false;
     };
 
-    auto paragraphs = doc.Paragraphs();
-    long count = paragraphs->Count();
     // The number the last item of each level showed, and whether its list is still going.
     long shown[3] = {0, 0, 0};
     bool going[3] = {false, false, false};
     std::vector<Item> items;
-    for (long i = 1; i <= count; ++i) {
-      auto r = paragraphs->Item(i)->Range();
+    for (auto p = FirstParagraph(doc); p; p = p->Next()) {
+      auto r = p->Range();
       host::Text t = r->GetText();
-      Item item{i, 1, 0};
+      Item item{p, 1, 0};
       size_t textStart = 0;
       if (!ParseItem(t, &item.level, &item.number, &textStart) || LeadIsLiteral(doc, *r, t) ||
           inTable(r->Start()) || IsHeadingStyle(r->Style()->NameLocal())) {
@@ -125,7 +124,7 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
     // item's start. The same characters anywhere else ("see step 2. Then", "1. Buy 2. apples")
     // are the writer's text.
     for (const Item& item : items) {
-      auto r = paragraphs->Item(item.paragraph)->Range();
+      auto r = item.paragraph->Range();
       host::Text t = r->GetText();
       int level;
       long number;

@@ -23,18 +23,17 @@ const host::Text kBodyStyle = u"正文";
 
 void FindStandaloneDashes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
-    auto paras = doc.Paragraphs();
-    // At least 32-bit, so that documents of more than 32,767 paragraphs convert. Walking
-    // from the last paragraph keeps the indexes before the one changed where they were.
-    for (long n = paras->Count(); n >= 1; --n) {
+    // The next paragraph is taken before this one's text is replaced, mark and all.
+    for (auto p = FirstParagraph(doc), next = p; p; p = next) {
+      next = p->Next();
       // The trimmed text still ends with the paragraph mark: "---" gives 4 characters,
       // "----" or "--- " give 5 and are no rule.
-      auto para = paras->Item(n)->Range();
+      auto para = p->Range();
       host::Text t = host::TrimSpaces(para->GetText());
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
-      paras->Item(n)->Range()->SetStyle(kBodyStyle);
-      paras->Item(n)->Range()->SetText(RuleText());
-      paras->Item(n)->Range()->SetStyle(kBodyStyle);
+      para->SetStyle(kBodyStyle);
+      para->SetText(RuleText());  // the range then holds the rule and its mark
+      para->SetStyle(kBodyStyle);
     }
   });
 }
@@ -42,13 +41,12 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
 void MarkBarParagraphs(host::Document& doc, Context& ctx) {
   // Failures carry the rule routine's name: the bar step shares its report.
   TrapAs(ctx, "FindStandaloneDashes", [&] {
-    auto paras = doc.Paragraphs();
-    for (long n = paras->Count(); n >= 1; --n) {  // at least 32-bit, as above
-      auto para = paras->Item(n)->Range();
+    for (auto p = FirstParagraph(doc); p; p = p->Next()) {
+      auto para = p->Range();
       host::Text raw = para->GetText();
       host::Text t = host::TrimSpaces(raw);
       if (t.empty() || t[0] != u'|' || LeadIsLiteral(doc, *para, raw)) continue;
-      auto border = paras->Item(n)->Range()->Font()->Borders(1);
+      auto border = para->Font()->Borders(1);
       if (border->LineStyle() != host::wdLineStyleNone) {
         border->SetLineStyle(host::wdLineStyleNone);
       } else {
@@ -57,7 +55,7 @@ void MarkBarParagraphs(host::Document& doc, Context& ctx) {
         border->SetLineWidth(options->DefaultBorderLineWidth());
         border->SetColor(options->DefaultBorderColor());
       }
-      paras->Item(n)->Range()->SetHighlightColorIndex(host::wdGray25);
+      para->SetHighlightColorIndex(host::wdGray25);
     }
   });
 }

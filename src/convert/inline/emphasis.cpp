@@ -150,9 +150,7 @@ void ConvertInlineCode(host::Document& doc, Context& ctx) {
     const host::Text text = doc.Content()->GetText();
     Deletions deletions;
     std::vector<Span> spans;
-    // The same scan that marked the code spans when the run began finds them again: no step
-    // before this one changes back-ticks or paragraph ends.
-    for (const Span& s : FindCode(text).inlines) {
+    for (const Span& s : MarkedCode(doc, text).inlines) {
       long k = static_cast<long>(BacktickRun(text, static_cast<size_t>(s.start)));
       deletions.Add(s.start, k);
       deletions.Add(s.end - k, k);
