@@ -284,6 +284,10 @@ class ComInlineShape : public host::InlineShape, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  float Width() override { return d_.GetFloat(L"Width"); }
+  void SetWidth(float v) override { d_.Put(L"Width", V::Float(v)); }
+  float Height() override { return d_.GetFloat(L"Height"); }
+  void SetHeight(float v) override { d_.Put(L"Height", V::Float(v)); }
 };
 
 class ComInlineShapes : public host::InlineShapes, public ComObject {
@@ -412,6 +416,11 @@ class ComRange : public host::Range, public ComObject {
     IDispatch* t = r.AsObject();
     if (!t) throw host::Error("ConvertToTable 没有返回表格");
     return Wrap<ComTable>(Disp(t));
+  }
+  float SectionTextWidth() override {
+    Disp page = d_.Obj(L"PageSetup");
+    return page.GetFloat(L"PageWidth") - page.GetFloat(L"LeftMargin") -
+           page.GetFloat(L"RightMargin");
   }
   void InsertEquation(const std::string& omml, bool display) override {
     ++gEdits;
