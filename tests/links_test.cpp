@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bracket_in_earlier_paragraph", "[note\nand [link](address)",
              "[note\nand {a=address}link{/a}\n"},
         Case{"link_next_to_link", "[a](1)[b](2)", "{a=1}a{/a}{a=2}b{/a}\n"},
-        Case{"unconverted_picture", "![alt](address)", "!{a=address}alt{/a}\n"},
+        // Picture markup the picture steps kept (a picture that could not be had) stays.
+        Case{"unconverted_picture", "![alt](address) [b](c)", "![alt](address) {a=c}b{/a}\n"},
+        Case{"unconverted_picture_after_text", "见![图](a.png)", "见![图](a.png)\n"},
         // A picture's bracket: that match stays, and so does nothing after it.
         Case{"unconverted_linked_picture", "[![alt](p)](u) then [x](y)",
              "[![alt](p)](u) then {a=y}x{/a}\n"},

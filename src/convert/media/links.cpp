@@ -55,7 +55,10 @@ void ConvertMarkdownLinks(host::Document& doc, Context& ctx) {
       bool inCode =
           p > 0 && (IsLiteral(doc, a + p - 1, a + p) || IsLiteral(doc, a + k - 1, a + k + 1) ||
                     IsLiteral(doc, r->End() - 1, r->End()));
-      if ((q > 0 && q + 1 == p) || inCode) {
+      // A picture's "!" may stand just before the match (a picture the picture steps kept).
+      bool picture = (q > 0 && q + 1 == p) ||
+                     (p == 1 && a > 0 && doc.Range(a - 1, a)->GetText() == u"!");
+      if (picture || inCode) {
         // The bracket is a picture's: that markup is the picture steps' to convert (or to
         // leave). Step past it and go on with the links after it.
         if (!passed.insert(a).second) break;
