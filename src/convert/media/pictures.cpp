@@ -280,8 +280,10 @@ std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, lo
   }
   Attempt([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
   Attempt([&] { FitToText(*shape, r); });
-  r.SetStart(s);
-  r.SetEnd(s);
+  Attempt([&] {
+    r.SetStart(s);
+    r.SetEnd(s);
+  });
   return shape;
 }
 
