@@ -134,7 +134,7 @@ TEST(CliPictures, ParallelBatchEmbedsEachDocumentsOwnPicture) {
   }
 }
 
-// A picture that cannot be had keeps its caption and is a step error, named on standard
+// A picture that cannot be had keeps its markup and is a step error, named on standard
 // error and in the JSON record.
 TEST(CliPictures, PictureNotHadIsAStepError) {
   fixture::LocalHttpServer http;
@@ -145,16 +145,17 @@ TEST(CliPictures, PictureNotHadIsAStepError) {
     pkg::WriteFile(dir + "/in.md", std::string("![caption](") + http.Url(path) + ")\n");
     Ran r = Vantrel("convert -q --json --picture-folder " + dir + "/pics " + dir + "/in.md");
     EXPECT_EQ(r.exit, 3) << path << "\n" << r.out;
-    EXPECT_NE(r.out.find("picture not embedded: " + http.Url(path)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(http.Url(path) + " ("), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"messages\":[\"Vantrel: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"picture not embedded: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"Vantrel: 以下图片未能插入"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"exit\":3"), std::string::npos) << r.out;
   }
   // A local picture that is not there, too.
   pkg::WriteFile(dir + "/local.md", "![caption](missing.png)\n");
   Ran r = Vantrel("convert -q " + dir + "/local.md");
   EXPECT_EQ(r.exit, 3) << r.out;
-  EXPECT_NE(r.out.find("picture not embedded: missing.png"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("以下图片未能插入"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("missing.png (no such file: "), std::string::npos) << r.out;
 }
 
 // A batch ends with its gravest status: a file error outranks a step error.

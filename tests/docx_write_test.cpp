@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
               showcase::Picture(b.doc, 0, 1000, 500);
               showcase::Link(*b.doc, {0, 1}, "https://example.com/p.png", "");
             },
-            {"<wp:extent cx=\"5486400\" cy=\"2743200\"/>", "<a:hlinkClick", "r:embed=\"rId4\""},
+            // No wider than the text: A4 less the 1800-twip margins, 8306 twips.
+            {"<wp:extent cx=\"5274310\" cy=\"2637155\"/>", "<a:hlinkClick", "r:embed=\"rId4\""},
             "{a=https://example.com/p.png}{obj}{/a}x\n",
             {"[Content_Types].xml: <Default Extension=\"png\" ContentType=\"image/png\"/>",
              "word/_rels/document.xml.rels: Target=\"media/image1.png\""}}),

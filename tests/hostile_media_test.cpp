@@ -1,6 +1,7 @@
 // Picture addresses that point at things no picture should come from, and servers that do not
-// behave: each ends promptly with the picture's caption or the routine's message, reads and
-// keeps a bounded number of bytes, and writes nothing but the one file in the picture folder.
+// behave: each ends promptly with the picture's markup kept as typed and a report naming it,
+// reads and keeps a bounded number of bytes, and writes nothing but the one file in the
+// picture folder.
 // The downloads go through the real libcurl client to a server on 127.0.0.1 run by the test.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using fixture::LocalHttpServer;
 using fixture::MediaBench;
 
-const std::string kLinkedError = "插入带链接图片转换出错，可能是指定地址图片不存在！";
+const std::string kNotEmbedded = "以下图片未能插入，其标记保持原样：\r\n";
 const std::string kNotAPicture = "文件不是可识别的图片 (PNG, JPEG, GIF, BMP): ";
 const std::string kPicture = fixture::PngBytes(4, 3);
 
@@ -29,12 +30,19 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
   return s;
 }
 
-// What the picture markup of one case turns into, under each routine.
-struct Outcome {
-  std::string images;         // ConvertMarkdownImages: the document
-  std::string linked;         // ConvertMarkdownLinkedImages: the document
-  std::string linkedMessage;  // ... and its message, "" for none
-};
+// The markup of one case under either routine, and what becomes of it: a picture that
+// cannot be had keeps its markup, and the step's report names its address and `why`; an
+// empty `why` means the picture goes in.
+std::string Markup(const std::string& address, bool linked) {
+  std::string markup = "![p](" + address + ")";
+  return linked ? "[" + markup + "](u)" : markup;
+}
+std::string Converted(bool linked) {
+  return linked ? "<jc=1> p\n<jc=1> {a=u}{obj}{/a}\n" : "<jc=1> p\n<jc=1> {obj}\n";
+}
+std::string Report(const std::string& address, const std::string& why) {
+  return why.empty() ? "" : kNotEmbedded + address + " (" + why + ")\n";
+}
 
 // Files the local cases point at, beyond the bench's own pictures.
 void MakeHostileFiles(const MediaBench& m) {
@@ -51,36 +59,30 @@ struct LocalCase {
   const char* name;
   std::string address;  // "{dir}": the bench's folder
   std::string folder;   // the document's folder within the bench's; "" for the bench's own
-  Outcome out;
-  bool inserted = false;
+  std::string why;      // "" when the picture goes in
 };
-
-Outcome Refused(const std::string& reason) {
-  return {"<jc=1> p\n<jc=1> \n", "<jc=1> \n", kLinkedError + reason + "\n"};
-}
-const Outcome kNoFile{"p\n\n", "\n", ""};
 
 void PrintTo(const LocalCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileLocalPicture : public ::testing::TestWithParam<LocalCase> {};
 
-TEST_P(HostileLocalPicture, EndsWithCaptionOrMessage) {
+TEST_P(HostileLocalPicture, EndsWithMarkupKeptOrPicture) {
   const LocalCase& c = GetParam();
   for (bool linked : {false, true}) {
-    std::string markup = "![p](" + c.address + ")";
-    MediaBench m(linked ? "[" + markup + "](u)" : markup);
+    MediaBench m(Markup(c.address, linked));
     MakeHostileFiles(m);
     if (!c.folder.empty()) m.b.services.currentFolder = m.dir / c.folder;
     if (linked)
       convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
     else
       convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
-    EXPECT_EQ(m.Dump(), fixture::WithDir(linked ? c.out.linked : c.out.images, m.dir.Path()))
+    const std::string address = fixture::WithDir(c.address, m.dir.Path());
+    EXPECT_EQ(m.Dump(), c.why.empty() ? Converted(linked) : Markup(address, linked) + "\n")
         << (linked ? "linked" : "plain");
-    EXPECT_EQ(m.b.Messages(), fixture::WithDir(linked ? c.out.linkedMessage : "", m.dir.Path()))
+    EXPECT_EQ(m.b.Messages(), Report(address, fixture::WithDir(c.why, m.dir.Path())))
         << (linked ? "linked" : "plain");
     EXPECT_EQ(m.Pictures(),
-              c.inserted ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
+              c.why.empty() ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
         << (linked ? "linked" : "plain");
   }
 }
@@ -89,27 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, HostileLocalPicture,
     ::testing::Values(
         // Devices never end or give nothing: refused by their type, before any read.
-        LocalCase{"dev_zero", "/dev/zero", "", Refused("不是图片文件: /dev/zero")},
-        LocalCase{"dev_urandom", "/dev/urandom", "", Refused("不是图片文件: /dev/urandom")},
-        LocalCase{"dev_null", "/dev/null", "", Refused("不是图片文件: /dev/null")},
-        LocalCase{"link_to_device", "zero.png", "", Refused("不是图片文件: {dir}/zero.png")},
+        LocalCase{"dev_zero", "/dev/zero", "", "不是图片文件: /dev/zero"},
+        LocalCase{"dev_urandom", "/dev/urandom", "", "不是图片文件: /dev/urandom"},
+        LocalCase{"dev_null", "/dev/null", "", "不是图片文件: /dev/null"},
+        LocalCase{"link_to_device", "zero.png", "", "不是图片文件: {dir}/zero.png"},
         // A pipe with no writer would block its opening for ever.
-        LocalCase{"fifo", "{dir}/pipe.png", "", Refused("不是图片文件: {dir}/pipe.png")},
-        LocalCase{"folder", "{dir}/folder.png", "", kNoFile},
-        LocalCase{"renamed_text", "fake.png", "", Refused(kNotAPicture + "{dir}/fake.png")},
-        LocalCase{"huge", "huge.png", "", Refused("图片文件太大: {dir}/huge.png")},
+        LocalCase{"fifo", "{dir}/pipe.png", "", "不是图片文件: {dir}/pipe.png"},
+        LocalCase{"folder", "{dir}/folder.png", "", "no such file: {dir}/folder.png"},
+        LocalCase{"renamed_text", "fake.png", "", kNotAPicture + "{dir}/fake.png"},
+        LocalCase{"huge", "huge.png", "", "图片文件太大: {dir}/huge.png"},
         // A relative path resolves against the document's folder, ".." as the file system
         // reads it: reading a picture beside it is what the document asks for.
-        LocalCase{"parent_folder",
-                  "../logo.png",
-                  "doc",
-                  {"<jc=1> p\n<jc=1> {obj}\n", "<jc=1> p\n<jc=1> {a=u}{obj}{/a}\n", ""},
-                  true},
-        // Past a NUL the name would be cut short to another file's: no file has this name.
-        LocalCase{"nul_in_name",
-                  std::string("logo.png\0.txt", 13),
-                  "",
-                  {"<jc=1> p\n<jc=1> \n", "\n", kLinkedError + "文件名或文件号错误\n"}}),
+        LocalCase{"parent_folder", "../logo.png", "doc", ""},
+        // Past a NUL the name would be cut short to another file's: no file has this name
+        // (the cause's text ends at the NUL).
+        LocalCase{"nul_in_name", std::string("logo.png\0.txt", 13), "",
+                  "文件名无效: {dir}/logo.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What stands in the picture folder under a download's name ---------------------------
@@ -139,16 +136,14 @@ TEST(HostilePictureFolder, DownloadIsNotWrittenThroughWhatStandsThere) {
       fixture::WriteFile(m.dir / "outside.txt", "keep");
       const std::string file = m.ImagesFolder() + "a.png";
       t.make(m, file);
-      if (linked) {
+      if (linked)
         convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
-        // The save fails before the markup is removed.
-        EXPECT_EQ(m.Dump(), "[![p](" + url + ")](u)\n") << t.name;
-        EXPECT_EQ(m.b.services.boxes.back().prompt,
-                  kLinkedError + "文件保存失败: " + file + " (不是普通文件)")
-            << t.name;
-      } else {
+      else
         convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
-      }
+      EXPECT_EQ(m.Dump(), Markup(url, linked) + "\n") << t.name;
+      EXPECT_EQ(m.b.services.boxes.back().prompt + "\n",
+                Report(url, "文件保存失败: " + file + " (不是普通文件)"))
+          << t.name;
       EXPECT_TRUE(m.Pictures().empty()) << t.name;
       EXPECT_EQ(fixture::ReadFile(m.dir / "outside.txt"), "keep") << t.name;
     }
@@ -211,23 +206,21 @@ void EndlessHead(const std::function<bool(const std::string&)>& send, int,
 struct NetCase {
   const char* name;
   std::function<LocalHttpServer::Responder(const LocalHttpServer&)> reply;  // for /<name>/a.png
-  Outcome out;  // "{url}": the picture's address; "{file}": its local copy
+  std::string why;  // "" when the picture goes in; "{url}": its address; "{file}": its copy
   size_t savedBytes;
-  bool inserted = false;
 };
 
 constexpr size_t kMaxBody = 256 * 1024;
 
-const Outcome kBrokenOff{"p\n\n", "[![p]({url})](u)\n", kLinkedError + "图片下载未完成: {url}\n"};
-const Outcome kNothingUsable{"<jc=1> p\n<jc=1> \n", "<jc=1> \n",
-                             kLinkedError + kNotAPicture + "{file}\n"};
+const std::string kBrokenOff = "图片下载未完成: {url}";
+const std::string kNothing = "nothing was downloaded";
 const std::string kHtml = "<html><body>Not here</body></html>";
 
 void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileServer : public ::testing::TestWithParam<NetCase> {};
 
-TEST_P(HostileServer, EndsWithCaptionOrMessage) {
+TEST_P(HostileServer, EndsWithMarkupKeptOrPicture) {
   const NetCase& c = GetParam();
   LocalHttpServer server;
   const std::string route = "/" + std::string(c.name) + "/a.png";
@@ -236,8 +229,7 @@ TEST_P(HostileServer, EndsWithCaptionOrMessage) {
   platform::CurlHttpClient curl{platform::HttpLimits{2000, 300, kMaxBody}};
   const std::string url = server.Url(route);
   for (bool linked : {false, true}) {
-    std::string markup = "![p](" + url + ")";
-    MediaBench m(linked ? "[" + markup + "](u)" : markup);
+    MediaBench m(Markup(url, linked));
     m.b.services.http = &curl;
     if (linked)
       convert::ConvertMarkdownLinkedImages(*m.b.hostDoc, m.b.ctx);
@@ -247,12 +239,12 @@ TEST_P(HostileServer, EndsWithCaptionOrMessage) {
       return Replace(Replace(s, "{url}", url), "{file}", m.ImagesFolder() + "a.png");
     };
     const char* which = linked ? "linked" : "plain";
-    EXPECT_EQ(m.Dump(), expand(linked ? c.out.linked : c.out.images)) << which;
+    EXPECT_EQ(m.Dump(), c.why.empty() ? Converted(linked) : Markup(url, linked) + "\n") << which;
     std::string notice =
         "需要下载图片，下载地址：" + url + "   \r\n保存地址：" + m.ImagesFolder() + "a.png\n";
-    EXPECT_EQ(m.b.Messages(), notice + expand(linked ? c.out.linkedMessage : "")) << which;
+    EXPECT_EQ(m.b.Messages(), notice + Report(url, expand(c.why))) << which;
     EXPECT_EQ(m.Pictures(),
-              c.inserted ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
+              c.why.empty() ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
         << which;
     // The one file written is the picture's local copy, no larger than the limit allows.
     std::vector<std::string> written;
@@ -267,29 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, HostileServer,
     ::testing::Values(
         NetCase{"whole_picture",
-                [](const auto&) { return LocalHttpServer::Fixed(200, kPicture); },
-                {"<jc=1> p\n<jc=1> {obj}\n", "<jc=1> p\n<jc=1> {a=u}{obj}{/a}\n", ""},
-                kPicture.size(),
-                true},
+                [](const auto&) { return LocalHttpServer::Fixed(200, kPicture); }, "",
+                kPicture.size()},
         // A body that began as a picture and broke off is saved as it came, never inserted.
         NetCase{"endless_body", [](const auto&) { return PictureThenEndless; }, kBrokenOff,
                 kMaxBody},
         NetCase{"stalled_body", [](const auto&) { return PictureThenStall; }, kBrokenOff, 40},
         NetCase{"closed_before_stated_length", [](const auto&) { return PictureClosedEarly; },
                 kBrokenOff, kPicture.size()},
-        // No answer at all: nothing comes, and the empty file saved is no picture.
-        NetCase{"never_answers", [](const auto&) { return NeverAnswers; }, kNothingUsable, 0},
-        NetCase{"endless_head", [](const auto&) { return EndlessHead; }, kNothingUsable, 0},
+        // No answer at all: nothing comes, and the empty file saved is never inserted.
+        NetCase{"never_answers", [](const auto&) { return NeverAnswers; }, kNothing, 0},
+        NetCase{"endless_head", [](const auto&) { return EndlessHead; }, kNothing, 0},
         NetCase{"redirect_loop",
                 [](const LocalHttpServer& s) {
                   return LocalHttpServer::Redirect(s.Url("/redirect_loop/a.png"));
                 },
-                kNothingUsable, 0},
+                kNothing, 0},
         NetCase{"redirect_to_local_file",
                 [](const auto&) { return LocalHttpServer::Redirect("file:///etc/passwd"); },
-                kNothingUsable, 0},
+                kNothing, 0},
         NetCase{"html_page", [](const auto&) { return LocalHttpServer::Fixed(200, kHtml); },
-                kNothingUsable, kHtml.size()}),
+                kNotAPicture + "{file}", kHtml.size()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "convert/media/links.h"
 #include "convert/media/pictures.h"
+#include "dialog/frmaddin.h"
 #include "support/media_bench.h"
 
 namespace {
@@ -36,7 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unclosed_quote", "[text](address \"tip)", "{a=address}text{/a}\n"},
         // A quote right after "(": no address, and the links after it are still converted.
         Case{"quote_right_after_paren", "[text](\"tip\") [b](c)", "{a=|tip}text{/a} {a=c}b{/a}\n"},
-        Case{"paren_inside_address", "[t](a(b))", "{a=a(b}t{/a})\n"},
+        // Parentheses in an address pair as they nest; a tip's are the tip's, and one
+        // that never closes leaves the address at the first ")".
+        Case{"paren_inside_address", "[t](a(b))", "{a=a(b)}t{/a}\n"},
+        Case{"wikipedia_address",
+             "见 [Rust](https://en.wikipedia.org/wiki/Rust_(programming_language)) 一文",
+             "见 {a=https://en.wikipedia.org/wiki/Rust_(programming_language)}Rust{/a} 一文\n"},
+        Case{"nested_parens_then_tip", "[t](f(a(b)c) \"x\") [u](v)",
+             "{a=f(a(b)c)|x}t{/a} {a=v}u{/a}\n"},
+        Case{"paren_in_tip", "[t](u \"a (b\") [c](d)", "{a=u|a (b}t{/a} {a=d}c{/a}\n"},
+        Case{"unclosed_paren", "[t](a(b) c", "{a=a(b}t{/a} c\n"},
+        Case{"unclosed_paren_ends_with_the_paragraph", "[t](a(b) c\nd)", "{a=a(b}t{/a} c\nd)\n"},
         Case{"several", "[a](1) and [b](2 \"t\")\n[c](3)",
              "{a=1}a{/a} and {a=2|t}b{/a}\n{a=3}c{/a}\n"},
         Case{"match_from_earlier_bracket", "[note] and [link](address)",
@@ -44,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bracket_in_earlier_paragraph", "[note\nand [link](address)",
              "[note\nand {a=address}link{/a}\n"},
         Case{"link_next_to_link", "[a](1)[b](2)", "{a=1}a{/a}{a=2}b{/a}\n"},
-        Case{"unconverted_picture", "![alt](address)", "!{a=address}alt{/a}\n"},
+        // Picture markup the picture steps kept (a picture that could not be had) stays.
+        Case{"unconverted_picture", "![alt](address) [b](c)", "![alt](address) {a=c}b{/a}\n"},
+        Case{"unconverted_picture_after_text", "见![图](a.png)", "见![图](a.png)\n"},
         // A picture's bracket: that match stays, and so does nothing after it.
         Case{"unconverted_linked_picture", "[![alt](p)](u) then [x](y)",
              "[![alt](p)](u) then {a=y}x{/a}\n"},
@@ -61,6 +74,22 @@ TEST(Links, LinkTextKeepsItsFormatting) {
   b.hostDoc->Range(0, 9)->Font()->SetBold(true);
   convert::ConvertMarkdownLinks(*b.hostDoc, b.ctx);
   EXPECT_EQ(fixture::Dump(*b.doc), "{a=u}{b}bold{/b}{/a}\n");
+}
+
+// Emphasis and code inside link text, converted by the steps before the link step, keep
+// their formatting character by character.
+TEST(Links, FormattingInsideLinkTextSurvivesTheRun) {
+  auto doc = fixture::FromText(
+      "See [**bold**, *italic* and `code()`](https://en.wikipedia.org/wiki/Rust_(programming_language)).");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form{app, services};
+  form.OKButton_Click();
+  EXPECT_EQ(services.boxes.size(), 0u);
+  EXPECT_EQ(fixture::Dump(*doc),
+            "See {a=https://en.wikipedia.org/wiki/Rust_(programming_language)}{b}bold{/b}, "
+            "{i}italic{/i} and {w150}code(){/w150}{/a}.\n");
 }
 
 TEST(Links, MediaStepsInTheRunsOrder) {

@@ -168,4 +168,42 @@ TEST(MediaDocx, ShowcaseInLibreOffice) {
   EXPECT_GE(count(R"(/Subtype\s*/Link)"), 3);
 }
 
+// A picture wider than the text of its section is drawn as wide as that text: each
+// section's own page width less its side margins.
+TEST(MediaDocx, WidePicturesFitTheirSectionsTextWidth) {
+  fixture::TempDir dir;
+  fs::create_directories(dir / "doc");
+  fs::create_directories(dir / "addin/images");
+  fixture::WriteFile(dir / "doc/wide.png", fixture::PngBytes(1600, 400));  // 1200 x 300 pt
+  fixture::WriteFile(dir / "doc/small.png", fixture::PngBytes(80, 40));
+  auto para = [](const std::string& text, const std::string& pPr = "") {
+    return "<w:p>" + pPr + "<w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  // A narrow first section (8000 - 2 x 1000 twips = 300 pt), then Letter with half-inch
+  // margins (12240 - 2 x 720 twips = 540 pt).
+  std::string body =
+      para("![](wide.png)") +
+      para("end of the first section",
+           "<w:pPr><w:sectPr><w:pgSz w:w=\"8000\" w:h=\"12000\"/><w:pgMar w:top=\"1000\" "
+           "w:right=\"1000\" w:bottom=\"1000\" w:left=\"1000\"/></w:sectPr></w:pPr>") +
+      para("![](wide.png)") + para("![](small.png)") +
+      "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"720\" w:right=\"720\" "
+      "w:bottom=\"720\" w:left=\"720\"/></w:sectPr>";
+  pkg::WriteZip(dir / "doc/a.docx", pkg::MinimalPackage(body));
+  cli::Options o;
+  o.boxes.fill(1);
+  o.quiet = true;
+  o.addinFolder = dir / "addin";
+  cli::Result r = cli::ConvertFile(o, dir / "doc/a.docx", {});
+  ASSERT_EQ(r.exit, cli::kOk) << (r.messages.empty() ? "" : r.messages[0]);
+  std::string xml = pkg::Entry(r.output, "word/document.xml");
+  std::vector<std::string> extents;
+  std::regex extent("<wp:extent cx=\"([0-9]+)\" cy=\"([0-9]+)\"/>");
+  for (std::sregex_iterator it(xml.begin(), xml.end(), extent), end; it != end; ++it)
+    extents.push_back((*it)[1].str() + "x" + (*it)[2].str());
+  EXPECT_EQ(extents, (std::vector<std::string>{"3810000x952500",     // 300 x 75 pt
+                                               "6858000x1714500",    // 540 x 135 pt
+                                               "762000x381000"}));   // as it was: 80 x 40 px
+}
+
 }  // namespace

@@ -20,7 +20,15 @@ struct Case {
   std::string in;
   std::string out;
   std::vector<std::string> pictures;
+  std::string notEmbedded = "";  // the report's lines, "{dir}" for the document's folder
 };
+
+// The one message box a step ends with when it could not embed some pictures.
+const std::string kNotEmbedded = "以下图片未能插入，其标记保持原样：";
+
+std::string Report(const std::string& lines, const std::string& dir) {
+  return lines.empty() ? "" : fixture::WithDir(kNotEmbedded + lines + "\n", dir);
+}
 
 class Images : public ::testing::TestWithParam<Case> {};
 
@@ -28,9 +36,10 @@ TEST_P(Images, Converts) {
   const Case& c = GetParam();
   MediaBench m(c.in);
   convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
-  EXPECT_EQ(m.Dump(), c.out);
+  EXPECT_EQ(m.Dump(), fixture::WithDir(c.out, m.dir.Path()));
   EXPECT_EQ(m.Pictures(), c.pictures);
-  EXPECT_EQ(m.b.Messages(), "");  // failures are skipped without a word
+  EXPECT_EQ(m.b.Messages(), Report(c.notEmbedded, m.dir.Path()));
+  for (const auto& box : m.b.services.boxes) EXPECT_EQ(box.buttons, platform::vbCritical);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,15 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
              {"gif 5x6", "bmp 7x8"}},
         Case{
             "absolute_path", "![a]({dir}/photo.jpg)", "<jc=1> a\n<jc=1> {obj}\n", {"jpeg 640x480"}},
-        // Markup goes; only the caption line stays.
-        Case{"missing_file", "![logo](missing.png)", "logo\n\n", {}},
-        Case{"not_a_picture", "![logo](fake.png)", "<jc=1> logo\n<jc=1> \n", {}},
+        // A picture that cannot be had keeps its markup as typed and is reported.
+        Case{"missing_file", "![logo](missing.png)", "![logo](missing.png)\n", {},
+             "\r\nmissing.png (no such file: {dir}/missing.png)"},
+        Case{"not_a_picture", "![logo](fake.png)", "![logo](fake.png)\n", {},
+             "\r\nfake.png (文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png)"},
+        // A failure leaves the pictures after it whole, and all failures share one report.
+        Case{"failures_between_pictures",
+             "![a](missing.png) ![b](logo.png) ![c](fake.png)\n![d](photo.jpg)",
+             "<jc=1> ![a](missing.png) b\n<jc=1> {obj} ![c](fake.png)\n<jc=1> d\n<jc=1> {obj}\n",
+             {"png 4x3", "jpeg 640x480"},
+             "\r\nmissing.png (no such file: {dir}/missing.png)"
+             "\r\nfake.png (文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png)"},
         Case{"blanks_around_address_before_tip",
              "![a](  logo.png  \"t\")",
              "<jc=1> t\n<jc=1> {obj}\n",
              {"png 4x3"}},
-        Case{"blanks_kept_without_tip", "![a]( logo.png)", "a\n\n", {}},
-        Case{"unclosed_tip_is_part_of_address", "![a](logo.png \"t)", "a\n\n", {}},
+        Case{"blanks_kept_without_tip", "![a]( logo.png)", "![a]( logo.png)\n", {},
+             "\r\n logo.png (no such file: {dir}/ logo.png)"},
+        Case{"unclosed_tip_is_part_of_address", "![a](logo.png \"t)", "![a](logo.png \"t)\n", {},
+             "\r\nlogo.png \"t (no such file: {dir}/logo.png \"t)"},
         // The quote before "(" gives the address cut a negative length: that step is
         // skipped and the address stays whole.
         Case{"quote_before_paren", "![a]\"q\"](logo.png)", "<jc=1> q\n<jc=1> {obj}\n", {"png 4x3"}},
@@ -101,32 +121,67 @@ TEST(Pictures, RemotePrefixIgnoresCase) {
   EXPECT_TRUE(fs::exists(m.ImagesFolder() + "b.png"));
 }
 
-TEST(Pictures, FailedDownloadsLeaveTheCaption) {
+TEST(Pictures, FailedDownloadsKeepTheMarkup) {
   struct Failure {
     const char* name;
     std::string url;
     bool removeFolder;
     std::string shownPath;  // after the picture folder
-    std::string out;
+    std::string why;        // the start of what the report gives as the cause
   };
   for (const Failure& f : {
            // No file name: the folder itself is never written, and nothing is fetched.
-           Failure{"address_ends_in_slash", "http://pictures.test/img/", false, "", "p\n\n"},
-           Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png", "p\n\n"},
-           // An unanswered request saves an empty file, which is no picture.
+           Failure{"address_ends_in_slash", "http://pictures.test/img/", false, "",
+                   "下载地址中没有文件名"},
+           Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png", "文件保存失败"},
+           // An unanswered request brings nothing: nothing is inserted.
            Failure{"unanswered", "http://nowhere.test/b.png", false, "b.png",
-                   "<jc=1> p\n<jc=1> \n"},
+                   "nothing was downloaded"},
        }) {
-    MediaBench m("![p](" + f.url + ")");
+    const std::string text = "![p](" + f.url + ") ![q](logo.png)";
+    MediaBench m(text);
     m.http.replies["http://pictures.test/a.png"] = {"5", "abcde", {}};
     if (f.removeFolder) fs::remove_all(m.ImagesFolder());
     convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
-    EXPECT_EQ(m.b.Messages(), "需要下载图片，下载地址：" + f.url + "   \r\n保存地址：" +
-                                  m.ImagesFolder() + f.shownPath + "\n")
+    ASSERT_EQ(m.b.services.boxes.size(), 2u) << f.name;
+    EXPECT_EQ(m.b.services.boxes[0].prompt, "需要下载图片，下载地址：" + f.url + "   \r\n保存地址：" +
+                                                m.ImagesFolder() + f.shownPath)
         << f.name;
-    EXPECT_EQ(m.Dump(), f.out) << f.name;
-    EXPECT_TRUE(m.Pictures().empty()) << f.name;
+    EXPECT_EQ(m.b.services.boxes[1].prompt.rfind(kNotEmbedded + "\r\n" + f.url + " (" + f.why, 0),
+              0u)
+        << f.name << ": " << m.b.services.boxes[1].prompt;
+    EXPECT_EQ(m.b.services.boxes[1].buttons, platform::vbCritical) << f.name;
+    EXPECT_EQ(m.Dump(), "<jc=1> ![p](" + f.url + ") q\n<jc=1> {obj}\n") << f.name;
+    EXPECT_EQ(m.Pictures(), std::vector<std::string>{"png 4x3"}) << f.name;
     EXPECT_LE(m.b.services.yields, 3) << f.name;  // no waiting for a file that never comes
+  }
+}
+
+// Pictures wider than the text of their section are made as wide as it, the height
+// following; the text width is the section's own.
+TEST(Pictures, WidePicturesFitTheTextWidth) {
+  struct Width {
+    const char* name;
+    int px;              // the picture's width; its height is half of it
+    float textWidth;     // points; 0: the document's default (A4 less the host's margins)
+    float shownWidth;    // points
+  };
+  for (const Width& w : {
+           Width{"narrow_stays", 400, 0, 300},           // 400 px = 300 pt
+           Width{"as_wide_as_the_text_stays", 560, 420, 420},
+           Width{"wider_than_a4_text", 1600, 0, 415.3f},  // 1200 pt
+           Width{"wider_than_a_narrow_column", 800, 200, 200},
+       }) {
+    MediaBench m("![](wide.png)");
+    fixture::WriteFile(m.dir / "wide.png", fixture::PngBytes(w.px, w.px / 2));
+    if (w.textWidth > 0) m.b.doc->lastSectionTextWidth = w.textWidth;
+    convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    ASSERT_EQ(m.Pictures().size(), 1u) << w.name;
+    const model::ObjectInfo& o = m.b.doc->objects.back();
+    float shownW = o.widthPt > 0 ? o.widthPt : static_cast<float>(o.widthPx) * 0.75f;
+    float shownH = o.heightPt > 0 ? o.heightPt : static_cast<float>(o.heightPx) * 0.75f;
+    EXPECT_NEAR(shownW, w.shownWidth, 0.01) << w.name;
+    EXPECT_NEAR(shownH, w.shownWidth / 2, 0.01) << w.name;
   }
 }
 
@@ -232,6 +287,7 @@ class ReadOnlyRange : public host::Range {
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs&) override {
     throw Refused();
   }
+  float SectionTextWidth() override { return r_->SectionTextWidth(); }
 
  private:
   static host::Error Refused() { return host::Error("文档已被保护，不能更改"); }
@@ -284,8 +340,6 @@ TEST_P(LinkedImages, Converts) {
   EXPECT_EQ(m.b.Messages(), fixture::WithDir(c.messages, m.dir.Path()));
 }
 
-const std::string kLinkedError = "插入带链接图片转换出错，可能是指定地址图片不存在！";
-
 INSTANTIATE_TEST_SUITE_P(
     Pictures, LinkedImages,
     ::testing::Values(
@@ -294,16 +348,25 @@ INSTANTIATE_TEST_SUITE_P(
         LinkedCase{"tip_is_caption_and_screen_tip", "[![alt](logo.png \"T\")](http://u.test/)",
                    "<jc=1> T\n<jc=1> {a=http://u.test/|T}{obj}{/a}\n", ""},
         LinkedCase{"no_caption", "x [![](logo.png)](u) y", "<jc=1> x {a=u}{obj}{/a} y\n", ""},
-        LinkedCase{"missing_file_leaves_nothing", "a [![alt](missing.png)](u) b", "a  b\n", ""},
-        LinkedCase{"blanks_kept_before_tip", "[![a]( logo.png \"t\")](u)", "\n", ""},
+        // A picture that cannot be had keeps its markup as typed and is reported; the
+        // pictures after it convert as if it were not there.
+        LinkedCase{"missing_file_keeps_markup", "a [![alt](missing.png)](u) b",
+                   "a [![alt](missing.png)](u) b\n",
+                   kNotEmbedded + "\r\nmissing.png (no such file: {dir}/missing.png)\n"},
+        LinkedCase{"blanks_kept_before_tip", "[![a]( logo.png \"t\")](u)",
+                   "[![a]( logo.png \"t\")](u)\n",
+                   kNotEmbedded + "\r\n logo.png (no such file: {dir}/ logo.png)\n"},
         LinkedCase{"tip_in_link_part_stays_in_address", "[![a](logo.png)](u \"t\")",
                    "<jc=1> a\n<jc=1> {a=u \"t\"}{obj}{/a}\n", ""},
-        // The first failure ends the routine; the markup of that match is gone already.
-        LinkedCase{"not_a_picture_stops", "[![a](fake.png)](u) [![b](logo.png)](v)",
-                   "<jc=1>  [![b](logo.png)](v)\n",
-                   kLinkedError + "文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png\n"},
-        LinkedCase{"negative_cut_stops", "[![a]\"q\"](logo.png)](u)", "[![a]\"q\"](logo.png)](u)\n",
-                   kLinkedError + "无效的过程调用或参数\n"}),
+        LinkedCase{"not_a_picture_leaves_the_next_whole",
+                   "[![a](fake.png)](u) [![b](logo.png)](v) [![c](missing.png)](w)",
+                   "<jc=1> [![a](fake.png)](u) b\n<jc=1> {a=v}{obj}{/a} [![c](missing.png)](w)\n",
+                   kNotEmbedded +
+                       "\r\nfake.png (文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png)"
+                       "\r\nmissing.png (no such file: {dir}/missing.png)\n"},
+        LinkedCase{"unreadable_markup_kept", "[![a]\"q\"](logo.png)](u) [![b](logo.png)](v)",
+                   "<jc=1> [![a]\"q\"](logo.png)](u) b\n<jc=1> {a=v}{obj}{/a}\n",
+                   kNotEmbedded + "\r\nlogo.png (无效的过程调用或参数)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pictures, LinkedRemotePictureWithoutFolderKeepsItsMarkup) {
@@ -315,7 +378,9 @@ TEST(Pictures, LinkedRemotePictureWithoutFolderKeepsItsMarkup) {
   EXPECT_EQ(m.Dump(), text + "\n");
   ASSERT_EQ(m.b.services.boxes.size(), 2u);
   EXPECT_EQ(m.b.services.boxes[1].buttons, platform::vbCritical);
-  EXPECT_EQ(m.b.services.boxes[1].prompt.rfind(kLinkedError + "文件保存失败: ", 0), 0u);
+  EXPECT_EQ(m.b.services.boxes[1].prompt.rfind(
+                kNotEmbedded + "\r\nhttp://pictures.test/a.png (文件保存失败: ", 0),
+            0u);
 }
 
 TEST(Pictures, ModelRecognisesPicturesByContent) {

@@ -115,7 +115,7 @@ class FlakyApp : public model::Application {
   std::shared_ptr<host::Document> ActiveDocument() override {
     return std::make_shared<Doc>(model::Application::ActiveDocument(), skip);
   }
-  int skip = 1;  // the run's own look for code comes first
+  int skip = 2;  // the run's own split of pasted lines and look for code come first
 };
 
 TEST(Run, AFailingStepReportsAndTheRunGoesOn) {
@@ -141,7 +141,7 @@ TEST(Run, AFailingStepReportsAndTheRunGoesOn) {
 TEST(Run, ARefusedLookForCodeEndsTheRun) {
   auto doc = fixture::FromText("*a* `b`");
   FlakyApp app;
-  app.skip = 0;
+  app.skip = 1;  // after the split of pasted lines
   app.Open(doc);
   platform::RecordingServices services;
   dialog::Frmaddin form(app, services);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "convert/block/pasted_lines.h"
 #include "convert/literal.h"
 
 namespace dialog {
@@ -80,6 +81,9 @@ void Frmaddin::OKButton_Click() {
     doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
+    // An answer pasted as one paragraph of lines is split into its lines first, so that the
+    // code is found, and every step runs, on the lines as typed.
+    convert::TrapAs(ctx, "SplitPastedLines", [&] { convert::SplitPastedLines(*doc); });
     // Code is found once, before any step changes the text, and stays off limits to every
     // step but the code steps until the run ends, however it ends.
     struct LiteralMarks {

@@ -1,6 +1,7 @@
 #include "docx/picture_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "docx/package.h"
@@ -9,8 +10,8 @@ namespace docx {
 
 namespace {
 
-constexpr long kEmuPerPixel = 9525;         // at 96 pixels per inch
-constexpr long kMaxWidthEmu = 6L * 914400;  // six inches: inside any usual text width
+constexpr long kEmuPerPixel = 9525;  // at 96 pixels per inch
+constexpr long kEmuPerPoint = 12700;
 
 // The first element named `local` below `n`, in document order. Walked without recursion:
 // a hostile file may nest elements as deep as it likes.
@@ -57,15 +58,18 @@ model::ObjectInfo ReadDrawing(const pugi::xml_node& drawing, const Names&) {
 
 std::string AddedPictureXml(const model::ObjectInfo& pic, const std::string& embedRelId,
                             const std::string& linkRelId, unsigned docPrId,
-                            const std::string& mediaName, bool strict) {
+                            const std::string& mediaName, bool strict, long maxWidthEmu) {
   const char* wp = strict ? "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing" : kNsWp;
   const char* a = strict ? "http://purl.oclc.org/ooxml/drawingml/main" : kNsA;
   const char* p = strict ? "http://purl.oclc.org/ooxml/drawingml/picture" : kNsPic;
   long cx = (pic.widthPx > 0 ? pic.widthPx : 96) * kEmuPerPixel;
   long cy = (pic.heightPx > 0 ? pic.heightPx : 96) * kEmuPerPixel;
-  if (cx > kMaxWidthEmu) {
-    cy = std::max(1L, static_cast<long>(static_cast<double>(cy) * kMaxWidthEmu / cx));
-    cx = kMaxWidthEmu;
+  if (pic.widthPt > 0 && pic.heightPt > 0) {
+    cx = std::max(1L, std::lround(static_cast<double>(pic.widthPt) * kEmuPerPoint));
+    cy = std::max(1L, std::lround(static_cast<double>(pic.heightPt) * kEmuPerPoint));
+  } else if (maxWidthEmu > 0 && cx > maxWidthEmu) {
+    cy = std::max(1L, static_cast<long>(static_cast<double>(cy) * maxWidthEmu / cx));
+    cx = maxWidthEmu;
   }
   std::string x = std::to_string(cx), y = std::to_string(cy), id = std::to_string(docPrId);
   std::string s = "<w:drawing><wp:inline";

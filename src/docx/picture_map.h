@@ -15,10 +15,11 @@ namespace docx {
 model::ObjectInfo ReadDrawing(const pugi::xml_node& drawing, const Names& names);
 
 // The w:drawing for a picture the model added. `linkRelId`, when not empty, makes the
-// picture a link (a:hlinkClick), as the host writes a linked picture.
+// picture a link (a:hlinkClick), as the host writes a linked picture. A picture whose size
+// was set keeps it; one at its pixels' size is made no wider than `maxWidthEmu`.
 std::string AddedPictureXml(const model::ObjectInfo& pic, const std::string& embedRelId,
                             const std::string& linkRelId, unsigned docPrId,
-                            const std::string& mediaName, bool strict);
+                            const std::string& mediaName, bool strict, long maxWidthEmu);
 
 // The content type of a media file by extension, and the extension to store it under.
 std::string MediaContentType(const std::string& ext);

@@ -1,5 +1,6 @@
 #include "docx/reader.h"
 
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -91,6 +92,8 @@ class BodyReader {
         Table(c);
         lastWasTable = true;
       } else {
+        if (names_.IsW(c, "sectPr"))
+          if (float w = TextWidthOf(c); w > 0) doc_.lastSectionTextWidth = w;
         Keep('0', c);
       }
     }
@@ -101,6 +104,24 @@ class BodyReader {
   }
 
  private:
+  // The text width a section's properties give, in points: the page width less the side
+  // margins; 0 when they do not say or say something no page can be.
+  float TextWidthOf(const pugi::xml_node& sectPr) const {
+    auto twips = [&](const char* element, std::string_view attr) -> long {
+      pugi::xml_node n = names_.Child(sectPr, element);
+      for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view name = a.name();
+        size_t colon = name.find(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == attr)
+          return std::atol(a.value());
+      }
+      return -1;
+    };
+    long w = twips("pgSz", "w"), l = twips("pgMar", "left"), r = twips("pgMar", "right");
+    if (w <= 0 || w > 31680 * 2 || l < 0 || r < 0 || w - l - r < 720) return 0;
+    return static_cast<float>(w - l - r) / 20.0f;
+  }
+
   // Markup kept for the next paragraph.
   void Keep(char where, const pugi::xml_node& n) {
     if (n.type() == pugi::node_pcdata && IsBlank(n.value())) return;
@@ -211,7 +232,10 @@ class BodyReader {
     m.aux = aux;
     m.kind = kind;
     m.before = TakePending();
-    if (sectPr) m.own = doc_.blobs.Add(Serialize(sectPr));
+    if (sectPr) {
+      m.own = doc_.blobs.Add(Serialize(sectPr));
+      if (float w = TextWidthOf(sectPr); w > 0) doc_.sectionTextWidths[m.own] = w;
+    }
     doc_.story.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
   }

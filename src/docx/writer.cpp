@@ -710,7 +710,8 @@ class DocumentWriter {
     std::string embed = st_.AddRel("image", RelativeTarget(src_.mainPart, name), false);
     std::string linkRel = link ? LinkRel(link) : "";
     std::string file = name.substr(name.rfind('/') + 1);
-    return AddedPictureXml(o, embed, linkRel, st_.nextDocPr++, file, src_.strict);
+    return AddedPictureXml(o, embed, linkRel, st_.nextDocPr++, file, src_.strict,
+                           TextWidth() * 635);  // twips to EMU
   }
 
   const model::Doc& doc_;

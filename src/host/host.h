@@ -286,6 +286,11 @@ class InlineShape {
  public:
   virtual ~InlineShape() = default;
   virtual std::shared_ptr<host::Range> Range() = 0;
+  // The size shown, in points.
+  virtual float Width() = 0;
+  virtual void SetWidth(float points) = 0;
+  virtual float Height() = 0;
+  virtual void SetHeight(float points) = 0;
 };
 
 class InlineShapes {
@@ -349,6 +354,9 @@ class Range {
   virtual long Delete() = 0;
   virtual void InsertAfter(const Text& v) = 0;
   virtual std::shared_ptr<Table> ConvertToTable(const ConvertToTableArgs& args) = 0;
+  // The text width of the section holding the range's start: the page width less the left
+  // and right margins, in points.
+  virtual float SectionTextWidth() = 0;
   // Replaces the span with an equation: `omml` is one Office Math element, <m:oMath>…</m:oMath>
   // (UTF-8, prefix m: left for the host to declare). `display` sets it apart as a centred
   // paragraph of its own. The range then covers the equation. A host without math raises.

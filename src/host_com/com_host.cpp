@@ -462,6 +462,10 @@ class ComInlineShape : public host::InlineShape, public ComObject {
  public:
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  float Width() override { return d_.GetFloat(L"Width"); }
+  void SetWidth(float v) override { d_.Put(L"Width", V::Float(v)); }
+  float Height() override { return d_.GetFloat(L"Height"); }
+  void SetHeight(float v) override { d_.Put(L"Height", V::Float(v)); }
 };
 
 class ComInlineShapes : public host::InlineShapes, public ComObject {
@@ -595,6 +599,11 @@ class ComRange : public host::Range, public ComObject {
         },
         [&] { return table.Obj(L"Range").GetLong(L"End"); });
     return Wrap<ComTable>(table);
+  }
+  float SectionTextWidth() override {
+    Disp page = d_.Obj(L"PageSetup");
+    return page.GetFloat(L"PageWidth") - page.GetFloat(L"LeftMargin") -
+           page.GetFloat(L"RightMargin");
   }
   void InsertEquation(const std::string& omml, bool display) override {
     UnknownEdit();

@@ -38,6 +38,8 @@ struct ObjectInfo {
   std::string mediaBytes; // the image file's bytes
   std::string mediaExt;   // "png", "jpeg", "gif", "bmp"
   long widthPx = 0, heightPx = 0;
+  // The size shown, in points, once set; until then the pixels' at 96 per inch.
+  float widthPt = 0, heightPt = 0;
   std::string relId;      // relationship id of a read picture's media, if known
   bool inRun = false;     // kept markup that sits inside a run (w:fldChar ...), not beside runs
   bool display = false;   // an Equation set apart as a paragraph of its own (m:oMathPara)
@@ -110,6 +112,12 @@ class Doc {
   // (model/wildcard.h, WildcardOptions). Off: the model's own, safer rule.
   bool wildcardMarksMatch = false;
   std::shared_ptr<SourcePackage> source;
+  // Text widths (page width less the side margins, in points) of the sections: one that
+  // ends at a paragraph mark by the blob id of that mark's own properties (Mark::own), the
+  // document's last section by itself (A4 with the margins a Chinese-language host sets
+  // until a file says otherwise).
+  std::map<uint32_t, float> sectionTextWidths;
+  float lastSectionTextWidth = 415.3f;
   std::string name;  // shown to the user: the file it came from
   bool hasLiterals = false;  // some characters may carry the literal mark
 

@@ -45,6 +45,7 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   long Delete() override;
   void InsertAfter(const host::Text& v) override;
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override;
+  float SectionTextWidth() override;
   void InsertEquation(const std::string& omml, bool display) override;  // equation_host.cpp
 
   Doc& doc() { return *doc_; }

@@ -97,8 +97,44 @@ class InlineShapeImpl : public host::InlineShape {
   std::shared_ptr<host::Range> Range() override {
     return MakeRange(at_->docPtr(), at_->Start(), at_->End());
   }
+  // The size belongs to a picture the conversions added; the drawing of a picture read from
+  // a file is written back as it was read, so its size stays.
+  float Width() override {
+    const ObjectInfo& o = Info();
+    return o.widthPt > 0 ? o.widthPt : static_cast<float>(o.widthPx) * 0.75f;
+  }
+  float Height() override {
+    const ObjectInfo& o = Info();
+    return o.heightPt > 0 ? o.heightPt : static_cast<float>(o.heightPx) * 0.75f;
+  }
+  void SetWidth(float points) override {
+    float h = Height();
+    ObjectInfo& o = Info();
+    o.widthPt = Positive(points);
+    o.heightPt = h;
+  }
+  void SetHeight(float points) override {
+    float w = Width();
+    ObjectInfo& o = Info();
+    o.heightPt = Positive(points);
+    o.widthPt = w;
+  }
 
  private:
+  static float Positive(float points) {
+    if (!(points > 0) || points > 1e6f) throw host::Error("无效的过程调用或参数");
+    return points;
+  }
+  ObjectInfo& Info() {
+    Doc& d = at_->doc();
+    long p = at_->Start();
+    uint32_t obj = p < d.story.Length() && d.story.CharAt(p) == host::kObjectChar
+                       ? d.charFormats.Get(d.story.FormatAt(p)).object
+                       : 0;
+    if (obj == 0 || obj >= d.objects.size()) throw host::Error("对象已被删除");
+    return d.objects[obj];
+  }
+
   std::shared_ptr<RangeImpl> at_;  // a live range: the picture moves with edits before it
 };
 
@@ -152,6 +188,20 @@ class InlineShapesImpl : public host::InlineShapes {
 };
 
 }  // namespace
+
+float RangeImpl::SectionTextWidth() {
+  const Doc& d = doc();
+  if (d.sectionTextWidths.empty()) return d.lastSectionTextWidth;
+  // A section ends at the first paragraph mark at or after the range that carries section
+  // properties of its own.
+  for (long k = d.story.MarkIndexAtOrAfter(Start()), n = d.story.MarkCount(); k < n; ++k) {
+    uint32_t own = d.story.MarkAt(k).own;
+    if (!own) continue;
+    auto it = d.sectionTextWidths.find(own);
+    if (it != d.sectionTextWidths.end()) return it->second;
+  }
+  return d.lastSectionTextWidth;
+}
 
 std::shared_ptr<host::InlineShapes> RangeImpl::InlineShapes() {
   return std::make_shared<InlineShapesImpl>(shared_from_this());

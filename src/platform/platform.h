@@ -35,13 +35,6 @@ class Services {
   // The folder relative picture paths resolve against: the folder of the document being
   // converted. Empty: the process's current folder.
   virtual std::string CurrentFolder() { return {}; }
-  // A picture the picture conversions could not embed: its download failed or broke off, its
-  // file is not there or is no picture. The add-in shows nothing more than before; the
-  // command reports it as a step error.
-  virtual void PictureNotEmbedded(const std::string& address, const std::string& why) {
-    (void)address;
-    (void)why;
-  }
   // A note for whoever debugs the program (the system debugger's output on Windows); never
   // shown to the user.
   virtual void DebugLog(const std::string& /*text*/) {}

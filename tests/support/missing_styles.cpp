@@ -45,6 +45,7 @@ class RangeWrap : public host::Range {
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override {
     return r_->ConvertToTable(args);
   }
+  float SectionTextWidth() override { return r_->SectionTextWidth(); }
 
  private:
   std::shared_ptr<host::Range> r_;

@@ -241,6 +241,8 @@ IDispatch* ServeTables(std::shared_ptr<host::Tables> x) {
 IDispatch* ServeInlineShape(std::shared_ptr<host::InlineShape> x) {
   auto* o = new Holder<host::InlineShape>("InlineShape", x);
   METHOD("Range", SetObject(r, ServeRange(x->Range())));
+  PROP_FLOAT("Width", Width, SetWidth);
+  PROP_FLOAT("Height", Height, SetHeight);
   return o;
 }
 
@@ -309,6 +311,15 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   METHOD("Tables", SetObject(r, ServeTables(x->Tables())));
   METHOD("Cells", SetObject(r, ServeCells(x->Cells())));
   METHOD("InlineShapes", SetObject(r, ServeInlineShapes(x->InlineShapes())));
+  // The section's page as the host gives it: 90-point side margins around the model's text.
+  METHOD("PageSetup", {
+    auto* page = new Holder<host::Range>("PageSetup", x);
+    page->Def("PageWidth",
+              {[=](const Args&, VARIANT* v) { SetFloat(v, x->SectionTextWidth() + 180); }, nullptr});
+    page->Def("LeftMargin", {[](const Args&, VARIANT* v) { SetFloat(v, 90); }, nullptr});
+    page->Def("RightMargin", {[](const Args&, VARIANT* v) { SetFloat(v, 90); }, nullptr});
+    SetObject(r, page);
+  });
   PROP_LONG("HighlightColorIndex", HighlightColorIndex, SetHighlightColorIndex);
   METHOD("Collapse",
          x->Collapse(a.Missing(0) ? host::wdCollapseStart : static_cast<int>(a.Long(0))));

@@ -57,14 +57,6 @@ class BatchServices : public platform::Services {
   std::string LibraryFolder() override { return folder_; }
   // Relative picture paths in a document are relative to the document's own folder.
   std::string CurrentFolder() override { return documentFolder_; }
-  // The run itself passes over a picture it cannot embed without a word (it keeps the
-  // caption); a batch says so and ends with a step error.
-  void PictureNotEmbedded(const std::string& address, const std::string& why) override {
-    std::string line = "picture not embedded: " + address + " (" + why + ")";
-    result_.messages.push_back(line);
-    result_.exit = kStepError;
-    if (progress_.onMessage) progress_.onMessage(line);
-  }
 
  private:
   std::string folder_;

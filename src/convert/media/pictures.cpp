@@ -118,7 +118,7 @@ struct Source {
 };
 
 // Tells the user about the download and fetches the picture into the picture folder.
-Source Download(Context& ctx, const std::u16string& address, bool lenient) {
+Source Download(Context& ctx, const std::u16string& address) {
   std::u16string name = DownloadFileName(address);
   const std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
   Source src(local);
@@ -144,17 +144,12 @@ Source Download(Context& ctx, const std::u16string& address, bool lenient) {
     src.path = temp;
     src.keepAs = local;
     saved = true;
-    // The linked routine stops here, before its markup is removed.
     if (got.brokenOff) throw host::Error("图片下载未完成: " + shown);
   };
-  if (lenient) {
-    try {
-      fetch();
-    } catch (const std::exception& e) {
-      src.failed = e.what();
-    }
-  } else {
+  try {
     fetch();
+  } catch (const std::exception& e) {
+    src.failed = e.what();
   }
   if (src.brokenOff && src.failed.empty()) src.failed = "the download broke off";
   // No wait after a failed save: that file is not coming.
@@ -210,9 +205,9 @@ std::string PercentDecoded(const std::string& s) {
 // The path a picture is taken from: the download's local copy, or the address as a file
 // path, a relative one within the folder of the document being converted. A file address
 // with %XX escapes is taken as written when such a file exists, else decoded.
-Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
+Source PictureSource(Context& ctx, const std::u16string& markup) {
   std::u16string address = Unbracketed(markup);
-  if (IsRemote(address)) return Download(ctx, address, lenient);
+  if (IsRemote(address)) return Download(ctx, address);
   std::string folder = ctx.services.CurrentFolder();
   std::string path = platform::ResolvePath(folder, host::Utf8(address));
   if (platform::FileExists(path) != platform::Existence::Yes) {
@@ -226,114 +221,175 @@ Source PictureSource(Context& ctx, const std::u16string& markup, bool lenient) {
 // The tip, or else the alternative text; empty when neither is there.
 const std::u16string& Caption(const Markup& m) { return m.tip.empty() ? m.alt : m.tip; }
 
+// Pictures a step could not embed. Their markup stays as typed, and the step ends by
+// naming them in one message box.
+class NotEmbedded {
+ public:
+  void Add(const std::u16string& address, const std::string& why) {
+    lines_ += "\r\n" + host::Utf8(address) + " (" + why + ")";
+  }
+  void Report(Context& ctx) const {
+    if (lines_.empty()) return;
+    ctx.services.MsgBox("以下图片未能插入，其标记保持原样：" + lines_, platform::vbCritical,
+                        kTitle);
+  }
+
+ private:
+  std::string lines_;
+};
+
+// A picture wider than the text of its section is made as wide as that text.
+void FitToText(host::InlineShape& shape, host::Range& at) {
+  float text = at.SectionTextWidth();
+  float w = shape.Width(), h = shape.Height();
+  if (!(text > 0) || !(w > text) || !(h > 0)) return;
+  shape.SetWidth(text);
+  shape.SetHeight(h * text / w);
+}
+
+// Embeds the picture of `src` in place of the markup at [s, e) of match range `r`: the
+// picture goes in first, then the markup goes, so that a picture that cannot be had leaves
+// the markup as typed. The picture's paragraph is centred and the picture made to fit the
+// text width. On success `r` is left collapsed before the picture and the picture returned;
+// on failure `why` says what went wrong.
+std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, long s, long e,
+                                         const Source& src, std::string& why) {
+  if (!src.failed.empty()) {
+    why = src.failed;
+    return nullptr;
+  }
+  if (platform::FileExists(src.path) == platform::Existence::No) {
+    why = "no such file: " + src.path;
+    return nullptr;
+  }
+  std::shared_ptr<host::InlineShape> shape;
+  try {
+    shape = Insert(*doc.Range(s, s), src);
+  } catch (const std::exception& ex) {
+    why = ex.what();
+    return nullptr;
+  }
+  try {
+    r.SetEnd(e + 1);
+    r.SetStart(s + 1);
+    r.SetText(u"");
+  } catch (const std::exception& ex) {
+    why = ex.what();
+    Attempt([&] { doc.Range(s, s + 1)->Delete(); });
+    return nullptr;
+  }
+  Attempt([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
+  Attempt([&] { FitToText(*shape, r); });
+  Attempt([&] {
+    r.SetStart(s);
+    r.SetEnd(s);
+  });
+  return shape;
+}
+
+// Puts the caption in a paragraph of its own before the picture at `s`, `r` being collapsed
+// there, and leaves `r` collapsed before the picture.
+void AddCaption(host::Range& r, long s, const std::u16string& caption) {
+  if (caption.empty()) return;
+  Attempt([&] { r.InsertAfter(caption + u"\r\n"); });
+  Attempt([&] { r.SetStart(s + static_cast<long>(caption.size()) + 2); });
+  Attempt([&] { r.SetEnd(r.Start()); });
+}
+
 }  // namespace
 
 void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
+  NotEmbedded failed;
   Trap(
       ctx,
       [&] {
         auto r = doc.Content();
         auto find = scan::WildcardSearch(*r, kLinkedPattern);
-        std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
+        // Matches in code and matches kept as typed, stepped over; coming round to one ends
+        // the loop.
+        std::set<long> passed;
         while (find->Execute()) {
-          if (IsLiteral(doc, r->Start(), r->Start() + 1) ||
-              IsLiteral(doc, r->End() - 1, r->End())) {
-            if (!inCode.insert(r->Start()).second) break;
-            r->SetStart(r->End());
+          long s = r->Start(), e = r->End();
+          if (passed.count(s)) break;
+          if (IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e)) {
+            passed.insert(s);
+            r->SetStart(e);
             continue;
           }
           std::u16string t = r->GetText();
           Markup m;
-          ReadMarkup(t, true, false, m);
-          Source src = PictureSource(ctx, m.address, false);
-          const std::string& path = src.path;
-          long s = r->Start();
-          r->SetText(u"");
-          platform::Existence exists = platform::FileExists(path);
-          if (exists == platform::Existence::Unknown) throw host::Error("文件名或文件号错误");
-          if (exists == platform::Existence::No)
-            ctx.services.PictureNotEmbedded(host::Utf8(m.address), "no such file: " + path);
-          if (exists == platform::Existence::Yes) {
-            r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter);
-            auto shape = Insert(*r, src);
-            doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
-            const std::u16string& caption = Caption(m);
-            if (!caption.empty()) {
-              r->InsertAfter(caption + u"\r\n");
-              r->SetStart(s + static_cast<long>(caption.size()) + 2);
-            }
+          std::string why;
+          std::shared_ptr<host::InlineShape> shape;
+          try {
+            ReadMarkup(t, true, false, m);
+          } catch (const std::exception& ex) {
+            why = ex.what();
           }
-          r->SetEnd(r->Start());
+          if (why.empty()) {
+            Source src = PictureSource(ctx, m.address);
+            shape = Embed(doc, *r, s, e, src, why);
+          }
+          if (!shape) {
+            failed.Add(m.address.empty() ? t : m.address, why);
+            passed.insert(s);
+            r->SetStart(e);
+            r->SetEnd(e);
+            continue;
+          }
+          doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
+          AddCaption(*r, s, Caption(m));
         }
       },
       [](const std::string& d) {
         return "插入带链接图片转换出错，可能是指定地址图片不存在！" + d;
       });
+  failed.Report(ctx);
 }
 
 void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
-  // Failing steps are skipped and nothing is shown; only a search that cannot run at all
-  // ends the routine.
+  // Failing steps are skipped; a picture that cannot be had keeps its markup and is named
+  // at the end. Only a search that cannot run at all ends the routine.
+  NotEmbedded failed;
   try {
     auto r = doc.Content();
     auto find = scan::WildcardSearch(*r, kPicturePattern);
-    // Starts of matches whose markup could not be removed since the last one that was.
-    std::set<long> stuck;
-    std::set<long> inCode;  // matches in code, stepped over; coming round to one ends the loop
+    // Matches in code and matches kept as typed, stepped over; coming round to one ends the
+    // loop, as every match left is one of them.
+    std::set<long> passed;
     while (find->Execute()) {
       long s = 0, e = 0;
       Attempt([&] {
         s = r->Start();
         e = r->End();
       });
+      if (passed.count(s)) break;
       bool code = false;
       Attempt([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
       if (code) {
-        if (!inCode.insert(s).second) break;
+        passed.insert(s);
         Attempt([&] { r->SetStart(e); });
         continue;
       }
-      // Come back round to a match that could not be removed, with nothing converted
-      // since: what is left can never be converted, and the loop would not end.
-      if (stuck.count(s)) break;
       std::u16string t;
       Attempt([&] { t = r->GetText(); });
       Markup m;
       ReadMarkup(t, false, true, m);
-      Source src = PictureSource(ctx, m.address, true);
-      const std::string& path = src.path;
-      if (!Attempt([&] { r->SetText(u""); })) {
-        stuck.insert(s);
+      Source src = PictureSource(ctx, m.address);
+      std::string why;
+      if (!Embed(doc, *r, s, e, src, why)) {
+        failed.Add(m.address, why);
+        passed.insert(s);
         Attempt([&] {
           r->SetStart(e);
           r->SetEnd(e);
         });
         continue;
       }
-      stuck.clear();
-      // A path whose existence cannot be told counts as there; the insertion then decides.
-      std::string why = src.failed;
-      if (!src.brokenOff && platform::FileExists(path) != platform::Existence::No) {
-        Attempt([&] { r->ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
-        try {
-          Insert(*r, src);
-          why.clear();
-        } catch (const std::exception& e) {
-          if (why.empty()) why = e.what();
-        }
-      } else if (why.empty()) {
-        why = "no such file: " + path;
-      }
-      if (!why.empty()) ctx.services.PictureNotEmbedded(host::Utf8(m.address), why);
-      const std::u16string& caption = Caption(m);
-      if (!caption.empty()) {
-        Attempt([&] { r->InsertAfter(caption + u"\r\n"); });
-        Attempt([&] { r->SetStart(s + static_cast<long>(caption.size()) + 2); });
-      }
-      Attempt([&] { r->SetEnd(r->Start()); });
+      AddCaption(*r, s, Caption(m));
     }
   } catch (const std::exception&) {
   }
+  failed.Report(ctx);
 }
 
 }  // namespace convert

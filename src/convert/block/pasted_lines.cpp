@@ -1,0 +1,108 @@
+#include "convert/block/pasted_lines.h"
+
+#include <vector>
+
+namespace convert {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The leading blanks of `line`, a tab counted as four columns; `at` is left on the first
+// other character.
+size_t Indent(std::u16string_view line, size_t& at) {
+  size_t columns = 0;
+  for (at = 0; at < line.size() && IsBlank(line[at]); ++at) columns += line[at] == u'\t' ? 4 : 1;
+  return columns;
+}
+
+size_t RunOf(std::u16string_view s, size_t at, char16_t c) {
+  size_t n = 0;
+  while (at + n < s.size() && s[at + n] == c) ++n;
+  return n;
+}
+
+bool BlankOrEnd(std::u16string_view s, size_t at) { return at >= s.size() || IsBlank(s[at]); }
+
+}  // namespace
+
+bool IsBlockLine(std::u16string_view line) {
+  size_t at = 0;
+  size_t indent = Indent(line, at);
+  if (at >= line.size()) return false;
+  char16_t c = line[at];
+  // A table row (its leading pipe), at any indent: tables sit inside list items too.
+  if (c == u'|') return true;
+  // A list item at any indent: a bullet or a number of up to nine digits, then "." or ")",
+  // then a blank ("3.14" and "2024.06" are no items).
+  if ((c == u'-' || c == u'*' || c == u'+') && at + 1 < line.size() && IsBlank(line[at + 1]))
+    return true;
+  size_t digits = 0;
+  while (at + digits < line.size() && line[at + digits] >= u'0' && line[at + digits] <= u'9')
+    ++digits;
+  if (digits > 0 && digits <= 9 && at + digits + 1 < line.size() &&
+      (line[at + digits] == u'.' || line[at + digits] == u')') && IsBlank(line[at + digits + 1]))
+    return true;
+  // A delimiter row written without outer pipes: "---|:---:".
+  bool pipe = false, dash = false, other = false;
+  for (size_t i = at; i < line.size(); ++i) {
+    char16_t d = line[i];
+    pipe = pipe || d == u'|';
+    dash = dash || d == u'-';
+    other = other || !(d == u'|' || d == u'-' || d == u':' || IsBlank(d));
+  }
+  if (pipe && dash && !other) return true;
+  if (indent > 3) return false;
+  // A heading marker: one to six "#", then a blank or the line's end.
+  size_t hashes = RunOf(line, at, u'#');
+  if (hashes >= 1 && hashes <= 6 && BlankOrEnd(line, at + hashes)) return true;
+  // A fence.
+  if (RunOf(line, at, u'`') >= 3 || RunOf(line, at, u'~') >= 3) return true;
+  // A thematic break: three or more of one of "-", "*", "_", blanks between, nothing else.
+  if (c == u'-' || c == u'*' || c == u'_') {
+    size_t marks = 0;
+    for (size_t i = at; i < line.size(); ++i) {
+      if (line[i] == c)
+        ++marks;
+      else if (!IsBlank(line[i]))
+        return false;
+    }
+    return marks >= 3;
+  }
+  return false;
+}
+
+void SplitPastedLines(host::Document& doc) {
+  host::Text text = doc.Content()->GetText();
+  if (text.find(host::kLineBreak) == host::Text::npos) return;
+  std::vector<long> breaks;  // positions of the line breaks to make paragraph marks
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(host::kParagraphMark, start);
+    if (end == host::Text::npos) end = text.size();
+    std::u16string_view para(text.data() + start, end - start);
+    if (para.find(host::kLineBreak) != std::u16string_view::npos) {
+      bool block = false;
+      for (size_t from = 0; !block && from <= para.size();) {
+        size_t to = para.find(host::kLineBreak, from);
+        if (to == std::u16string_view::npos) to = para.size();
+        block = IsBlockLine(para.substr(from, to - from));
+        from = to + 1;
+      }
+      // A table cell keeps its lines: splitting it would make paragraphs inside the cell.
+      if (block && doc.Range(static_cast<long>(start), static_cast<long>(start))->Tables()->Count() == 0) {
+        for (size_t i = 0; i < para.size(); ++i)
+          if (para[i] == host::kLineBreak) breaks.push_back(static_cast<long>(start + i));
+      }
+    }
+    start = end + 1;
+  }
+  // One character for one: no position moves. Each is checked to be a line break before it
+  // is replaced, in case the host counts positions otherwise than its text reads.
+  for (long p : breaks) {
+    auto r = doc.Range(p, p + 1);
+    if (r->GetText() == host::Text(1, host::kLineBreak)) r->SetText(host::Text(1, host::kParagraphMark));
+  }
+}
+
+}  // namespace convert
