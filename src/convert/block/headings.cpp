@@ -39,6 +39,8 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
       // A line of "=" or "-" inside code, or under a line of code, is the code's.
       auto above = paras->Item(i)->Range();
       if (IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End())) continue;
+      // Nor is a cell's line or a line under a table a heading's underline.
+      if (under->Tables()->Count() > 0 || above->Tables()->Count() > 0) continue;
       above->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
       under->Delete();
     }

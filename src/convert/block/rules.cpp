@@ -32,6 +32,8 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
       auto para = paras->Item(n)->Range();
       host::Text t = host::TrimSpaces(para->GetText());
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
+      // A cell's "---" is the text typed in it.
+      if (para->Tables()->Count() > 0) continue;
       paras->Item(n)->Range()->SetStyle(kBodyStyle);
       paras->Item(n)->Range()->SetText(RuleText());
       paras->Item(n)->Range()->SetStyle(kBodyStyle);
