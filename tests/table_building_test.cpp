@@ -50,7 +50,7 @@ TEST(TableBuilding, NumbersInTheLocale) {
       {u"1e", false, false},     {u"12%", true, true},
       {u"43.8%", true, true},    {u"\u00A599", true, true},  // ¥99
       {u"$5", true, true},       {u"-$1,299.00", true, false},
-      {u"\uFFE5 12", false, false}, {u"%5", false, false},
+      {u"$ 5", false, false},    {u"%5", false, false},
       {u"$", false, false},      {u"5$", false, false},
       {u"12%%", false, false},   {u"\u20AC3,5", true, true},  // €3,5
       {u",5", false, true},      {u"\uFF11\uFF12", false, false},
@@ -117,7 +117,8 @@ TEST(TableBuilding, TheAlignmentRowAlignsItsColumns) {
     const char* in;
     const char* alignments;
   } cases[] = {
-      {"| a | b | c | d | e |\n|:--|:-:|--:|---|\n| 12 | x | y | 12% | $5 |\n| ok | 1 | 2 | z | w |",
+      {"| a | b | c | d | e |\n|:--|:-:|--:|---|\n"
+       "| 12 | x | y | 12% | $5 |\n| ok | 1 | 2 | z | w |",
        "0 1 2 0 0/0 1 2 2 2/0 1 2 0 0"},
       {"| n | m |\n|---|---|\n| 43.8% | \u00A599 |", "0 0/2 2"},  // ¥99
       // Without an alignment row, numbers only.

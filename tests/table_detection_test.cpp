@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
              "| a | b |\n|---|---|\n| --- | x |\n|===|===|\n| 1 | 2 |",
              "| a | b |\n| --- | x |\n| === | === |\n| 1 | 2 |\n\n"},
         Case{"equals_dropped", "| a |\n|===|\n| b |", "| a |\n| b |\n\n"},
-        Case{"alignment_row_dropped", "| a | b |\n|:-:|:-:|\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
+        Case{"alignment_row_dropped", "| a | b |\n|:-:|:-:|\n| 1 | 2 |",
+             "| a | b |\n| 1 | 2 |\n\n"},
         Case{"short_dashes_dropped", "| a | b |\n|-|-|", "| a | b |\n\n"},
         // A blank line ends a table: the next table line starts another.
         Case{"one_blank_line_splits", "| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |",
@@ -83,7 +84,7 @@ TEST(TableDetection, IsSeparatorLine) {
     const char16_t* text;
     bool separator;
   } cases[] = {
-      {u"|---|---|\r", true}, {u"|:---:|\r", true},  {u"|===|\r", true},   {u"|x|---|\r", false},
+      {u"|---|---|\r", true}, {u"|:---:|\r", true},   {u"|===|\r", true},   {u"|x|---|\r", false},
       {u"---\r", true},       {u"|:-:|:-:|\r", true}, {u"|-|-|\r", true},   {u"|--|--|\r", true},
       {u"|a|b|\r", false},    {u"|==|\r", true},      {u"\r", false},       {u"|::|\r", false},
       {u"|-:-|\r", false},    {u"|-=|\r", false},     {u"|---||\r", false}, {u"|:--|--:|", true},
@@ -102,7 +103,8 @@ TEST(TableDetection, ColumnAlignments) {
       {u":-:|-\r", V{1, convert::kNoAlignment}},
       {u"|===|\r", V{convert::kNoAlignment}},
   };
-  for (const auto& c : cases) EXPECT_EQ(convert::ColumnAlignments(c.text), c.want) << host::Utf8(c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(convert::ColumnAlignments(c.text), c.want) << host::Utf8(c.text);
 }
 
 // The texts of the first table's cells, row by row ("a|b c/1 2"): a "|" inside a cell shows.
@@ -167,6 +169,19 @@ TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
   EXPECT_EQ(fixture::Dump(*doc),
             "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
   EXPECT_EQ(app.DefaultTableSeparator(), u"|");
+  EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST(TableDetection, CellsOfDashesStayTextThroughTheRun) {
+  // Neither the rule step nor the underlined headings take a cell's dashes or equals signs.
+  auto doc =
+      fixture::FromText("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\nend");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form{app, services};
+  form.OKButton_Click();
+  EXPECT_EQ(fixture::Dump(*doc), "| a | b |\n| x | y |\n| --- | === |\n| ----- | z |\nend\n");
   EXPECT_TRUE(services.boxes.empty());
 }
 

@@ -95,7 +95,8 @@ const char* kAnswer =
     "## 云服务对比\n\n"
     "| 厂商 | 产品 | 价格 | 说明 |\n"
     "|:---|:---:|---:|---|\n"
-    "| 阿里云 | 轻量应用服务器 | ¥1,299.00 | 适合个人网站、小程序后端和开发测试环境，按年付费更便宜 |\n"
+    "| 阿里云 | 轻量应用服务器 | ¥1,299.00 | "
+    "适合个人网站、小程序后端和开发测试环境，按年付费更便宜 |\n"
     "| 腾讯云 | 云服务器CVM | ¥2,499.00 | 企业级应用，支持弹性伸缩与负载均衡，提供多地域部署 |\n"
     "| 华为云 | 弹性云服务器ECS | ¥999.00 | 政企客户常用，安全合规认证齐全 |\n"
     "\n"
@@ -159,8 +160,8 @@ TEST(TableDocx, LibreOfficeBreaksNoCellWord) {
   std::string text = pkg::ReadFile(dir + "/answer.txt");
   for (const char* word :
        {"阿里云", "腾讯云", "华为云", "轻量应用服务器", "弹性云服务器", "¥1,299.00", "¥2,499.00",
-        "Connectionless", "Connection-", "1,299.00", "file_name", "Reliability",
-        "acknowledgement", "retransmission", "Protocol", "browsers"})
+        "Connectionless", "Connection-", "1,299.00", "file_name", "Reliability", "acknowledgement",
+        "retransmission", "Protocol", "browsers"})
     EXPECT_NE(text.find(word), std::string::npos) << word << " is broken or missing:\n" << text;
   // The blank line between the tables keeps them apart: LibreOffice's HTML shows two.
   ASSERT_EQ(pkg::Run(office + "html --outdir '" + dir + "' answer.docx", &out), 0) << out;

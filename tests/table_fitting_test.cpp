@@ -138,12 +138,15 @@ TEST(TableFitting, ColumnsShareTheTextWidth) {
       {"words_fit", {{1000, 4000, 0}, {500, 1500, 0}}, 2500, V{1750, 750}},
       {"words_just_fit", {{1000, 4000, 0}, {500, 1500, 0}}, 1500, V{1000, 500}},
       // Too long a word: the short ones stay whole, the longest take what is left.
-      {"one_word_too_long", {{600, 600, 0}, {9000, 9000, 0}, {700, 800, 0}}, 5000,
+      {"one_word_too_long",
+       {{600, 600, 0}, {9000, 9000, 0}, {700, 800, 0}},
+       5000,
        V{600, 3700, 700}},
       {"every_word_too_long", {{6000, 6000, 0}, {9000, 9000, 0}}, 5000, V{2500, 2500}},
       {"no_columns", {}, 5000, V{}},
   };
-  for (const auto& c : cases) EXPECT_EQ(model::FitColumns(c.columns, c.textWidth), c.widths) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(model::FitColumns(c.columns, c.textWidth), c.widths) << c.name;
 }
 
 }  // namespace

@@ -361,7 +361,8 @@ class DocumentWriter {
       columns = std::max(columns, col);
     }
     if (widths.size() < columns) widths.resize(columns, 0);
-    std::vector<long> fitted = info.fitToContent ? FittedWidths(rows, columns) : std::vector<long>();
+    std::vector<long> fitted =
+        info.fitToContent ? FittedWidths(rows, columns) : std::vector<long>();
     std::string grid = info.gridXml;
     if (!fitted.empty())
       grid = MakeGrid(fitted, TextWidth());
@@ -434,12 +435,12 @@ class DocumentWriter {
       for (size_t j = 0; j < r.cells.size(); ++j) {
         const CellW& c = r.cells[j];
         const model::CellInfo* ci = c.cell < doc_.cells.size() ? &doc_.cells[c.cell] : nullptr;
-        if (j >= columns || (ci && ci->extraTcPr.find("gridSpan") != std::string::npos))
-          return {};
+        if (j >= columns || (ci && ci->extraTcPr.find("gridSpan") != std::string::npos)) return {};
         if (ci && ci->preferredWidth)
           extents[j].preferred =
               std::max(extents[j].preferred, std::lround(*ci->preferredWidth * 20));
-        for (long k : c.paras) model::MeasureCellText(doc_, st.ParagraphStart(k), st.MarkPosition(k), extents[j]);
+        for (long k : c.paras)
+          model::MeasureCellText(doc_, st.ParagraphStart(k), st.MarkPosition(k), extents[j]);
       }
     }
     return model::FitColumns(extents, TextWidth());

@@ -38,25 +38,50 @@ long Advance(char16_t c) {
   if (c >= u'0' && c <= u'9') return 640;
   if (c >= u'a' && c <= u'z') {
     switch (c) {
-      case u'i': case u'j': case u'l': return 320;
-      case u'f': case u't': case u'r': return 460;
-      case u'm': return 950;
-      case u'w': return 850;
-      default: return 620;
+      case u'i':
+      case u'j':
+      case u'l':
+        return 320;
+      case u'f':
+      case u't':
+      case u'r':
+        return 460;
+      case u'm':
+        return 950;
+      case u'w':
+        return 850;
+      default:
+        return 620;
     }
   }
   if (c >= u'A' && c <= u'Z') {
     switch (c) {
-      case u'I': case u'J': return 400;
-      case u'M': case u'W': return 1000;
-      default: return 760;
+      case u'I':
+      case u'J':
+        return 400;
+      case u'M':
+      case u'W':
+        return 1000;
+      default:
+        return 760;
     }
   }
   switch (c) {
-    case u' ': case u'.': case u',': case u':': case u';': case u'\'': case u'!': case u'|':
+    case u' ':
+    case u'.':
+    case u',':
+    case u':':
+    case u';':
+    case u'\'':
+    case u'!':
+    case u'|':
       return 330;
-    case u'%': case u'@': case u'&': return 950;
-    default: return c < 0x80 ? 640 : 760;
+    case u'%':
+    case u'@':
+    case u'&':
+      return 950;
+    default:
+      return c < 0x80 ? 640 : 760;
   }
 }
 
@@ -179,9 +204,9 @@ std::vector<long> FitColumns(const std::vector<ColumnExtent>& columns, long text
     long spare = textWidth - sumLo, wants = sumHi - sumLo;
     std::vector<long> out(n);
     for (size_t j = 0; j < n; ++j)
-      out[j] = lo[j] + static_cast<long>(static_cast<double>(spare) *
-                                         static_cast<double>(hi[j] - lo[j]) /
-                                         static_cast<double>(wants));
+      out[j] = lo[j] +
+               static_cast<long>(static_cast<double>(spare) * static_cast<double>(hi[j] - lo[j]) /
+                                 static_cast<double>(wants));
     return out;
   }
   // The words do not all fit: a cap that the widest words are cut to, so that the columns

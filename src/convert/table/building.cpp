@@ -312,9 +312,8 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
         pf->SetSpaceAfter(0);
         pf->SetLineSpacingRule(host::wdLineSpaceSingle);
       }
-      int given = j <= static_cast<long>(alignments.size())
-                      ? alignments[static_cast<size_t>(j - 1)]
-                      : kNoAlignment;
+      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
+                                                            : kNoAlignment;
       if (given != kNoAlignment)
         range->Paragraphs()->SetAlignment(given);
       else if (IsNumericText(text, numbers))

@@ -36,9 +36,7 @@ bool IsAlignmentItem(std::u16string_view item) {
 
 }  // namespace
 
-bool IsSeparatorLine(std::u16string_view text) {
-  return ForEachItem(text, IsAlignmentItem);
-}
+bool IsSeparatorLine(std::u16string_view text) { return ForEachItem(text, IsAlignmentItem); }
 
 std::vector<int> ColumnAlignments(std::u16string_view text) {
   std::vector<int> out;
@@ -74,8 +72,8 @@ struct Block {
 };
 
 void ConvertBlock(host::Document& doc, Context& ctx, const Block& b) {
-  auto t = ProcessAndConvertTable(doc, ctx, b.start, b.end, b.rowTexts, b.headerColumns,
-                                  b.alignments);
+  auto t =
+      ProcessAndConvertTable(doc, ctx, b.start, b.end, b.rowTexts, b.headerColumns, b.alignments);
   if (!t) return;
   auto rows = t->Rows();
   long count = rows->Count();
