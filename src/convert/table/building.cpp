@@ -158,7 +158,7 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
       continue;
     }
     ++row;
-    // Bars outside code divide; an escaped one ("\\|") is kept as a "|" and its backslash
+    // Bars outside code divide; an escaped one (\|) is kept as a "|" and its backslash
     // goes.
     std::vector<long> bars, escapes;
     for (long q = ps; q < pe; ++q) {

@@ -110,7 +110,7 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
       std::u16string line = scan->GetText();
       long pipes = static_cast<long>(std::count(line.begin(), line.end(), u'|'));
       // A "|" in code (a shell pipeline, a table inside a code block) divides nothing, nor
-      // does an escaped one ("\\|") outside code.
+      // does an escaped one (\|) outside code.
       // A line in a code block, or one a fence opens or closes, is the block's.
       if (pipes >= 2) {
         long at = scan->Start(), end = scan->End();
