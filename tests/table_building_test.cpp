@@ -47,7 +47,12 @@ TEST(TableBuilding, NumbersInTheLocale) {
       {u"   ", false, false},    {u"abc", false, false},
       {u"1.2.3", false, true},   {u"1 2", false, false},
       {u".", false, false},      {u"e5", false, false},
-      {u"1e", false, false},     {u"12%", false, false},
+      {u"1e", false, false},     {u"12%", true, true},
+      {u"43.8%", true, true},    {u"\u00A599", true, true},  // ¥99
+      {u"$5", true, true},       {u"-$1,299.00", true, false},
+      {u"$ 5", false, false},    {u"%5", false, false},
+      {u"$", false, false},      {u"5$", false, false},
+      {u"12%%", false, false},   {u"\u20AC3,5", true, true},  // €3,5
       {u",5", false, true},      {u"\uFF11\uFF12", false, false},
       {u"1\r", false, false},    {u"-", false, false},
       {u"1-", false, false},
@@ -104,6 +109,27 @@ TEST(TableBuilding, TheNewTableIsStyledAndNumbersAlignRight) {
   EXPECT_TRUE(info.allowAutoFit);
   EXPECT_TRUE(info.autoFitContent);
   EXPECT_EQ(b.app.DefaultTableSeparator(), u"|");
+}
+
+TEST(TableBuilding, TheAlignmentRowAlignsItsColumns) {
+  // Left, centre, right, none given (numbers right), and a column past the alignment row's.
+  struct {
+    const char* in;
+    const char* alignments;
+  } cases[] = {
+      {"| a | b | c | d | e |\n|:--|:-:|--:|---|\n"
+       "| 12 | x | y | 12% | $5 |\n| ok | 1 | 2 | z | w |",
+       "0 1 2 0 0/0 1 2 2 2/0 1 2 0 0"},
+      {"| n | m |\n|---|---|\n| 43.8% | \u00A599 |", "0 0/2 2"},  // ¥99
+      // Without an alignment row, numbers only.
+      {"| n | 1 |\n| 2 | x |", "0 2/2 0"},
+  };
+  for (const auto& c : cases) {
+    fixture::Bench b(c.in);
+    convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
+    EXPECT_EQ(b.Messages(), "");
+    EXPECT_EQ(Alignments(*b.hostDoc->Tables()->Item(1)), c.alignments) << c.in;
+  }
 }
 
 TEST(TableBuilding, PipeTextInsideAnExistingTableLeavesThatTableAlone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/inline/emphasis.h"
+#include "convert/literal.h"
 #include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
 #include "host/text.h"
@@ -36,15 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"single_pipe_closes", "| a |\nx | y\n| b |", "| a |\nx | y\n| b |\n\n"},
         // It opens nothing and is not in any block's span: it stays as it was.
         Case{"separator_without_header", "|---|---|\n| a | b |", "|---|---|\n| a | b |\n\n"},
-        Case{"data_row_with_dashes_dropped", "| a |\n| x | --- |\n| b |", "| a |\n| b |\n\n"},
-        Case{"spaced_dashes_dropped", "| a |\n| - - - |\n| b |", "| a |\n| b |\n\n"},
+        // Only the row under the header is the alignment row; dashes elsewhere are text.
+        Case{"data_row_with_dashes_kept", "| a |\n| x | --- |\n| b |",
+             "| a |  |\n| x | --- |\n| b |  |\n\n"},
+        Case{"spaced_dashes_kept", "| a |\n|---|\n| - - - |", "| a |\n| - - - |\n\n"},
+        Case{"dash_rows_after_the_alignment_row_kept",
+             "| a | b |\n|---|---|\n| --- | x |\n|===|===|\n| 1 | 2 |",
+             "| a | b |\n| --- | x |\n| === | === |\n| 1 | 2 |\n\n"},
         Case{"equals_dropped", "| a |\n|===|\n| b |", "| a |\n| b |\n\n"},
-        Case{"alignment_row_collected", "| a | b |\n|:-:|:-:|\n| 1 | 2 |",
-             "| a | b |\n| :-: | :-: |\n| 1 | 2 |\n\n"},
-        Case{"short_dashes_collected", "| a | b |\n|-|-|", "| a | b |\n| - | - |\n\n"},
-        // One blank line is passed over: both tables form one block.
-        Case{"one_blank_line_joins", "| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |",
-             "| a |\n| 1 |\n| b |\n| 2 |\n\n"},
+        Case{"alignment_row_dropped", "| a | b |\n|:-:|:-:|\n| 1 | 2 |",
+             "| a | b |\n| 1 | 2 |\n\n"},
+        Case{"short_dashes_dropped", "| a | b |\n|-|-|", "| a | b |\n\n"},
+        // A blank line ends a table: the next table line starts another.
+        Case{"one_blank_line_splits", "| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |",
+             "| a |\n| 1 |\n\n| b |\n| 2 |\n\n"},
         Case{"two_blank_lines_split", "| a |\n\n\n| b |", "| a |\n\n| b |\n\n"},
         Case{"text_between_splits", "| a |\ntext\n| b |", "| a |\ntext\n| b |\n\n"},
         Case{"blank_then_text", "| a |\n\ntext", "| a |\ntext\n"},
@@ -54,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An indented table (a list item's) opens no empty first column.
         Case{"indented_table_has_no_empty_cell", " | a | b |", "| a | b |\n\n"},
         Case{"no_closing_pipe", "| a | b\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
-        Case{"backslash_changes_nothing", "| a \\| b |", "| a \\ | b |\n\n"},
+        // An escaped bar is a "|" in its cell (EscapedBarsAndCodeStayInTheirCells reads it).
+        Case{"escaped_bar_divides_nothing", "| a \\| b | c |", "| a | b | c |\n\n"},
+        Case{"escaped_backslash_then_bar_divides", "| a \\\\| b |", "| a \\\\ | b |\n\n"},
         Case{"spaces_only_cell", "| a |   | b |", "| a |  | b |\n\n"},
         Case{"spaces_before_mark_stay", "| a | b   ", "| a | b    |\n\n"},
         Case{"fewer_cells_padded", "| a | b | c |\n| 1 |", "| a | b | c |\n| 1 |  |  |\n\n"},
@@ -76,12 +84,62 @@ TEST(TableDetection, IsSeparatorLine) {
     const char16_t* text;
     bool separator;
   } cases[] = {
-      {u"|---|---|\r", true}, {u"|:---:|\r", true},    {u"|===|\r", true},  {u"|x|---|\r", true},
-      {u"---\r", true},       {u"|:-:|:-:|\r", false}, {u"|-|-|\r", false}, {u"|--|--|\r", false},
-      {u"|a|b|\r", false},    {u"|==|\r", false},      {u"\r", false},
+      {u"|---|---|\r", true}, {u"|:---:|\r", true},   {u"|===|\r", true},   {u"|x|---|\r", false},
+      {u"---\r", true},       {u"|:-:|:-:|\r", true}, {u"|-|-|\r", true},   {u"|--|--|\r", true},
+      {u"|a|b|\r", false},    {u"|==|\r", true},      {u"\r", false},       {u"|::|\r", false},
+      {u"|-:-|\r", false},    {u"|-=|\r", false},     {u"|---||\r", false}, {u"|:--|--:|", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(convert::IsSeparatorLine(c.text), c.separator) << host::Utf8(c.text);
+}
+
+TEST(TableDetection, ColumnAlignments) {
+  using V = std::vector<int>;
+  struct {
+    const char16_t* text;
+    V want;
+  } cases[] = {
+      {u"|:---|:---:|---:|---|\r", V{0, 1, 2, convert::kNoAlignment}},
+      {u":-:|-\r", V{1, convert::kNoAlignment}},
+      {u"|===|\r", V{convert::kNoAlignment}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(convert::ColumnAlignments(c.text), c.want) << host::Utf8(c.text);
+}
+
+// The texts of the first table's cells, row by row ("a|b c/1 2"): a "|" inside a cell shows.
+std::string CellTexts(host::Document& doc) {
+  auto t = doc.Tables()->Item(1);
+  std::string out;
+  long rows = t->Rows()->Count(), cols = t->Columns()->Count();
+  for (long i = 1; i <= rows; ++i) {
+    if (i > 1) out += "/";
+    for (long j = 1; j <= cols; ++j)
+      out += (j > 1 ? " " : "") + host::Utf8(host::CellContent(t->Cell(i, j)->Range()->GetText()));
+  }
+  return out;
+}
+
+TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
+  struct {
+    const char* in;
+    const char* cells;
+  } cases[] = {
+      {"| a \\| b | c |", "a | b c"},
+      {"| x\\|y\\|z | c |\n|---|---|\n| 1 | 2 |", "x|y|z c/1 2"},
+      // In code the backslash is the code's own.
+      {"| `a \\| b` | c |", "`a \\| b` c"},
+      {"| `a | b` | c |", "`a | b` c"},
+      // Two backslashes escape each other: the bar divides.
+      {"| a\\\\| b |", "a\\\\ b"},
+  };
+  for (const auto& c : cases) {
+    fixture::Bench b(c.in);
+    convert::MarkCode(*b.hostDoc);
+    convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
+    EXPECT_EQ(b.Messages(), "");
+    EXPECT_EQ(CellTexts(*b.hostDoc), c.cells) << c.in;
+  }
 }
 
 TEST(TableDetection, TheSeparatorStaysABar) {
@@ -111,6 +169,19 @@ TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
   EXPECT_EQ(fixture::Dump(*doc),
             "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
   EXPECT_EQ(app.DefaultTableSeparator(), u"|");
+  EXPECT_TRUE(services.boxes.empty());
+}
+
+TEST(TableDetection, CellsOfDashesStayTextThroughTheRun) {
+  // Neither the rule step nor the underlined headings take a cell's dashes or equals signs.
+  auto doc =
+      fixture::FromText("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\nend");
+  model::Application app;
+  app.Open(doc);
+  platform::RecordingServices services;
+  dialog::Frmaddin form{app, services};
+  form.OKButton_Click();
+  EXPECT_EQ(fixture::Dump(*doc), "| a | b |\n| x | y |\n| --- | === |\n| ----- | z |\nend\n");
   EXPECT_TRUE(services.boxes.empty());
 }
 

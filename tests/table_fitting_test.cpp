@@ -4,6 +4,7 @@
 
 #include "convert/table/tables.h"
 #include "host/text.h"
+#include "model/table_fit.h"
 #include "support/fixture.h"
 
 namespace {
@@ -85,6 +86,67 @@ TEST(TableFitting, AHugeCellOnlyCapsItsColumn) {
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Messages(), "");
   EXPECT_EQ(Widths(*b.hostDoc->Tables()->Item(1)), "20 100");
+}
+
+// Words and lines as the fitting measures them, in twips at 10.5 pt, margins included.
+model::ColumnExtent Measure(const std::string& text) {
+  fixture::Bench b(text);
+  model::ColumnExtent e;
+  model::MeasureCellText(*b.doc, 0, b.doc->story.Length() - 1, e);
+  return e;
+}
+
+TEST(TableFitting, TheLongestWordIsMeasuredWhole) {
+  auto one = Measure("Connectionless");
+  auto two = Measure("a Connectionless b");
+  EXPECT_EQ(one.word, two.word);
+  EXPECT_GT(two.line, two.word);
+  // A short CJK run is a word; a sentence breaks beside each character, but for the
+  // punctuation held to it; a clause ends after its punctuation.
+  EXPECT_EQ(Measure("阿里云").word, Measure("阿里云").line);
+  EXPECT_EQ(Measure("适合个人网站和小程序后端").word, Measure("端").word);
+  EXPECT_EQ(Measure("适合个人网站和小程序后端。").word, Measure("端。").word);
+  EXPECT_EQ(Measure("阿里云，腾讯云").word, Measure("阿里云，").word);
+  EXPECT_GT(Measure("阿里云，").word, Measure("阿里云").word);
+  // A number, a file name and a code-like word hold together.
+  EXPECT_GT(Measure("1,299.00").word, Measure("1,299").word);
+  EXPECT_EQ(Measure("file_name").word, Measure("file_name").line);
+  // A hyphen between letters ends a word; one before a digit does not.
+  EXPECT_EQ(Measure("Connection-oriented").word, Measure("Connection-").word);
+  EXPECT_EQ(Measure("UTF-8").word, Measure("UTF-8").line);
+  // Lines end at line breaks.
+  EXPECT_EQ(Measure("abc\vdefgh").line, Measure("defgh").line);
+  // Larger and bolder type is wider.
+  fixture::Bench b("word");
+  model::ColumnExtent plain, bold;
+  model::MeasureCellText(*b.doc, 0, 4, plain);
+  b.hostDoc->Range(0, 4)->Font()->SetBold(true);
+  model::MeasureCellText(*b.doc, 0, 4, bold);
+  EXPECT_GT(bold.word, plain.word);
+}
+
+TEST(TableFitting, ColumnsShareTheTextWidth) {
+  using V = std::vector<long>;
+  struct {
+    const char* name;
+    std::vector<model::ColumnExtent> columns;  // word, line, preferred
+    long textWidth;
+    V widths;
+  } cases[] = {
+      {"all_lines_fit", {{500, 900, 400}, {300, 300, 1000}}, 8000, V{900, 1000}},
+      // Words whole, the rest by the text still to wrap: 1000 spare, wanted 3000 and 1000.
+      {"words_fit", {{1000, 4000, 0}, {500, 1500, 0}}, 2500, V{1750, 750}},
+      {"words_just_fit", {{1000, 4000, 0}, {500, 1500, 0}}, 1500, V{1000, 500}},
+      // Too long a word: the short ones stay whole, the longest take what is left.
+      {"one_word_too_long",
+       {{600, 600, 0}, {9000, 9000, 0}, {700, 800, 0}},
+       5000,
+       V{600, 3700, 700}},
+      {"every_word_too_long", {{6000, 6000, 0}, {9000, 9000, 0}}, 5000, V{2500, 2500}},
+      {"no_columns", {}, 5000, V{}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(model::FitColumns(c.columns, c.textWidth), c.widths) << c.name;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "docx/table_map.h"
 #include "host/host.h"
 #include "host/text.h"
+#include "model/table_fit.h"
 
 namespace docx {
 
@@ -360,8 +361,12 @@ class DocumentWriter {
       columns = std::max(columns, col);
     }
     if (widths.size() < columns) widths.resize(columns, 0);
+    std::vector<long> fitted =
+        info.fitToContent ? FittedWidths(rows, columns) : std::vector<long>();
     std::string grid = info.gridXml;
-    if (grid.empty() || static_cast<size_t>(GridColumns(grid, names_)) != columns)
+    if (!fitted.empty())
+      grid = MakeGrid(fitted, TextWidth());
+    else if (grid.empty() || static_cast<size_t>(GridColumns(grid, names_)) != columns)
       grid = MakeGrid(widths, TextWidth());
 
     for (size_t ri = 0; ri < rows.size(); ++ri) {
@@ -393,8 +398,15 @@ class DocumentWriter {
         }
         Put("<w:tc", At(src_.cellAttrs, c.cell), ">");
         if (c.cell < doc_.cells.size()) {
-          const std::string& tcPr = CellProps(doc_.cells[c.cell]);
-          if (!tcPr.empty()) Put("<w:tcPr>", tcPr, "</w:tcPr>");
+          const std::string* tcPr = nullptr;
+          if (fitted.empty()) {
+            tcPr = &CellProps(doc_.cells[c.cell]);
+          } else {
+            model::CellInfo fit = doc_.cells[c.cell];
+            fit.preferredWidth = static_cast<float>(fitted[ci]) / 20;
+            tcPr = &CellProps(fit);
+          }
+          if (!tcPr->empty()) Put("<w:tcPr>", *tcPr, "</w:tcPr>");
         }
         if (c.paras.empty()) out_ += "<w:p/>";
         for (size_t pi = 0; pi < c.paras.size(); ++pi) {
@@ -409,6 +421,29 @@ class DocumentWriter {
     }
     out_ += At(src_.tableTail, t);
     out_ += "</w:tbl>";
+  }
+
+  // The widths, in twips, of a table fitted to its contents: one a column, from the text its
+  // cells hold now. Empty when a row skips grid columns or a cell spans several: such a
+  // table keeps the widths it has.
+  std::vector<long> FittedWidths(const std::vector<RowW>& rows, size_t columns) {
+    std::vector<model::ColumnExtent> extents(columns);
+    const model::Story& st = doc_.story;
+    for (const RowW& r : rows) {
+      const std::string& trPr = r.row < doc_.rows.size() ? doc_.rows[r.row].trPr : "";
+      if (GridSkipOf(trPr, names_) != std::pair{0, 0}) return {};
+      for (size_t j = 0; j < r.cells.size(); ++j) {
+        const CellW& c = r.cells[j];
+        const model::CellInfo* ci = c.cell < doc_.cells.size() ? &doc_.cells[c.cell] : nullptr;
+        if (j >= columns || (ci && ci->extraTcPr.find("gridSpan") != std::string::npos)) return {};
+        if (ci && ci->preferredWidth)
+          extents[j].preferred =
+              std::max(extents[j].preferred, std::lround(*ci->preferredWidth * 20));
+        for (long k : c.paras)
+          model::MeasureCellText(doc_, st.ParagraphStart(k), st.MarkPosition(k), extents[j]);
+      }
+    }
+    return model::FitColumns(extents, TextWidth());
   }
 
   // A cell's properties. Cells the conversion made carry nothing read from a file, and

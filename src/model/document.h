@@ -49,6 +49,9 @@ struct TableInfo {
   std::optional<uint32_t> style;  // paragraph-style-sheet index of the table style
   bool allowAutoFit = true;
   bool autoFitContent = false;    // AutoFitBehavior(1) was applied
+  // AutoFitBehavior(1) was applied in this session: the widths written for the table follow
+  // its content as it stands then (model/table_fit.h). Never read from a file.
+  bool fitToContent = false;
   std::optional<int> rowAlignment;
   std::string extraTblPr;         // table properties the model does not know
   std::string gridXml;            // w:tblGrid as read (rewritten when columns change)

@@ -14,6 +14,9 @@
 //   after the table. Cells end at each separator. The grid is as wide as its widest row and
 //   short rows are padded with empty cells; NumColumns and NumRows neither drop nor add
 //   cells, so no text is ever lost. The characters keep their formatting.
+// - A table fitted to its contents (AutoFitBehavior 1) has its column widths worked out when
+//   it is written, from the text it holds then (model/table_fit.h): the conversions that
+//   run after the table step change what its cells show.
 // - A table object finds its table again from a live anchor at the table's first
 //   character, so each call costs the table's size, not the document's.
 #include <algorithm>
@@ -111,14 +114,17 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
       case 0:  // fixed column widths
         info.allowAutoFit = false;
         info.autoFitContent = false;
+        info.fitToContent = false;
         break;
       case host::wdAutoFitContent:
         info.allowAutoFit = true;
         info.autoFitContent = true;
+        info.fitToContent = true;
         break;
       case 2:  // fit the window
         info.allowAutoFit = true;
         info.autoFitContent = false;
+        info.fitToContent = false;
         break;
       default:
         throw OutOfRange();
@@ -477,7 +483,7 @@ std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTabl
   uint32_t tableId = static_cast<uint32_t>(d.tables.size());
   d.tables.emplace_back();
   if (args.AutoFitBehavior && *args.AutoFitBehavior == host::wdAutoFitContent)
-    d.tables.back().autoFitContent = true;
+    d.tables.back().autoFitContent = d.tables.back().fitToContent = true;
   long k = first;
   for (const Line& l : lines) {
     for (long c = 0; c <= width; ++c) {

@@ -36,7 +36,9 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
       if (StartsWith(u, u"-----")) level = 2;
       // A line of "=" or "-" inside code, or under a line of code, is the code's.
       auto above = level ? p->Range() : nullptr;
-      if (!above || IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End())) {
+      // Nor is a cell's line or a line under a table a heading's underline.
+      if (!above || IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End()) ||
+          under->Tables()->Count() > 0 || above->Tables()->Count() > 0) {
         p = std::move(next);
         next = std::move(after);
         continue;

@@ -22,6 +22,12 @@ bool Ignoring(F&& f) {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+bool IsCurrencySign(char16_t c) {
+  return c == u'$' || c == u'\u00A5' || c == u'\uFFE5' || c == u'\u20AC' || c == u'\u00A3';
+}
+
+bool IsPercentSign(char16_t c) { return c == u'%' || c == u'\uFF05' || c == u'\u2030'; }
+
 }  // namespace
 
 std::u16string BuildTableText(const std::vector<std::u16string>& rowTexts) {
@@ -63,6 +69,7 @@ bool IsNumericText(std::u16string_view s, const platform::NumberSeparators& sep)
   size_t i = 0, n = s.size();
   while (i < n && s[i] == u' ') ++i;
   if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+  if (i < n && IsCurrencySign(s[i])) ++i;
   long digits = 0;
   // Group separators may stand anywhere among the integer digits after the first.
   while (i < n && (IsDigit(s[i]) || (digits > 0 && s[i] == sep.group))) {
@@ -87,6 +94,7 @@ bool IsNumericText(std::u16string_view s, const platform::NumberSeparators& sep)
     }
     if (expDigits == 0) return false;
   }
+  if (i < n && IsPercentSign(s[i])) ++i;
   while (i < n && s[i] == u' ') ++i;
   return i == n;
 }
@@ -150,9 +158,17 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
       continue;
     }
     ++row;
-    std::vector<long> bars;
-    for (long q = ps; q < pe; ++q)
-      if (text[static_cast<size_t>(q)] == u'|' && !literal(blockStart + q)) bars.push_back(q);
+    // Bars outside code divide; an escaped one (\|) is kept as a "|" and its backslash
+    // goes.
+    std::vector<long> bars, escapes;
+    for (long q = ps; q < pe; ++q) {
+      if (text[static_cast<size_t>(q)] != u'|' || literal(blockStart + q)) continue;
+      if (EscapedAt(text, static_cast<size_t>(q)))
+        escapes.push_back(q - 1);
+      else
+        bars.push_back(q);
+    }
+    size_t nextEscape = 0;
     // Items lie between bars; [from, to) of each, and whether its bar after is kept.
     long from = ps;
     size_t first = 0;
@@ -179,6 +195,10 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
       // What follows the last item of a row without a closing bar is kept as typed.
       while (!last && e > b && (item[e - 1] == u' ' || item[e - 1] == u'\t')) --e;
       drop(from, from + static_cast<long>(b));
+      while (nextEscape < escapes.size() && escapes[nextEscape] < to) {
+        long at = escapes[nextEscape++];
+        if (at >= from + static_cast<long>(b)) drop(at, at + 1);
+      }
       drop(from + static_cast<long>(e), to);
       if (!last) {
         if (closingBar) {
@@ -223,7 +243,8 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
 std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context& ctx,
                                                     long blockStart, long blockEnd,
                                                     const std::vector<std::u16string>& rowTexts,
-                                                    long headerColumns) {
+                                                    long headerColumns,
+                                                    const std::vector<int>& alignments) {
   std::shared_ptr<host::Range> r;
   bool written = false;
   char16_t sep = u'|';
@@ -291,7 +312,11 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
         pf->SetSpaceAfter(0);
         pf->SetLineSpacingRule(host::wdLineSpaceSingle);
       }
-      if (IsNumericText(text, numbers))
+      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
+                                                            : kNoAlignment;
+      if (given != kNoAlignment)
+        range->Paragraphs()->SetAlignment(given);
+      else if (IsNumericText(text, numbers))
         range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
     }
   }

@@ -7,9 +7,55 @@
 
 namespace convert {
 
-bool IsSeparatorLine(std::u16string_view text) {
-  return text.find(u"---") != std::u16string_view::npos ||
-         text.find(u"===") != std::u16string_view::npos;
+namespace {
+
+// The items of a squeezed table line between its bars, without the empty ones a leading or
+// closing bar leaves; calls f(item) for each and stops at the first false.
+template <typename F>
+bool ForEachItem(std::u16string_view text, F&& f) {
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == u'|') text.remove_prefix(1);
+  if (!text.empty() && text.back() == u'|') text.remove_suffix(1);
+  for (;;) {
+    size_t bar = text.find(u'|');
+    if (!f(text.substr(0, bar))) return false;
+    if (bar == std::u16string_view::npos) return true;
+    text.remove_prefix(bar + 1);
+  }
+}
+
+// ":---", "---:", ":-:", "===": dashes or equals signs, with a colon at either end.
+bool IsAlignmentItem(std::u16string_view item) {
+  if (!item.empty() && item.front() == u':') item.remove_prefix(1);
+  if (!item.empty() && item.back() == u':') item.remove_suffix(1);
+  if (item.empty()) return false;
+  char16_t c = item.front();
+  if (c != u'-' && c != u'=') return false;
+  return item.find_first_not_of(c) == std::u16string_view::npos;
+}
+
+}  // namespace
+
+bool IsSeparatorLine(std::u16string_view text) { return ForEachItem(text, IsAlignmentItem); }
+
+std::vector<int> ColumnAlignments(std::u16string_view text) {
+  std::vector<int> out;
+  ForEachItem(text, [&](std::u16string_view item) {
+    bool left = !item.empty() && item.front() == u':';
+    bool right = item.size() > 1 && item.back() == u':';
+    out.push_back(left && right ? host::wdAlignParagraphCenter
+                  : right       ? host::wdAlignParagraphRight
+                  : left        ? host::wdAlignParagraphLeft
+                                : kNoAlignment);
+    return true;
+  });
+  return out;
+}
+
+bool EscapedAt(std::u16string_view text, size_t i) {
+  size_t slashes = 0;
+  while (i > slashes && text[i - slashes - 1] == u'\\') ++slashes;
+  return slashes % 2 == 1;
 }
 
 namespace {
@@ -19,11 +65,15 @@ struct Block {
   long start = 0;
   long end = 0;
   long headerColumns = 0;  // 32-bit: a line may hold any number of "|"
+  long lastEnd = 0;        // just past the mark of the block's last line
   std::vector<std::u16string> rowTexts;
+  std::vector<int> alignments;  // from the row under the header, when there is one
+  bool aligned = false;
 };
 
 void ConvertBlock(host::Document& doc, Context& ctx, const Block& b) {
-  auto t = ProcessAndConvertTable(doc, ctx, b.start, b.end, b.rowTexts, b.headerColumns);
+  auto t =
+      ProcessAndConvertTable(doc, ctx, b.start, b.end, b.rowTexts, b.headerColumns, b.alignments);
   if (!t) return;
   auto rows = t->Rows();
   long count = rows->Count();
@@ -34,6 +84,15 @@ void ConvertBlock(host::Document& doc, Context& ctx, const Block& b) {
     if (count == 1) return;
   }
   OptimizeTableColumns(*t, ctx);
+}
+
+// Converts the block, which ends before `end`, and starts afresh. A block ends at the mark
+// of the paragraph before the line that closes it, so a blank line before text goes with
+// the block; one before another table ends it at its last row's mark.
+void CloseBlock(host::Document& doc, Context& ctx, Block& block, long end) {
+  block.end = end;
+  if (!block.rowTexts.empty()) ConvertBlock(doc, ctx, block);
+  block = Block{};
 }
 
 }  // namespace
@@ -50,7 +109,8 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
       scan = paragraphs->Item(1)->Range();
       std::u16string line = scan->GetText();
       long pipes = static_cast<long>(std::count(line.begin(), line.end(), u'|'));
-      // A "|" in code (a shell pipeline, a table inside a code block) divides nothing.
+      // A "|" in code (a shell pipeline, a table inside a code block) divides nothing, nor
+      // does an escaped one (\|) outside code.
       // A line in a code block, or one a fence opens or closes, is the block's.
       if (pipes >= 2) {
         long at = scan->Start(), end = scan->End();
@@ -59,23 +119,44 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
         for (auto [s, e] : spans)
           pipes -=
               static_cast<long>(std::count(line.begin() + (s - at), line.begin() + (e - at), u'|'));
+        if (pipes >= 2 && line.find(u"\\|") != std::u16string::npos) {
+          size_t next = 0;
+          for (size_t i = 0; i < line.size(); ++i) {
+            long p = at + static_cast<long>(i);
+            while (next < spans.size() && spans[next].second <= p) ++next;
+            bool literal = next < spans.size() && spans[next].first <= p;
+            if (line[i] == u'|' && !literal && EscapedAt(line, i)) --pipes;
+          }
+        }
       }
+      // A blank line between two table lines ends the table: the next line starts another,
+      // and the blank line stays between them.
+      if (block.open && pipes >= 2 && scan->Start() != block.lastEnd)
+        CloseBlock(doc, ctx, block, block.lastEnd - 1);
       if (pipes >= 2) {
         squeezed.clear();
         for (char16_t c : line)
           if (c != u' ' && c != u'\t') squeezed.push_back(c);
-        if (!IsSeparatorLine(squeezed)) {
+        // The row under the header gives the columns' alignment and is dropped; a line of
+        // dashes anywhere else is a row like any other, and one that would open a table
+        // opens none.
+        bool separator = (!block.open || (block.rowTexts.size() == 1 && !block.aligned)) &&
+                         IsSeparatorLine(squeezed);
+        if (separator && block.open) {
+          block.alignments = ColumnAlignments(squeezed);
+          block.aligned = true;
+          block.lastEnd = scan->End();
+        } else if (!separator) {
           if (!block.open) {
             block.start = scan->Start();
             block.headerColumns = pipes - 1;
             block.open = true;
           }
           block.rowTexts.push_back(std::move(line));
+          block.lastEnd = scan->End();
         }
       } else if (block.open) {
-        block.end = scan->Start() - 1;
-        if (!block.rowTexts.empty()) ConvertBlock(doc, ctx, block);
-        block = Block{};
+        CloseBlock(doc, ctx, block, scan->Start() - 1);
       }
       if (scan->End() >= doc.Content()->End()) break;
       // One past the paragraph's end: inside the next paragraph when it holds text, at the
