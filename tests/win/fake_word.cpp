@@ -309,6 +309,7 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   METHOD("Tables", SetObject(r, ServeTables(x->Tables())));
   METHOD("Cells", SetObject(r, ServeCells(x->Cells())));
   METHOD("InlineShapes", SetObject(r, ServeInlineShapes(x->InlineShapes())));
+  METHOD("Hyperlinks", SetObject(r, ServeHyperlinks(x->Hyperlinks())));
   PROP_LONG("HighlightColorIndex", HighlightColorIndex, SetHighlightColorIndex);
   METHOD("Collapse",
          x->Collapse(a.Missing(0) ? host::wdCollapseStart : static_cast<int>(a.Long(0))));
