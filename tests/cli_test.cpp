@@ -288,6 +288,18 @@ TEST_F(CliFiles, ExitCodes) {
       << r.out;
 }
 
+// A formula left as typed is reported like a step's error: printed, exit 3; one translated is
+// no report at all.
+TEST_F(CliFiles, FormulasLeftAsTypedEndWithAStepError) {
+  auto left = Write("left.md", "$\\nosuchcommand{x}$ and $x_1$\n");
+  Ran r = Vantrel("convert -q --only math " + left.string());
+  EXPECT_EQ(r.exit, 3) << r.out;
+  EXPECT_NE(r.out.find("Vantrel: 1 个公式无法转换为公式对象，已按原样保留。"), std::string::npos)
+      << r.out;
+  auto good = Write("good.md", "$x_1$\n");
+  EXPECT_EQ(Vantrel("convert -q --only math " + good.string()).exit, 0);
+}
+
 TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
   auto a = Write("a.md", "**a**\n");
   auto b = Write("b.docx", "PK not really");

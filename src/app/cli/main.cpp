@@ -56,7 +56,7 @@ Exit status:
   1  usage error
   2  a file could not be read or written, or is not a .docx, .md or .txt file
   3  converted, but a step reported an error (a picture that could not be
-     downloaded or embedded counts as one)
+     downloaded or embedded counts as one, and so do formulas left as typed)
   In a batch the gravest wins: 2 before 3 before 0.
 )";
 
