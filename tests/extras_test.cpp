@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"not_at_the_start", "a > b\n-> c\n=> d", "a > b\n-> c\n=> d\n"},
         // Code is literal: a ">" in a code block or a code span stays.
         Case{"in_a_code_block", "```\n> not a quote\n```", "```\n> not a quote\n```\n"},
-        Case{"in_a_code_span", "`> x` y", "`> x` y\n"}),
+        Case{"in_a_code_span", "`> x` y", "`> x` y\n"},
+        // A code block inside a quote: its lines' markers are the quote's, the rest is code.
+        Case{"code_block_in_a_quote", "> ```\n> > x\n> ```\n> after\n> ```\nno",
+             "[引用] ```\n[引用] > x\n[引用] ```\n[引用] after\n[引用] ```\nno\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Autolinks : public ::testing::TestWithParam<Case> {};
@@ -157,6 +160,12 @@ TEST(ExtrasRun, EachWhereItsWorkBelongs) {
       {"quote_inner", "> **注意**：`x_y` 和 *斜体*\n> 1. 第一",
        "[引用] {b}注意{/b}：{w150}x_y{/w150} 和 {i}斜体{/i}\n"
        "[引用] <list=num1 #1> 第一\n"},
+      // A code block in a quote becomes a code block, its lines without the quote's markers.
+      {"code_block_in_a_quote", "> 代码：\n> ```\n> a_b = *p\n> ```",
+       "[引用] 代码：\n"
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\ta_b = *p{/shd}{/sz}{/f}{/i}\n"
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"},
       // Addresses inside links stay the links' own; the bare one after them converts.
       {"links_first", "[站点](https://a.com/x_y) 与 https://b.com/p_q",
        "{a=https://a.com/x_y}站点{/a} 与 {a=https://b.com/p_q}https://b.com/p_q{/a}\n"},

@@ -16,16 +16,17 @@ bool EndsLine(char16_t c) { return c == host::kParagraphMark || c == u'\a'; }
 
 // The quote markers at text[from]: each is up to three spaces, ">" and one optional space
 // or tab. Returns how many there are and sets `end` past the last; a marker in code ends
-// them.
+// them, but for the `inBlock` first ones of a line inside a code block the quote opened.
 int Markers(const host::Text& text, size_t from, size_t lineEnd, LiteralIndex& literal,
-            size_t& end) {
+            size_t& end, int inBlock = 0) {
   int level = 0;
   size_t i = from;
   end = from;
   for (;;) {
     size_t j = i;
     while (j < lineEnd && j - i < 3 && text[j] == u' ') ++j;
-    if (j >= lineEnd || text[j] != u'>' || literal.At(static_cast<long>(j))) break;
+    if (j >= lineEnd || text[j] != u'>' || (level >= inBlock && literal.At(static_cast<long>(j))))
+      break;
     ++level;
     i = j + 1;
     if (i < lineEnd && (text[i] == u' ' || text[i] == host::kTab)) ++i;
@@ -47,11 +48,19 @@ void ConvertMarkdownQuotes(host::Document& doc, Context& ctx) {
     };
     std::vector<Quote> quotes;
     Deletions markers;
+    // The quote level of a code block whose opening fence stands in a quote: the markers of
+    // its lines are the quote's, though the block is code.
+    int blockLevel = 0;
     for (size_t p = 0; p < text.size();) {
       size_t lineEnd = p;
       while (lineEnd < text.size() && !EndsLine(text[lineEnd])) ++lineEnd;
       size_t end = p;
-      int level = Markers(text, p, lineEnd, literal, end);
+      int level = Markers(text, p, lineEnd, literal, end, blockLevel);
+      bool fence = level > 0 && BacktickRun(text, end) >= 3;
+      if (blockLevel > 0)
+        blockLevel = level > 0 && !fence ? blockLevel : 0;  // a closing fence or the quote's end
+      else if (fence)
+        blockLevel = level;
       if (level > 0) {
         quotes.push_back({static_cast<long>(p), level});
         markers.Add(static_cast<long>(p), static_cast<long>(end - p));
