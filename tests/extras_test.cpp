@@ -264,3 +264,35 @@ TEST(ExtrasDocx, QuoteStyleAndLinksInThePackage) {
 }
 
 }  // namespace
+
+namespace {
+
+// LibreOffice draws the quote indented, the nested one further, body text flush left.
+TEST(ExtrasDocx, LibreOfficeIndentsTheQuotes) {
+  if (pkg::SlowTestsOff() || !pkg::HaveTool("soffice") || !pkg::HaveTool("pdftotext"))
+    GTEST_SKIP() << "LibreOffice test off";
+  WholeRun r("Body text here.\n> Quoted text here.\n> > Nested text here.");
+  std::string dir = pkg::ScratchDir("extras-lo");
+  docx::Save(*r.doc, dir + "/q.docx");
+  std::string log;
+  ASSERT_EQ(pkg::Run("cd " + dir + " && timeout 300 soffice --headless --norestore " +
+                         "-env:UserInstallation=file://" + dir + "/lo --convert-to pdf q.docx" +
+                         " && pdftotext -layout q.pdf q.txt",
+                     &log),
+            0)
+      << log;
+  std::string text = pkg::ReadFile(dir + "/q.txt");
+  auto indent = [&](const std::string& words) -> long {
+    size_t at = text.find(words);
+    if (at == std::string::npos) return -1;
+    size_t line = text.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    return static_cast<long>(at - line);
+  };
+  long body = indent("Body text"), quote = indent("Quoted text"), nested = indent("Nested text");
+  EXPECT_EQ(body, 0) << text;
+  EXPECT_GT(quote, body) << text;
+  EXPECT_GT(nested, quote) << text;
+}
+
+}  // namespace

@@ -1,10 +1,17 @@
-// FindAutolinks, shared by the step and its tests.
+// Where the web addresses of a text are (FindAutolinks), apart from the step that links them.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace convert {
+
+struct Autolink {
+  long start = 0, end = 0;  // the span that becomes the link, brackets included
+  std::u16string address;
+  bool angle = false;       // <…>: the brackets go, the address is shown
+};
 
 namespace autolink {
 
@@ -68,6 +75,7 @@ inline size_t BareLength(const std::u16string& text, size_t i) {
 
 }  // namespace autolink
 
+// The autolinks of a text, in order; `literal(s, e)` tells code, asked in order of rising s.
 template <typename Literal>
 std::vector<Autolink> FindAutolinks(const std::u16string& text, Literal&& literal) {
   using namespace autolink;

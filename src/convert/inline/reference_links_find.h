@@ -1,11 +1,33 @@
-// FindReferenceLinks, shared by the step and its tests.
+// Where the reference links of a text and their definitions are (FindReferenceLinks), apart
+// from the step that makes the links.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace convert {
+
+struct LinkDefinition {
+  long start = 0, end = 0;  // the paragraph, without its mark
+  std::u16string address, title;
+};
+
+struct ReferenceLink {
+  long open = 0;   // the "[" before the text
+  long close = 0;  // the "]" after it
+  long end = 0;    // past the reference ("[label]" or "[]"), or close + 1
+  size_t definition = 0;
+};
+
+struct ReferenceLinks {
+  std::vector<LinkDefinition> definitions;
+  std::vector<ReferenceLink> links;
+};
+
+// A label as labels compare: blanks trimmed and collapsed, ASCII letters in lower case.
+std::u16string NormalLabel(std::u16string_view label);
 
 namespace reflink {
 
@@ -59,6 +81,8 @@ inline bool ParseDefinition(const std::u16string& t, size_t p, size_t e, std::u1
 
 }  // namespace reflink
 
+// The definitions and the links that use them; `literal(s, e)` tells whether [s, e) holds
+// code.
 template <typename Literal>
 ReferenceLinks FindReferenceLinks(const std::u16string& t, Literal&& literal) {
   using namespace reflink;
