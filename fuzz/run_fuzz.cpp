@@ -3,11 +3,13 @@
 // remove, and the saved .docx reloads to the same text.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "convert/literal.h"
+#include "convert/math/find.h"
 #include "dialog/frmaddin.h"
 #include "docx/docx.h"
 #include "host/text.h"
@@ -17,10 +19,34 @@
 namespace {
 
 // Emphasis steps may only remove marker characters: the output must be the input with some
-// of '*', '_', '~', '`' taken out and nothing else changed.
-bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out) {
+// of '*', '_', '~', '`' taken out and nothing else changed. With the formula step on, a
+// formula may also have become one equation object (a display one in a paragraph of its own).
+bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out, bool equations) {
+  std::vector<convert::math::MathSpan> formulas;
+  if (equations) {
+    std::vector<std::pair<long, long>> code;
+    for (const auto& b : convert::FindCode(in).blocks) code.push_back({b.start, b.end});
+    for (const auto& b : convert::FindCode(in).inlines) code.push_back({b.start, b.end});
+    std::sort(code.begin(), code.end());
+    formulas = convert::math::FindMath(in, code);
+  }
+  size_t next = 0;  // the first formula not yet passed
   size_t j = 0;
   for (size_t i = 0; i < in.size(); ++i) {
+    while (next < formulas.size() && formulas[next].start < static_cast<long>(i)) ++next;
+    if (next < formulas.size() && formulas[next].start == static_cast<long>(i)) {
+      size_t k = j;
+      if (k < out.size() && out[k] == u'\r' && formulas[next].display) ++k;
+      if (k < out.size() && out[k] == host::kObjectChar) {
+        j = k + 1;
+        if (formulas[next].display && j < out.size() && out[j] == u'\r' &&
+            !(static_cast<size_t>(formulas[next].end) < in.size() &&
+              in[static_cast<size_t>(formulas[next].end)] == u'\r'))
+          ++j;
+        i = static_cast<size_t>(formulas[next].end) - 1;
+        continue;
+      }
+    }
     if (j < out.size() && in[i] == out[j]) {
       ++j;
       continue;
@@ -68,21 +94,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dialog::Frmaddin form(app, services);
   for (int i = 0; i < dialog::kBoxCount; ++i)
     form.Chk_Type[static_cast<size_t>(i)] = (mask >> i) & 1;
+  // The extras after the sixteen follow the high bits of the last byte, so the corpus keeps
+  // its meaning.
+  for (int i = 0; i < dialog::kExtraCount; ++i)
+    form.Chk_Type[static_cast<size_t>(dialog::kBoxCount + i)] = (data[size - 1] >> (4 + i)) & 1;
   // Pictures and links would reach out: keep the run on the document alone.
   form.Chk_Type[9] = form.Chk_Type[10] = form.Chk_Type[11] = 0;
   form.OKButton_Click();
   std::u16string after = doc->story.GetText(0, doc->story.Length());
 
+  // Emphasis and formulas only: markers go, formulas become equations, nothing else changes.
+  const size_t kMath = dialog::kBoxCount + 3;
   bool onlyEmphasis = true;
-  for (int i = 0; i < dialog::kBoxCount; ++i)
-    if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4)) onlyEmphasis = false;
-  if (onlyEmphasis && !OnlyMarkersRemoved(before, after)) std::abort();
+  for (int i = 0; i < dialog::kOptionCount; ++i)
+    if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4) && i != int(kMath))
+      onlyEmphasis = false;
+  if (onlyEmphasis && !OnlyMarkersRemoved(before, after, form.Chk_Type[kMath] == 1)) std::abort();
   if (form.Chk_Type[12] && !CodeKept(before, after)) std::abort();
   for (const auto& box : services.boxes) {
     // The run itself must never fail; the code-block step's unpaired fence is the one
     // failure a step may report for ordinary text.
     if (box.prompt.rfind("转换出错", 0) == 0) std::abort();
-    if (box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat") == std::string::npos) std::abort();
+    // Formulas left as typed are counted in a box of their own.
+    if (box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat") == std::string::npos &&
+        box.prompt.find("个公式无法转换") == std::string::npos)
+      std::abort();
   }
   static const std::string out =
       std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";

@@ -230,7 +230,14 @@ TEST(CliOptionsTable, ColumnsAlignByDisplayWidth) {
   std::istringstream lines(r.out);
   size_t width = 0;
   int rows = 0;
+  int extras = 0;
   for (std::string line; std::getline(lines, line); ++rows) {
+    // An extra's mark stands in a column of its own after the default.
+    const std::string mark = " extra";
+    if (line.size() > mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) {
+      ++extras;
+      line = line.substr(0, line.find_last_not_of(' ', line.size() - mark.size() - 1) + 1);
+    }
     // The last column (on/off/default) starts after the caption's padding.
     size_t last = line.find_last_of(' ');
     ASSERT_NE(last, std::string::npos) << line;
@@ -238,7 +245,8 @@ TEST(CliOptionsTable, ColumnsAlignByDisplayWidth) {
     if (rows == 0) width = at;
     EXPECT_EQ(at, width) << line;
   }
-  EXPECT_EQ(rows, 1 + dialog::kBoxCount);
+  EXPECT_EQ(rows, 1 + dialog::kOptionCount);
+  EXPECT_EQ(extras, dialog::kExtraCount);
 }
 
 }  // namespace

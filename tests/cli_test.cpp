@@ -68,8 +68,8 @@ class CliFiles : public ::testing::Test {
   fs::path dir;
 };
 
-std::array<int, dialog::kBoxCount> Boxes(std::initializer_list<int> on) {
-  std::array<int, dialog::kBoxCount> b{};
+std::array<int, dialog::kOptionCount> Boxes(std::initializer_list<int> on) {
+  std::array<int, dialog::kOptionCount> b{};
   for (int i : on) b[static_cast<size_t>(i)] = 1;
   return b;
 }
@@ -77,10 +77,10 @@ std::array<int, dialog::kBoxCount> Boxes(std::initializer_list<int> on) {
 TEST(CliOptions, SelectsBoxesByNameAndIndex) {
   struct Case {
     std::vector<std::string> args;
-    std::array<int, dialog::kBoxCount> boxes;
+    std::array<int, dialog::kOptionCount> boxes;
   };
-  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
   auto noBold = defaults;
   noBold[2] = 0;
   noBold[9] = 0;
@@ -92,6 +92,13 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
       {{"a.md", "--only", "tables", "--only", "tasks"}, Boxes({15})},
       {{"a.md", "--skip", "bold", "--skip", "9"}, noBold},
       {{"a.md", "--all", "--skip", "ordered-lists"}, defaults},
+      // The extras go by name and by their indexes after the sixteen.
+      {{"a.md", "--only", "quotes,autolinks,18,math"}, Boxes({16, 17, 18, 19})},
+      {{"a.md", "--skip", "math,reference-links"}, [&] {
+         auto b = defaults;
+         b[19] = b[18] = 0;
+         return b;
+       }()},
   };
   for (const auto& c : cases) {
     cli::Options o = cli::ParseConvert(c.args);
@@ -103,7 +110,7 @@ TEST(CliOptions, RejectsBadUsage) {
   std::vector<std::vector<std::string>> bad = {
       {},
       {"a.md", "--only", "nope"},
-      {"a.md", "--only", "16"},
+      {"a.md", "--only", "20"},
       {"a.md", "--only", ""},
       {"a.md", "--all", "--none"},
       {"a.md", "b.md", "-o", "x.docx"},
@@ -281,6 +288,18 @@ TEST_F(CliFiles, ExitCodes) {
       << r.out;
 }
 
+// A formula left as typed is reported like a step's error: printed, exit 3; one translated is
+// no report at all.
+TEST_F(CliFiles, FormulasLeftAsTypedEndWithAStepError) {
+  auto left = Write("left.md", "$\\nosuchcommand{x}$ and $x_1$\n");
+  Ran r = Vantrel("convert -q --only math " + left.string());
+  EXPECT_EQ(r.exit, 3) << r.out;
+  EXPECT_NE(r.out.find("Vantrel: 1 个公式无法转换为公式对象，已按原样保留。"), std::string::npos)
+      << r.out;
+  auto good = Write("good.md", "$x_1$\n");
+  EXPECT_EQ(Vantrel("convert -q --only math " + good.string()).exit, 0);
+}
+
 TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
   auto a = Write("a.md", "**a**\n");
   auto b = Write("b.docx", "PK not really");
@@ -305,7 +324,7 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
       EXPECT_NE(line.find("\"exit\":2"), std::string::npos) << line;
       EXPECT_NE(line.find("\"output\":null"), std::string::npos) << line;
     } else {
-      EXPECT_NE(line.find("\"steps\":[1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19]"),
+      EXPECT_NE(line.find("\"steps\":[20,21,22,1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19,23]"),
                 std::string::npos)
           << line;
     }
@@ -329,6 +348,11 @@ TEST(Cli, HelpVersionAndOptions) {
   Ran o = Vantrel("options");
   EXPECT_NE(o.out.find("ordered-lists"), std::string::npos);
   EXPECT_NE(o.out.find("有序列表(&6)"), std::string::npos);
+  // The extras follow the sixteen, each marked as one.
+  for (const char* row : {"16    quotes          引用块(&Q)         on      extra",
+                          "19    math            公式(&M)           on      extra"})
+    EXPECT_NE(o.out.find(row), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("tasks           任务列表(&R)       on      extra"), std::string::npos);
   EXPECT_EQ(Vantrel("frob").exit, 1);
 }
 

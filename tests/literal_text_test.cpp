@@ -17,6 +17,8 @@
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
 #include "convert/literal.h"
+#include "convert/math/find.h"
+#include "convert/math/math.h"
 #include "convert/media/links.h"
 #include "convert/table/tables.h"
 #include "dialog/frmaddin.h"
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"rule_lines_stay_for_the_rule_step", "a\n\n***\n\n___\n", "a\n\n***\n\n___\n\n"},
         RunCase{"address_underscores",
                 "see https://example.com/a_b_c/file_name.html and C:\\Users\\me\\_data_\\x",
-                "see https://example.com/a_b_c/file_name.html and C:\\Users\\me\\_data_\\x\n"},
+                "see {a=https://example.com/a_b_c/file_name.html}https://example.com/a_b_c/"
+                "file_name.html{/a} and C:\\Users\\me\\_data_\\x\n"},
         RunCase{"link_address_underscores", "[doc](https://e.com/a_b_c/d_e.html)",
                 "{a=https://e.com/a_b_c/d_e.html}doc{/a}\n"},
         RunCase{"cjk_emphasis", "**注意：**内容，本季度的**关键成果**如下，**“引号”**后面",
@@ -418,7 +421,34 @@ TEST(LiteralProperty, VisibleTextMatchesCommonMark) {
   EXPECT_EQ(checked, 150);
 }
 
-// Answers as they come from chat assistants: every character but the markers survives.
+// The Markdown with each formula the formula step makes an equation replaced by the object
+// character the equation stands on, as cmark should then see it.
+std::string FormulasAsObjects(const std::string& md) {
+  std::u16string text = host::Utf16(md);
+  for (char16_t& c : text)
+    if (c == u'\n') c = host::kParagraphMark;
+  std::vector<std::pair<long, long>> code;
+  convert::CodeSpans spans = convert::FindCode(text);
+  for (const auto& b : spans.blocks) code.push_back({b.start, b.end});
+  for (const auto& b : spans.inlines) code.push_back({b.start, b.end});
+  std::sort(code.begin(), code.end());
+  auto formulas = convert::math::FindMath(text, code);
+  for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) {
+    std::u16string tex = text.substr(static_cast<size_t>(it->innerStart),
+                                     static_cast<size_t>(it->innerEnd - it->innerStart));
+    for (char16_t& c : tex)
+      if (c == host::kParagraphMark) c = u'\n';
+    if (convert::math::LatexToOmml(tex, it->display))
+      text.replace(static_cast<size_t>(it->start), static_cast<size_t>(it->end - it->start),
+                   1, host::kObjectChar);
+  }
+  for (char16_t& c : text)
+    if (c == host::kParagraphMark) c = u'\n';
+  return host::Utf8(text);
+}
+
+// Answers as they come from chat assistants: every character but the markers survives; a
+// formula may become one equation object.
 TEST(LiteralProperty, HeldAnswersKeepEveryCharacter) {
   if (std::system("command -v cmark-gfm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "cmark-gfm is not installed (scripts/install-deps installs it)";
@@ -431,10 +461,11 @@ TEST(LiteralProperty, HeldAnswersKeepEveryCharacter) {
     ss << f.rdbuf();
     std::string md = ss.str();
     WholeRun r(md.substr(0, md.find_last_not_of('\n') + 1));
-    EXPECT_EQ(VisibleFromRun(r.Text()), VisibleFromHtml(Cmark(md))) << entry.path();
+    EXPECT_EQ(VisibleFromRun(r.Text()), VisibleFromHtml(Cmark(FormulasAsObjects(md))))
+        << entry.path();
     ++seen;
   }
-  EXPECT_GE(seen, 4);
+  EXPECT_GE(seen, 5);
 }
 
 }  // namespace

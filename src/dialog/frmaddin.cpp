@@ -13,8 +13,7 @@ Frmaddin::Frmaddin(host::Application& app, platform::Services& services)
 }
 
 void Frmaddin::ResetToDefaults() {
-  for (int i = 0; i < kBoxCount; ++i)
-    Chk_Type[static_cast<size_t>(i)] = Boxes()[static_cast<size_t>(i)].defaultValue;
+  for (int i = 0; i < kOptionCount; ++i) Chk_Type[static_cast<size_t>(i)] = Option(i).defaultValue;
   labtip_ = "就绪";
 }
 

@@ -1,5 +1,6 @@
-// The conversion dialog's state, free of any toolkit: the sixteen option boxes, the status
-// label, the select buttons, and the conversion run behind OK. Front ends draw it.
+// The conversion dialog's state, free of any toolkit: the sixteen option boxes and the extra
+// ones after them, the status label, the select buttons, and the conversion run behind OK.
+// Front ends draw it.
 #pragma once
 
 #include <array>
@@ -12,7 +13,11 @@
 
 namespace dialog {
 
+// The sixteen boxes of the first group, then the extras of the second ("更多"), whose
+// indexes continue from kBoxCount.
 constexpr int kBoxCount = 16;
+constexpr int kExtraCount = 4;
+constexpr int kOptionCount = kBoxCount + kExtraCount;
 
 struct BoxInfo {
   const char* caption;   // with its access key, as the dialog shows it
@@ -20,6 +25,13 @@ struct BoxInfo {
   int defaultValue;
 };
 const std::array<BoxInfo, kBoxCount>& Boxes();
+const std::array<BoxInfo, kExtraCount>& Extras();  // option kBoxCount + i is Extras()[i]
+// Any option by index, 0 to kOptionCount - 1.
+inline const BoxInfo& Option(int index) {
+  return index < kBoxCount ? Boxes().at(static_cast<size_t>(index))
+                           : Extras().at(static_cast<size_t>(index - kBoxCount));
+}
+inline bool IsExtra(int index) { return index >= kBoxCount; }
 
 // One row of the run's step table.
 struct Step {
@@ -36,8 +48,9 @@ class Frmaddin {
  public:
   Frmaddin(host::Application& app, platform::Services& services);
 
-  // Option boxes: 0 empty, 1 ticked, 2 grayed. Read when each step comes up.
-  std::array<int, kBoxCount> Chk_Type{};
+  // Option boxes, the extras after the sixteen: 0 empty, 1 ticked, 2 grayed. Read when each
+  // step comes up.
+  std::array<int, kOptionCount> Chk_Type{};
   std::string AddinFolder;
 
   const std::string& Labtip() const { return labtip_; }

@@ -4,8 +4,12 @@
 #include "convert/block/footnotes.h"
 #include "convert/block/headings.h"
 #include "convert/block/lists.h"
+#include "convert/block/quotes.h"
 #include "convert/block/rules.h"
+#include "convert/inline/autolinks.h"
 #include "convert/inline/emphasis.h"
+#include "convert/inline/math.h"
+#include "convert/inline/reference_links.h"
 #include "convert/media/links.h"
 #include "convert/media/pictures.h"
 #include "convert/table/tables.h"
@@ -35,9 +39,29 @@ const std::array<BoxInfo, kBoxCount>& Boxes() {
   return kBoxes;
 }
 
+// The second group: conversions beyond the sixteen, with indexes from kBoxCount on.
+const std::array<BoxInfo, kExtraCount>& Extras() {
+  static const std::array<BoxInfo, kExtraCount> kExtras = {{
+      {"引用块(&Q)", "quotes", 1},
+      {"网址链接(&U)", "autolinks", 1},
+      {"引用式链接(&K)", "reference-links", 1},
+      {"公式(&M)", "math", 1},
+  }};
+  return kExtras;
+}
+
 const std::vector<Step>& StepTable() {
   using namespace convert;
+  // Extra steps are numbered after the nineteen, where they stand: formulas first, so the
+  // emphasis and table steps never see their underscores, stars and bars; quotes next, so
+  // what a quote holds converts with the rest; reference links before the emphasis steps, so
+  // a definition's address is never read as emphasis, and long before the links step, whose
+  // pattern would otherwise run from a reference's "[" to a later link; web addresses after
+  // the links step, when the addresses inside link markup are links already.
   static const std::vector<Step> kSteps = {
+      {20, 19, "ConvertMarkdownMath", ConvertMarkdownMath, "正在转换公式....", "公式转换结束"},
+      {21, 16, "ConvertMarkdownQuotes", ConvertMarkdownQuotes, "正在转换引用块....", "引用块转换结束"},
+      {22, 18, "ConvertReferenceLinks", ConvertReferenceLinks, "正在转换引用式链接....", "引用式链接转换结束"},
       {1, 0, "ConvertMarkdownTablesToWordTables", ConvertMarkdownTablesToWordTables, "正在查找转换表格....", "表格查找转换结束"},
       {2, 1, "ConvertBoldAndItalic", ConvertBoldAndItalic, "正在查找转换粗斜体....", "粗斜体查找转换结束"},
       {3, 2, "ConvertBold", ConvertBold, "正在查找转换粗体....", nullptr},
@@ -57,6 +81,7 @@ const std::vector<Step>& StepTable() {
       {17, 11, "ConvertMarkdownLinkedImages", ConvertMarkdownLinkedImages, "正在查找转换图片链接....", "图片链接查找转换结束"},
       {18, 10, "ConvertMarkdownImages", ConvertMarkdownImages, "正在查找转换插图....", "插图查找转换结束"},
       {19, 9, "ConvertMarkdownLinks", ConvertMarkdownLinks, "正在转换链接....", "链接查找转换结束"},
+      {23, 17, "ConvertAutolinks", ConvertAutolinks, "正在转换网址链接....", "网址链接转换结束"},
   };
   return kSteps;
 }

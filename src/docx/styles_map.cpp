@@ -122,6 +122,17 @@ std::string StandardStyle(const std::string& englishName, const std::string& id,
          "</w:style>";
     return s;
   }
+  if (low == "quote") {
+    // The word processor's definition, but for its centring: a quote in an answer runs to
+    // several lines, which read better set flush within the indents.
+    std::string s = Open("paragraph", id, "Quote");
+    if (normal != id) s += Val("basedOn", normal) + Val("next", normal);
+    s += Val("uiPriority", "29") +
+         "<w:qFormat/><w:pPr><w:spacing w:before=\"200\" w:after=\"160\"/>"
+         "<w:ind w:left=\"864\" w:right=\"864\"/></w:pPr>"
+         "<w:rPr><w:i/><w:iCs/><w:color w:val=\"404040\"/></w:rPr></w:style>";
+    return s;
+  }
   if (low == "list paragraph") {
     std::string s = Open("paragraph", id, "List Paragraph");
     if (normal != id) s += Val("basedOn", normal);

@@ -52,6 +52,7 @@ enum : int {
   wdStyleNormal = -1,
   wdStyleHeading1 = -2,  // ... wdStyleHeading9 = -10: wdStyleHeading1 - (level - 1)
   wdStyleHeading9 = -10,
+  wdStyleQuote = -181,
 };
 constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kLineBreak = 11;
@@ -347,6 +348,10 @@ class Range {
   virtual std::shared_ptr<host::Tables> Tables() = 0;
   virtual std::shared_ptr<host::Cells> Cells() = 0;
   virtual std::shared_ptr<host::InlineShapes> InlineShapes() = 0;
+  // The hyperlinks with characters in the range (Count only; Add makes one in the document).
+  virtual std::shared_ptr<host::Hyperlinks> Hyperlinks() {
+    throw Error("此应用程序不能列出范围内的超链接。");
+  }
   virtual int HighlightColorIndex() = 0;
   virtual void SetHighlightColorIndex(int v) = 0;
   virtual void Collapse(int direction = wdCollapseStart) = 0;

@@ -566,6 +566,9 @@ class ComRange : public host::Range, public ComObject {
   std::shared_ptr<host::InlineShapes> InlineShapes() override {
     return Wrap<ComInlineShapes>(d_.Obj(L"InlineShapes"));
   }
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override {
+    return Wrap<ComHyperlinks>(d_.Obj(L"Hyperlinks"));
+  }
   int HighlightColorIndex() override { return d_.GetLong(L"HighlightColorIndex"); }
   void SetHighlightColorIndex(int v) override { d_.Put(L"HighlightColorIndex", V::Long(v)); }
   void Collapse(int direction) override { d_.Call(L"Collapse", {V::Long(direction)}); }

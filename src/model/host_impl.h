@@ -38,6 +38,7 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   std::shared_ptr<host::Tables> Tables() override;
   std::shared_ptr<host::Cells> Cells() override;
   std::shared_ptr<host::InlineShapes> InlineShapes() override;
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override;
   int HighlightColorIndex() override;
   void SetHighlightColorIndex(int v) override;
   void Collapse(int direction) override;

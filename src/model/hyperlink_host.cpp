@@ -42,14 +42,16 @@ class HyperlinkImpl : public host::Hyperlink {
 
 class HyperlinksImpl : public host::Hyperlinks {
  public:
-  explicit HyperlinksImpl(std::shared_ptr<Doc> d) : doc_(std::move(d)) {}
+  explicit HyperlinksImpl(std::shared_ptr<Doc> d, long start = 0, long end = -1)
+      : doc_(std::move(d)), start_(start), end_(end) {}
 
-  // The links that still have characters in the document.
+  // The links that still have characters in the document (or in the range asked for).
   long Count() override {
     const Story& st = doc_->story;
     std::set<uint32_t> seen;
     uint32_t lastFmt = UINT32_MAX;
-    for (long i = 0; i < st.Length(); ++i) {
+    long end = end_ < 0 ? st.Length() : std::min(end_, st.Length());
+    for (long i = std::max(0L, start_); i < end; ++i) {
       uint32_t f = st.FormatAt(i);
       if (f == lastFmt) continue;
       lastFmt = f;
@@ -93,12 +95,17 @@ class HyperlinksImpl : public host::Hyperlinks {
 
  private:
   std::shared_ptr<Doc> doc_;
+  long start_, end_;
 };
 
 }  // namespace
 
 std::shared_ptr<host::Hyperlinks> DocumentHost::Hyperlinks() {
   return std::make_shared<HyperlinksImpl>(doc_);
+}
+
+std::shared_ptr<host::Hyperlinks> RangeImpl::Hyperlinks() {
+  return std::make_shared<HyperlinksImpl>(doc_, Start(), End());
 }
 
 }  // namespace model

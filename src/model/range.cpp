@@ -243,6 +243,8 @@ void RangeImpl::SetBuiltinStyle(int builtinStyle, const host::Text& name) {
     english = "Normal";
   else if (builtinStyle <= host::wdStyleHeading1 && builtinStyle >= host::wdStyleHeading9)
     english = "heading " + std::to_string(host::wdStyleHeading1 - builtinStyle + 1);
+  else if (builtinStyle == host::wdStyleQuote)
+    english = "Quote";
   if (!english.empty() && doc_->styles.Resolve(english)) {
     SetStyle(host::Utf16(english));
     return;

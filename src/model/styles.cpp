@@ -34,6 +34,7 @@ const std::vector<BuiltinStyle>& BuiltinStyles() {
       {"Table Grid", "网格型", "TableGrid", StyleType::Table},
       {"Hyperlink", "超链接", "Hyperlink", StyleType::Character},
       {"List Paragraph", "列表段落", "ListParagraph", StyleType::Paragraph},
+      {"Quote", "引用", "Quote", StyleType::Paragraph},
   };
   return kStyles;
 }

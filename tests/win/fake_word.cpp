@@ -320,6 +320,17 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
     page->Def("RightMargin", {[](const Args&, VARIANT* v) { SetFloat(v, 90); }, nullptr});
     SetObject(r, page);
   });
+  METHOD("Hyperlinks", SetObject(r, ServeHyperlinks(x->Hyperlinks())));
+  // InsertXML as the COM host uses it for an equation: a one-paragraph package whose
+  // m:oMath goes to the model, set apart when it stands in an m:oMathPara.
+  METHOD("InsertXML", {
+    std::string xml = U8(a.Text(0));
+    size_t s = xml.find("<m:oMath>");
+    size_t e = xml.rfind("</m:oMath>");
+    if (s == std::string::npos || e == std::string::npos || e < s)
+      throw host::Error("本宿主的 InsertXML 只接受公式");
+    x->InsertEquation(xml.substr(s, e + 10 - s), xml.find("<m:oMathPara>") != std::string::npos);
+  });
   PROP_LONG("HighlightColorIndex", HighlightColorIndex, SetHighlightColorIndex);
   METHOD("Collapse",
          x->Collapse(a.Missing(0) ? host::wdCollapseStart : static_cast<int>(a.Long(0))));

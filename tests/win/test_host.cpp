@@ -309,7 +309,7 @@ void TestConnect() {
   RECT client{};
   GetClientRect(dlg, &client);
   CHECK_EQ(client.right, MulDiv(6930, dpi, 1440));
-  CHECK_EQ(client.bottom, MulDiv(4245, dpi, 1440));
+  CHECK_EQ(client.bottom, MulDiv(5430, dpi, 1440));  // with the second group
   // Controls, captions and places: a box inside the frame stands at frame + box.
   CHECK_EQ(WindowText(GetDlgItem(dlg, IDOK)), std::string("确定(&O)"));
   CHECK_EQ(WindowText(GetDlgItem(dlg, IDCANCEL)), std::string("取消(&C)"));
@@ -329,10 +329,23 @@ void TestConnect() {
     CHECK_EQ(r.left, MulDiv(210 + t.left, dpi, 1440));
     CHECK_EQ(r.top, MulDiv(210 + t.top, dpi, 1440));
   }
+  // The extras: ticked, in the second group "更多", a box at that frame + box.
+  CHECK_EQ(WindowText(GetDlgItem(dlg, addin::win::kIdFrame2)), std::string("更多"));
+  for (int i = dialog::kBoxCount; i < dialog::kOptionCount; ++i) {
+    HWND box = GetDlgItem(dlg, addin::win::kIdChkType + i);
+    CHECK_EQ(WindowText(box), std::string(dialog::Option(i).caption));
+    CHECK_EQ(static_cast<int>(SendMessageW(box, BM_GETCHECK, 0, 0)), BST_CHECKED);
+    RECT r{};
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    const auto& t = dialog::layout::kExtraBox[static_cast<size_t>(i - dialog::kBoxCount)];
+    CHECK_EQ(r.left, MulDiv(dialog::layout::kFrame2.left + t.left, dpi, 1440));
+    CHECK_EQ(r.top, MulDiv(dialog::layout::kFrame2.top + t.top, dpi, 1440));
+  }
 
   // Invert after the defaults: the ordered-list box becomes the only ticked one; invert again.
   PressControl(dlg, addin::win::kIdSelectAll + 1);
-  for (int i = 0; i < dialog::kBoxCount; ++i)
+  for (int i = 0; i < dialog::kOptionCount; ++i)
     CHECK_EQ(static_cast<int>(
                  SendMessageW(GetDlgItem(dlg, addin::win::kIdChkType + i), BM_GETCHECK, 0, 0)),
              i == 6 ? BST_CHECKED : BST_UNCHECKED);

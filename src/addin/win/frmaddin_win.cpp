@@ -119,6 +119,14 @@ struct FrmaddinWin::Window {
       boxes[idx] = Add(L"BUTTON", dialog::Boxes()[idx].caption, BS_3STATE | WS_TABSTOP,
                        kIdChkType + i, lay::kChkType[idx], fx, fy);
     }
+    // The extras' group below; their boxes come after the sixteen in the tab order too.
+    frame2 = Add(L"BUTTON", lay::kFrame2Caption, BS_GROUPBOX, kIdFrame2, lay::kFrame2);
+    for (int i = dialog::kBoxCount; i < dialog::kOptionCount; ++i) {
+      auto idx = static_cast<size_t>(i);
+      boxes[idx] = Add(L"BUTTON", dialog::Option(i).caption, BS_3STATE | WS_TABSTOP,
+                       kIdChkType + i, lay::kExtraBox[idx - dialog::kBoxCount],
+                       lay::kFrame2.left, lay::kFrame2.top);
+    }
     for (int i = 0; i < 2; ++i) {
       auto idx = static_cast<size_t>(i);
       select[idx] = Add(L"BUTTON", lay::kSelectCaptions[idx], BS_PUSHBUTTON | WS_TABSTOP,
@@ -150,7 +158,7 @@ struct FrmaddinWin::Window {
     } else if (id >= kIdSelectAll && id < kIdSelectAll + 2) {
       form.CmdSelectAll_Click(id - kIdSelectAll);
       ShowBoxes();
-    } else if (id >= kIdChkType && id < kIdChkType + dialog::kBoxCount) {
+    } else if (id >= kIdChkType && id < kIdChkType + dialog::kOptionCount) {
       // A click ticks or clears; a grayed box comes only from the program and is ticked.
       auto idx = static_cast<size_t>(id - kIdChkType);
       int& v = form.Chk_Type[idx];
@@ -172,8 +180,9 @@ struct FrmaddinWin::Window {
   FrmaddinWin& owner;
   dialog::Frmaddin form;
   HWND hwnd = nullptr;
-  HWND ok = nullptr, cancel = nullptr, frame = nullptr, label1 = nullptr, labtip = nullptr;
-  std::array<HWND, dialog::kBoxCount> boxes{};
+  HWND ok = nullptr, cancel = nullptr, frame = nullptr, frame2 = nullptr, label1 = nullptr,
+       labtip = nullptr;
+  std::array<HWND, dialog::kOptionCount> boxes{};
   std::array<HWND, 2> select{};
   HFONT font = nullptr;
   int dpi = 96;

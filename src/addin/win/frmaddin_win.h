@@ -20,8 +20,9 @@ enum : int {
   kIdFrame = 10,
   kIdLabel1 = 11,
   kIdLabtip = 12,
+  kIdFrame2 = 13,
   kIdSelectAll = 100,  // + index (0, 1)
-  kIdChkType = 200,    // + index (0 to 15)
+  kIdChkType = 200,    // + index (0 to 15, then the extras from 16)
 };
 
 class FrmaddinWin : public dialog::FormInstance {

@@ -56,7 +56,7 @@ Exit status:
   1  usage error
   2  a file could not be read or written, or is not a .docx, .md or .txt file
   3  converted, but a step reported an error (a picture that could not be
-     downloaded or embedded counts as one)
+     downloaded or embedded counts as one, and so do formulas left as typed)
   In a batch the gravest wins: 2 before 3 before 0.
 )";
 
@@ -68,12 +68,15 @@ std::string Pad(const std::string& text, size_t width) {
 }
 
 void PrintOptions() {
-  std::printf("%s %s %s %s\n", Pad("index", 5).c_str(), Pad("name", 14).c_str(),
+  std::printf("%s %s %s %s\n", Pad("index", 5).c_str(), Pad("name", 15).c_str(),
               Pad("caption", 18).c_str(), "default");
-  for (int i = 0; i < dialog::kBoxCount; ++i) {
-    const auto& b = dialog::Boxes()[static_cast<size_t>(i)];
-    std::printf("%s %s %s %s\n", Pad(std::to_string(i), 5).c_str(), Pad(b.name, 14).c_str(),
-                Pad(b.caption, 18).c_str(), b.defaultValue ? "on" : "off");
+  // The extras (the dialog's second group, "更多") carry a mark after their default.
+  for (int i = 0; i < dialog::kOptionCount; ++i) {
+    const auto& b = dialog::Option(i);
+    std::string value = b.defaultValue ? "on" : "off";
+    if (dialog::IsExtra(i)) value = Pad(value, 7) + " extra";
+    std::printf("%s %s %s %s\n", Pad(std::to_string(i), 5).c_str(), Pad(b.name, 15).c_str(),
+                Pad(b.caption, 18).c_str(), value.c_str());
   }
 }
 

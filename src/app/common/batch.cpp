@@ -49,7 +49,11 @@ class BatchServices : public platform::Services {
   int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
     std::string line = title + ": " + prompt;
     result_.messages.push_back(line);
-    if (buttons & platform::vbCritical) result_.exit = kStepError;
+    // A failure (critical) and what a step left for the user to do by hand (exclamation:
+    // formulas left as typed) both end the command with a step error. The icon is a field
+    // of the buttons, not a bit: vbExclamation holds vbCritical's bit.
+    int icon = buttons & 0x70;
+    if (icon == platform::vbCritical || icon == platform::vbExclamation) result_.exit = kStepError;
     if (progress_.onMessage) progress_.onMessage(line);
     return 1;
   }
@@ -113,11 +117,11 @@ std::vector<int> ParseOptionList(const std::string& list) {
     from = comma == std::string::npos ? list.size() + 1 : comma + 1;
     if (item.empty()) continue;
     int found = -1;
-    for (int i = 0; i < dialog::kBoxCount; ++i)
-      if (item == dialog::Boxes()[static_cast<size_t>(i)].name) found = i;
+    for (int i = 0; i < dialog::kOptionCount; ++i)
+      if (item == dialog::Option(i).name) found = i;
     if (found < 0 && item.find_first_not_of("0123456789") == std::string::npos && item.size() < 3) {
       found = std::stoi(item);
-      if (found >= dialog::kBoxCount) found = -1;
+      if (found >= dialog::kOptionCount) found = -1;
     }
     if (found < 0) throw UsageError{"unknown option '" + item + "' (see 'vantrel options')"};
     out.push_back(found);
@@ -128,7 +132,7 @@ std::vector<int> ParseOptionList(const std::string& list) {
 
 Options ParseConvert(const std::vector<std::string>& args) {
   Options o;
-  for (int i = 0; i < dialog::kBoxCount; ++i) o.boxes[static_cast<size_t>(i)] = dialog::Boxes()[static_cast<size_t>(i)].defaultValue;
+  for (int i = 0; i < dialog::kOptionCount; ++i) o.boxes[static_cast<size_t>(i)] = dialog::Option(i).defaultValue;
   bool all = false, none = false;
   std::optional<std::vector<int>> only;
   std::vector<int> skip;

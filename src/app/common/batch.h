@@ -19,7 +19,7 @@ struct Options {
   std::string outputDir;    // -d
   bool inPlace = false;
   bool backup = false;      // with inPlace: keep the original as NAME.bak beside it
-  std::array<int, dialog::kBoxCount> boxes{};
+  std::array<int, dialog::kOptionCount> boxes{};
   bool quiet = false;
   bool json = false;
   int jobs = 0;             // 0: the number of cores

@@ -99,11 +99,15 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
     connect(select_[static_cast<size_t>(i)], &QPushButton::clicked, this,
             [this, i] { CmdSelectAll_Click(i); });
   }
-  for (int i = 0; i < dialog::kBoxCount; ++i) {
+  frame2_ = new QGroupBox(QString::fromUtf8(lay::kFrame2Caption), this);
+  frame2_->setObjectName("Frame2");
+  place(frame2_, lay::kFrame2);
+  for (int i = 0; i < dialog::kOptionCount; ++i) {
     auto idx = static_cast<size_t>(i);
-    auto* box = new OptionBox(QString::fromUtf8(dialog::Boxes()[idx].caption), frame_);
+    bool extra = dialog::IsExtra(i);
+    auto* box = new OptionBox(QString::fromUtf8(dialog::Option(i).caption), extra ? frame2_ : frame_);
     box->setObjectName(QString("Chk_Type(%1)").arg(i));
-    place(box, lay::kChkType[idx]);
+    place(box, extra ? lay::kExtraBox[idx - dialog::kBoxCount] : lay::kChkType[idx]);
     boxes_[idx] = box;
     // The run reads each box when its step comes up, so a change made while the run
     // yields reaches the steps still to come.

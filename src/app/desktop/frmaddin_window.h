@@ -44,6 +44,7 @@ class FrmaddinWindow : public QDialog {
   QLabel* Labtip() const { return labtip_; }
   QLabel* Label1() const { return label1_; }
   QGroupBox* Frame1() const { return frame_; }
+  QGroupBox* Frame2() const { return frame2_; }
   bool running() const { return running_; }
   // Cancel was pressed during the run under way: it stops before its next step.
   bool cancelRequested() const { return cancelRequested_; }
@@ -76,13 +77,14 @@ class FrmaddinWindow : public QDialog {
 
   dialog::Frmaddin form_;
   double scale_ = 1.0;
-  std::array<OptionBox*, dialog::kBoxCount> boxes_{};
+  std::array<OptionBox*, dialog::kOptionCount> boxes_{};
   std::array<QPushButton*, 2> select_{};
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QLabel* labtip_ = nullptr;
   QLabel* label1_ = nullptr;
   QGroupBox* frame_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
   bool running_ = false;
   bool cancelRequested_ = false;
   bool cancelled_ = false;

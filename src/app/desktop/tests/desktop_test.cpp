@@ -223,7 +223,7 @@ class DesktopTest : public QObject {
     QVERIFY(!(f & Qt::WindowMinimizeButtonHint) && !(f & Qt::WindowMaximizeButtonHint));
     QVERIFY(f & Qt::WindowCloseButtonHint);
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->size(), QSize(w->Px(6930), w->Px(4245)));
+    QCOMPARE(w->size(), QSize(w->Px(6930), w->Px(5430)));  // with the second group
     QVERIFY(!w->windowIcon().isNull());
 
     namespace lay = dialog::layout;
@@ -258,6 +258,16 @@ class DesktopTest : public QObject {
     }
     QCOMPARE(Values(w), Defaults());
     QCOMPARE(Values(w)[6], 0);  // "有序列表(&6)" alone starts empty
+    // The extras: in the second group, "更多", below the first, ticked.
+    QCOMPARE(w->Frame2()->title(), QString("更多"));
+    QCOMPARE(w->Frame2()->geometry(), Px(w, lay::kFrame2));
+    for (int i = dialog::kBoxCount; i < dialog::kOptionCount; ++i) {
+      QCOMPARE(w->Chk_Type(i)->text(), QString::fromUtf8(dialog::Option(i).caption));
+      QCOMPARE(w->Chk_Type(i)->parentWidget(), w->Frame2());
+      QCOMPARE(w->Chk_Type(i)->geometry(), Px(w, lay::kExtraBox[size_t(i - dialog::kBoxCount)]));
+      QCOMPARE(w->Chk_Type(i)->checkState(), Qt::Checked);
+      QCOMPARE(w->form().Chk_Type[size_t(i)], 1);
+    }
   }
 
   void selectAllAndInvert() {
@@ -479,7 +489,7 @@ class DesktopTest : public QObject {
       if (step.number == 3) w->CancelButton()->click();  // during bold
     };
     w->OKButton()->click();
-    QCOMPARE(steps, (std::vector<int>{1, 2, 3}));
+    QCOMPARE(steps, (std::vector<int>{20, 21, 22, 1, 2, 3}));  // the extras' first steps lead
     QCOMPARE(h.Text(), std::string("a ~~b~~\r"));
     QVERIFY(w->isVisible());
     QCOMPARE(w->Labtip()->text(), QString("转换已取消"));
