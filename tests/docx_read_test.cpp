@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](model::Doc& d) { SplitFirstParagraphAfter(d, 1); },
                  {"<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>"
                   "</w:tc></w:tr>"}},
+        // A table without properties or grid keeps its rows.
+        ReadCase{"table_without_properties",
+                 "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
+                 "| x |\n\n",
+                 nullptr,
+                 {"<w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"}},
         // The host always has a paragraph after a table.
         ReadCase{"table_last",
                  "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>",

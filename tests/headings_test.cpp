@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"formatting_inside_stays", kHash, "## **Bold** and *it*", "[标题 2] **Bold** and *it*\n"},
         Case{"marker_only", kHash, "# \nx", "[标题 1] \nx\n"},
         Case{"only_the_marked_paragraph", kHash, "a\n# b\nc", "a\n[标题 1] b\nc\n"},
-        Case{"chinese", kHash, "## 第一章", "[标题 2] 第一章\n"}),
+        Case{"chinese", kHash, "## 第一章", "[标题 2] 第一章\n"},
+        Case{"table_cell_is_no_heading", kHash, "| # x | ## y |\n# z",
+             "| # x | ## y |\n[标题 1] z\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -352,7 +352,9 @@ class BodyReader {
     if (grid) t.gridXml = Serialize(grid);
     doc_.tables.push_back(t);
     Grow(src_.tableAttrs, index)[index] = SerializeAttrs(tbl);
-    bool seenProps = false;
+    // Range markers may stand before the table's properties; a table without properties
+    // (Word reads one) has nothing before its rows.
+    bool seenProps = !tblPr && !grid;
     for (pugi::xml_node c = tbl.first_child(); c; c = c.next_sibling()) {
       if (c == tblPr || c == grid) {
         seenProps = true;

@@ -43,7 +43,8 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
         next = std::move(after);
         continue;
       }
-      above->SetStyle(kHeadingStyle[static_cast<size_t>(level)]);
+      above->SetBuiltinStyle(host::wdStyleHeading1 - (level - 1),
+                             kHeadingStyle[static_cast<size_t>(level)]);
       under->Delete();
       // The underline is gone: the walk goes on from the paragraph after the heading.
       p = p->Next();
@@ -112,7 +113,9 @@ void ConvertMarkdownHeadings_Corrected(host::Document& doc, Context& ctx) {
       if (lead < line.size() && line[lead] == u'#' &&
           !literal.At(start + static_cast<long>(lead))) {
         AtxHeading h = ParseAtx(line);
-        if (h.level > 0) found.push_back({start, end, h});
+        // A table cell's text is the cell's: no heading paragraph goes inside a table.
+        if (h.level > 0 && doc.Range(start, start)->Tables()->Count() == 0)
+          found.push_back({start, end, h});
       }
       start = end + 1;
     }
@@ -123,7 +126,8 @@ void ConvertMarkdownHeadings_Corrected(host::Document& doc, Context& ctx) {
     long shift = 0;
     for (const Heading& h : found) {
       long s = h.start - shift, lineEnd = h.lineEnd - shift;
-      doc.Range(s, s)->SetStyle(kHeadingStyle[static_cast<size_t>(h.h.level)]);
+      doc.Range(s, s)->SetBuiltinStyle(host::wdStyleHeading1 - (h.h.level - 1),
+                                       kHeadingStyle[static_cast<size_t>(h.h.level)]);
       long closeAt = s + static_cast<long>(h.h.closeStart);
       if (closeAt < lineEnd) doc.Range(closeAt, lineEnd)->Delete();
       if (h.h.textStart > 0) doc.Range(s, s + static_cast<long>(h.h.textStart))->Delete();

@@ -33,9 +33,9 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
       // A cell's "---" is the text typed in it.
       if (para->Tables()->Count() > 0) continue;
-      para->SetStyle(kBodyStyle);
+      para->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
       para->SetText(RuleText());  // the range then holds the rule and its mark
-      para->SetStyle(kBodyStyle);
+      para->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
     }
   });
 }
