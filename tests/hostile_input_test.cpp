@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Para("cell")) +
                           Para("after");
                  }),
-                 "", "after\n"},  // one table; its cell holds the rest, kept whole
+                 "", "\n\nafter\n"},  // one table; its cell holds the rest, kept whole
         // Huge values: kept as they are, without a copy per paragraph.
         DocxCase{"huge_attribute", Body([] {
                    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +

@@ -172,7 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"heading_text_and_formatting", "## Use **C#** and `x_y` ##\n   # Spaced",
                 "[标题 2] Use {b}C#{/b} and {w150}x_y{/w150}\n[标题 1] Spaced\n"},
         RunCase{"seven_hashes_are_text", "####### seven", "####### seven\n"},
-        RunCase{"heading_in_a_table_line_stays", "# a | b", "[标题 1] a | b\n"}),
+        RunCase{"heading_in_a_table_line_stays", "# a | b", "[标题 1] a | b\n"},
+        // A fence opened on a heading's line: the code's trailing blanks are no closing run.
+        RunCase{"fence_opened_on_a_heading_line", "## A ```x  \ncode\n```",
+                "[标题 2] <ind=36 before=6 after=6> A {i}{f=Courier New}{sz=10}{shd=F0F0F0}"
+                "\\tx  {/shd}{/sz}{/f}{/i}\n" +
+                    Code("\\tcode") + Code("\\t")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiteralRun, UnpairedLastFenceIsReportedAndEarlierBlocksConvert) {

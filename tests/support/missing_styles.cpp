@@ -28,8 +28,11 @@ class RangeWrap : public host::Range {
     r_->SetStyle(name);
   }
   void SetStyle(const std::shared_ptr<host::Style>& style) override { r_->SetStyle(style); }
-  // A host missing a named style still knows its built-in id.
-  void SetBuiltinStyle(int id, const host::Text& name) override { r_->SetBuiltinStyle(id, name); }
+  // The style is missing altogether: neither its built-in id nor its name finds it.
+  void SetBuiltinStyle(int id, const host::Text& name) override {
+    if (m_->count(name)) throw host::Error("请求的集合成员不存在。");
+    r_->SetBuiltinStyle(id, name);
+  }
   std::shared_ptr<host::Find> Find() override { return r_->Find(); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override;
   std::shared_ptr<host::ListFormat> ListFormat() override { return r_->ListFormat(); }

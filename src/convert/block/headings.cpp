@@ -113,6 +113,9 @@ void ConvertMarkdownHeadings_Corrected(host::Document& doc, Context& ctx) {
       if (lead < line.size() && line[lead] == u'#' &&
           !literal.At(start + static_cast<long>(lead))) {
         AtxHeading h = ParseAtx(line);
+        // A closing run in code (a fence opened on the heading's line) is the code's.
+        if (h.level > 0 && literal.Any(start + static_cast<long>(h.closeStart), end))
+          h.closeStart = line.size();
         // A table cell's text is the cell's: no heading paragraph goes inside a table.
         if (h.level > 0 && doc.Range(start, start)->Tables()->Count() == 0)
           found.push_back({start, end, h});
