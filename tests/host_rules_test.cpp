@@ -49,6 +49,16 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
   std::vector<std::pair<std::string, std::string>> out;
   const fs::path src = VANTREL_SOURCE_DIR;
   out.emplace_back("showcase.md", ReadAll(src / "examples/showcase.md"));
+  // Brackets and parentheses whose partners stand in a later paragraph.
+  const char* across[] = {
+      "see [note\nlater](x) and [a](b)",
+      "[a](b\nc) [d](e)",
+      "[x\n[a](b) y",
+      "![a\nb](c.png) then ![](d.png)",
+      "[![a](b.png)\n](c) [![d](e.png)](f)",
+      "**a\nb** *c\nd* `e\nf` [g\n](h)",
+  };
+  for (const char* text : across) out.emplace_back(text, text);
   for (const auto& e : fs::directory_iterator(src / "tests/win/fixtures"))
     out.emplace_back(e.path().filename().string(), ReadAll(e.path()));
   for (const auto& e : fs::directory_iterator(src / "fuzz/corpus/run")) {
@@ -61,10 +71,7 @@ std::vector<std::pair<std::string, std::string>> Corpus() {
   return out;
 }
 
-// Off until every pattern the conversion sends states where a match may go (`[!^13]` where
-// a match must stay inside its paragraph, in place of `*`, `?` and negated sets): with the
-// emphasis, picture and link patterns as they stand, 24 of the 250 documents differ.
-TEST(HostRules, DISABLED_ConversionIsTheSameWhetherWildcardsMatchParagraphMarksOrNot) {
+TEST(HostRules, ConversionIsTheSameWhetherWildcardsMatchParagraphMarksOrNot) {
   auto corpus = Corpus();
   ASSERT_GT(corpus.size(), 10u);
   std::vector<std::string> differing;

@@ -48,6 +48,12 @@ void ConvertMarkdownLinks(host::Document& doc, Context& ctx) {
       std::u16string tip;
       std::u16string t = r->GetText();
       long a = r->Start();
+      if (long after = scan::AfterLastMark(t); after >= 0) {
+        if (!passed.insert(a).second) break;
+        r->SetStart(a + after);
+        r->SetEnd(a + after);
+        continue;
+      }
       long k = InStr(1, t, u"](");
       long p = InStrRev(t, u"[", k);
       long q = InStrRev(t, u"![", k);

@@ -317,6 +317,12 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
             continue;
           }
           std::u16string t = r->GetText();
+          if (long after = scan::AfterLastMark(t); after >= 0) {
+            passed.insert(s);
+            r->SetStart(s + after);
+            r->SetEnd(s + after);
+            continue;
+          }
           Markup m;
           std::string why;
           std::shared_ptr<host::InlineShape> shape;
@@ -372,6 +378,14 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       }
       std::u16string t;
       Attempt([&] { t = r->GetText(); });
+      if (long after = scan::AfterLastMark(t); after >= 0) {
+        passed.insert(s);
+        Attempt([&] {
+          r->SetStart(s + after);
+          r->SetEnd(s + after);
+        });
+        continue;
+      }
       Markup m;
       ReadMarkup(t, false, true, m);
       Source src = PictureSource(ctx, m.address);

@@ -35,6 +35,11 @@ std::u16string Left(std::u16string_view s, long length) {
   return std::u16string(s.substr(0, static_cast<size_t>(length)));
 }
 
+long AfterLastMark(std::u16string_view match) {
+  size_t at = match.find_last_of(u"\r\a");
+  return at == std::u16string_view::npos ? -1 : static_cast<long>(at) + 1;
+}
+
 std::shared_ptr<host::Find> WildcardSearch(host::Range& r, const std::u16string& pattern) {
   auto find = r.Find();
   find->ClearFormatting();

@@ -20,6 +20,12 @@ std::u16string Mid(std::u16string_view s, long from, long length);
 // The first `length` characters; raises host::Error when `length` is below 0.
 std::u16string Left(std::u16string_view s, long length);
 
+// Markup never runs across paragraphs, but a host's wildcards may (the word processor's `*`
+// matches a paragraph mark, the model's stops at one). A match that holds a paragraph or
+// cell mark is searched again from just past its last mark: where this returns, counted
+// from the match's start; -1 when it holds none.
+long AfterLastMark(std::u16string_view match);
+
 // Sets up the wildcard search loop on `r`: forward, wrapping round to the top.
 std::shared_ptr<host::Find> WildcardSearch(host::Range& r, const std::u16string& pattern);
 
