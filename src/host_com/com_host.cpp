@@ -382,8 +382,10 @@ class ComParagraph : public host::Paragraph, public ComObject {
   using ComObject::ComObject;
   std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
   std::shared_ptr<host::Paragraph> Next() override {
-    // Nothing after the last paragraph.
-    IDispatch* next = d_.Get(L"Next").AsObject();
+    // Nothing after the last paragraph. The variant holds the object's reference until
+    // Disp takes one of its own.
+    V v = d_.Get(L"Next");
+    IDispatch* next = v.AsObject();
     return next ? std::make_shared<ComParagraph>(Disp(next)) : nullptr;
   }
 };
