@@ -122,4 +122,20 @@ TEST(Footnotes, ManyReferences) {
   EXPECT_EQ(first, u"w^0 w^1 w^2 w^0 w^1 w^2 w^0 w^1 w^2 w^0 [^none]\r");
 }
 
+// A paragraph of megabytes of unclosed "[^", then a "]" far from most of them: each stays,
+// and only the real reference becomes a link.
+TEST(Footnotes, LongParagraphOfUnclosedReferences) {
+  const size_t n = 300000;
+  std::string open, far;
+  for (size_t i = 0; i < n; ++i) open += "[^a ";
+  for (size_t i = 0; i < n; ++i) far += " [^zz";
+  fixture::Bench b(open + "[^a]" + far + " x]\n[^a]: t");
+  convert::ConvertMarkdownFootnotesToWordFootnotes(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  ASSERT_EQ(b.hostDoc->Hyperlinks()->Count(), 1);
+  std::u16string expected = host::Utf16(open + "^a" + far + " x]\r");
+  EXPECT_TRUE(b.hostDoc->Paragraphs()->Item(1)->Range()->GetText() == expected);
+  EXPECT_EQ(b.hostDoc->Paragraphs()->Count(), 2);
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include "convert/block/footnotes.h"
 
+#include <algorithm>
 #include <climits>
+#include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "convert/literal.h"
 #include "host/text.h"
@@ -44,6 +47,54 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   return table;
 }
 
+// The "]" characters of one paragraph from the latest reference hit to the paragraph's end,
+// nearest first. The scan runs backward, so each stretch of text is searched once: from a
+// new hit up to the hit before it (or the paragraph's end); the brackets past that stretch
+// are already known. A long paragraph of unclosed "[^" costs one pass, not one per hit.
+class ClosingBrackets {
+ public:
+  // The first "]" at or after a in the paragraph [paraStart, paraEnd), or -1.
+  long FirstFrom(host::Document& doc, long a, long paraStart, long paraEnd) {
+    long limit = paraEnd;
+    if (paraStart_ == paraStart && hit_ >= 0 && hit_ < paraEnd) {
+      limit = hit_;
+    } else {
+      known_.clear();
+      shift_ = 0;
+      paraStart_ = paraStart;
+    }
+    hit_ = a;
+    std::vector<long> found;
+    for (long from = a; from < limit;) {
+      auto range = doc.Range(from, limit);
+      auto find = range->Find();
+      find->ClearFormatting();
+      find->SetText(u"]");
+      find->SetForward(true);
+      find->SetWrap(host::wdFindStop);
+      find->SetMatchWildcards(false);
+      if (!find->Execute()) break;
+      found.push_back(range->Start());
+      from = range->End();
+    }
+    for (auto it = found.rbegin(); it != found.rend(); ++it) known_.push_front(*it - shift_);
+    return known_.empty() ? -1 : known_.front() + shift_;
+  }
+
+  // The reference up to the first "]" was replaced, changing the document's length by
+  // delta: that bracket is gone and the ones after it moved.
+  void Consumed(long delta) {
+    if (!known_.empty()) known_.pop_front();
+    shift_ += delta;
+  }
+
+ private:
+  long paraStart_ = -1;
+  long hit_ = -1;
+  long shift_ = 0;
+  std::deque<long> known_;  // positions less shift_, ascending
+};
+
 }  // namespace
 
 void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) {
@@ -64,7 +115,12 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
     find->SetForward(false);
     find->SetWrap(host::wdFindContinue);
     find->SetMatchWildcards(false);
+    // A reference longer than "[^" + the longest id + "]" names no footnote: its text is
+    // not read, so a "]" far from many unclosed "[^" costs nothing per hit.
+    size_t longestId = 0;
+    for (const auto& entry : table) longestId = std::max(longestId, entry.first.size());
     long previous = LONG_MAX;
+    ClosingBrackets closes;
     while (find->Execute()) {
       long a = r->Start();
       if (a >= previous) break;
@@ -75,22 +131,20 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
         continue;
       }
       // The first "]" after the hit within its paragraph closes the reference.
-      auto r2 = doc.Range(a, r->Paragraphs()->Item(1)->Range()->End());
-      auto close = r2->Find();
-      close->ClearFormatting();
-      close->SetText(u"]");
-      close->SetForward(true);
-      close->SetWrap(host::wdFindStop);
-      if (close->Execute()) {
-        auto s = doc.Range(a, r2->End());
+      auto paragraph = r->Paragraphs()->Item(1)->Range();
+      long close = closes.FirstFrom(doc, a, paragraph->Start(), paragraph->End());
+      if (close >= 0 && static_cast<size_t>(close + 1 - a) <= longestId + 3) {
+        auto s = doc.Range(a, close + 1);
         host::Text u = s->GetText();
         if (u.size() > 3) {
           host::Text id = u.substr(2, u.size() - 3);
           auto it = table.find(id);
           if (it != table.end()) {
+            long before = doc.Content()->End();
             s->Delete();
             s->Collapse(host::wdCollapseStart);
             doc.Hyperlinks()->Add(s, id, u"", it->second, u"^" + id, u"");
+            closes.Consumed(doc.Content()->End() - before);
           }
         }
       }
