@@ -27,7 +27,11 @@ constexpr int kFileWaitTests = 50;
 
 // The values of one match; positions count from 1 in the match text.
 struct Markup {
-  long e = 0, b1 = 0, b2 = 0, o1 = 0, c1 = 0, o2 = 0, c2 = 0, u = 0, v = 0;
+  long bang = 0;                           // "!["
+  long altOpen = 0, altClose = 0;          // "[" and "]" around the alternative text
+  long addressOpen = 0, addressClose = 0;  // "(" and ")" around the address
+  long linkOpen = 0, linkClose = 0;        // the same around a linked picture's link
+  long tipOpen = 0, tipClose = 0;          // the quotes around the screen tip
   std::u16string alt, address, link, tip;
 };
 
@@ -51,24 +55,24 @@ void ReadMarkup(const std::u16string& t, bool linked, bool lenient, Markup& m) {
     else
       f();
   };
-  step([&] { m.e = InStr(1, t, u"!["); });
-  step([&] { m.b1 = InStr(m.e, t, u"["); });
-  step([&] { m.b2 = InStr(m.b1, t, u"]"); });
-  step([&] { m.o1 = InStr(m.b2, t, u"("); });
-  step([&] { m.c1 = InStr(m.o1, t, u")"); });
-  step([&] { m.alt = Mid(t, m.b1 + 1, m.b2 - m.b1 - 1); });
-  step([&] { m.address = Mid(t, m.o1 + 1, m.c1 - m.o1 - 1); });
+  step([&] { m.bang = InStr(1, t, u"!["); });
+  step([&] { m.altOpen = InStr(m.bang, t, u"["); });
+  step([&] { m.altClose = InStr(m.altOpen, t, u"]"); });
+  step([&] { m.addressOpen = InStr(m.altClose, t, u"("); });
+  step([&] { m.addressClose = InStr(m.addressOpen, t, u")"); });
+  step([&] { m.alt = Mid(t, m.altOpen + 1, m.altClose - m.altOpen - 1); });
+  step([&] { m.address = Mid(t, m.addressOpen + 1, m.addressClose - m.addressOpen - 1); });
   if (linked) {
-    step([&] { m.o2 = InStr(m.c1, t, u"("); });
-    step([&] { m.c2 = InStr(m.o2, t, u")"); });
-    step([&] { m.link = Mid(t, m.o2 + 1, m.c2 - m.o2 - 1); });
+    step([&] { m.linkOpen = InStr(m.addressClose, t, u"("); });
+    step([&] { m.linkClose = InStr(m.linkOpen, t, u")"); });
+    step([&] { m.link = Mid(t, m.linkOpen + 1, m.linkClose - m.linkOpen - 1); });
   }
-  step([&] { m.u = InStr(m.b2 + 1, t, u"\""); });
-  step([&] { m.v = InStr(m.u + 1, t, u"\""); });
-  if (m.u > 0 && m.u < m.c1 && m.v > 0) {
-    step([&] { m.tip = Mid(t, m.u + 1, m.v - m.u - 1); });
+  step([&] { m.tipOpen = InStr(m.altClose + 1, t, u"\""); });
+  step([&] { m.tipClose = InStr(m.tipOpen + 1, t, u"\""); });
+  if (m.tipOpen > 0 && m.tipOpen < m.addressClose && m.tipClose > 0) {
+    step([&] { m.tip = Mid(t, m.tipOpen + 1, m.tipClose - m.tipOpen - 1); });
     // Drops the blank before the opening quote and everything after it.
-    step([&] { m.address = Left(m.address, m.u - m.o1 - 2); });
+    step([&] { m.address = Left(m.address, m.tipOpen - m.addressOpen - 2); });
     if (!linked) m.address = host::TrimSpaces(m.address);
   }
 }
