@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/text.h"
 #include "model/wildcard_syntax.h"
 
 namespace model {
@@ -20,7 +21,7 @@ using wildcard_syntax::ThrowInvalid;
 namespace {
 
 constexpr size_t kUnbounded = std::numeric_limits<size_t>::max();
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+using host::IsDigit;
 
 struct Item {
   enum Kind { kChar, kAny, kSet, kNotSet, kStar, kWordStart, kWordEnd, kGroup };

@@ -6,6 +6,7 @@
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/media/scan.h"
+#include "host/ignoring.h"
 #include "host/text.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
@@ -35,23 +36,14 @@ struct Markup {
   std::u16string alt, address, link, tip;
 };
 
-// Runs one step of the routine that skips what fails; tells whether it went through.
-template <typename Step>
-bool Attempt(Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+using host::Ignoring;
 
 // Works out the values of match text `t`. Strict: the first failing step raises. Lenient:
 // a failing step is skipped and the next one runs.
 void ReadMarkup(const std::u16string& t, bool linked, bool lenient, Markup& m) {
   auto step = [&](auto&& f) {
     if (lenient)
-      Attempt(f);
+      Ignoring(f);
     else
       f();
   };
@@ -279,12 +271,12 @@ std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, lo
     r.SetText(u"");
   } catch (const std::exception& ex) {
     why = ex.what();
-    Attempt([&] { doc.Range(s, s + 1)->Delete(); });
+    Ignoring([&] { doc.Range(s, s + 1)->Delete(); });
     return nullptr;
   }
-  Attempt([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
-  Attempt([&] { FitToText(*shape, r); });
-  Attempt([&] {
+  Ignoring([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
+  Ignoring([&] { FitToText(*shape, r); });
+  Ignoring([&] {
     r.SetStart(s);
     r.SetEnd(s);
   });
@@ -295,9 +287,9 @@ std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, lo
 // there, and leaves `r` collapsed before the picture.
 void AddCaption(host::Range& r, long s, const std::u16string& caption) {
   if (caption.empty()) return;
-  Attempt([&] { r.InsertAfter(caption + u"\r\n"); });
-  Attempt([&] { r.SetStart(s + static_cast<long>(caption.size()) + 2); });
-  Attempt([&] { r.SetEnd(r.Start()); });
+  Ignoring([&] { r.InsertAfter(caption + u"\r\n"); });
+  Ignoring([&] { r.SetStart(s + static_cast<long>(caption.size()) + 2); });
+  Ignoring([&] { r.SetEnd(r.Start()); });
 }
 
 }  // namespace
@@ -362,20 +354,20 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
     std::set<long> passed;
     while (find->Execute()) {
       long s = 0, e = 0;
-      Attempt([&] {
+      Ignoring([&] {
         s = r->Start();
         e = r->End();
       });
       if (passed.count(s)) break;
       bool code = false;
-      Attempt([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
+      Ignoring([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
       if (code) {
         passed.insert(s);
-        Attempt([&] { r->SetStart(e); });
+        Ignoring([&] { r->SetStart(e); });
         continue;
       }
       std::u16string t;
-      Attempt([&] { t = r->GetText(); });
+      Ignoring([&] { t = r->GetText(); });
       Markup m;
       ReadMarkup(t, false, true, m);
       Source src = PictureSource(ctx, m.address);
@@ -383,7 +375,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       if (!Embed(doc, *r, s, e, src, why)) {
         failed.Add(m.address, why);
         passed.insert(s);
-        Attempt([&] {
+        Ignoring([&] {
           r->SetStart(e);
           r->SetEnd(e);
         });
