@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The link's "^" never pairs with a "[" in front of it.
         Case{"bracket_before_reference", "x[[^1]\n[^1]: t", "x[{a=1|t\r}^1{/a}\n\n"},
         Case{"text_trimmed_of_spaces_only", "a[^n]\n[^n]:   \ttab  ", "a{a=n|\ttab  \r}^n{/a}\n\n"},
+        // The first "]" after a reference that was replaced closes the one before it.
+        Case{"closed_after_a_replaced_reference", "[^x [^1] y] z [^x]\n[^1]: t\n[^x ^1 y]: u",
+             "{a=x ^1 y|u\r}^x ^1 y{/a} z [^x]\n\n"},
         Case{"adjacent_references", "[^1][^2][^1]\n[^1]: a\n[^2]: b",
              "{a=1|a\r}^1{/a}{a=2|b\r}^2{/a}{a=1|a\r}^1{/a}\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "convert/literal.h"
 #include "host/text.h"
@@ -47,10 +46,11 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   return table;
 }
 
-// The "]" characters of one paragraph from the latest reference hit to the paragraph's end,
-// nearest first. The scan runs backward, so each stretch of text is searched once: from a
-// new hit up to the hit before it (or the paragraph's end); the brackets past that stretch
-// are already known. A long paragraph of unclosed "[^" costs one pass, not one per hit.
+// The "]" that close references in one paragraph, found as the backward scan needs them.
+// Each stretch of text is searched once at most: a new hit searches only up to the hit after
+// it (or the paragraph's end), the brackets past that being known already; the stretch after
+// a bracket a reference used up is searched only when a hit before it finds no bracket of
+// its own. A long paragraph of unclosed "[^" costs one pass, not one per hit.
 class ClosingBrackets {
  public:
   // The first "]" at or after a in the paragraph [paraStart, paraEnd), or -1.
@@ -64,35 +64,56 @@ class ClosingBrackets {
       paraStart_ = paraStart;
     }
     hit_ = a;
-    std::vector<long> found;
-    for (long from = a; from < limit;) {
-      auto range = doc.Range(from, limit);
-      auto find = range->Find();
-      find->ClearFormatting();
-      find->SetText(u"]");
-      find->SetForward(true);
-      find->SetWrap(host::wdFindStop);
-      find->SetMatchWildcards(false);
-      if (!find->Execute()) break;
-      found.push_back(range->Start());
-      from = range->End();
+    long c = Search(doc, a, limit);
+    if (c >= 0) {
+      known_.push_front({c - shift_, limit - shift_, false});
+      return c;
     }
-    for (auto it = found.rbegin(); it != found.rend(); ++it) known_.push_front(*it - shift_);
-    return known_.empty() ? -1 : known_.front() + shift_;
+    while (!known_.empty() && known_.front().unsearched) {
+      Known stretch = known_.front();
+      known_.pop_front();
+      c = Search(doc, stretch.at + shift_, stretch.to + shift_);
+      if (c >= 0) known_.push_front({c - shift_, stretch.to, false});
+    }
+    return known_.empty() ? -1 : known_.front().at + shift_;
   }
 
   // The reference up to the first "]" was replaced, changing the document's length by
-  // delta: that bracket is gone and the ones after it moved.
+  // delta: that bracket is gone, the text after it moved, and the text after it up to where
+  // the search that found it stopped is still to be searched.
   void Consumed(long delta) {
-    if (!known_.empty()) known_.pop_front();
+    if (known_.empty()) return;
+    Known used = known_.front();
+    known_.pop_front();
     shift_ += delta;
+    known_.push_front({used.at + 1, used.to, true});
   }
 
  private:
+  // A known "]" at `at`, the text after it up to `to` not searched; or, when `unsearched`,
+  // the stretch [at, to) not searched. Positions less shift_.
+  struct Known {
+    long at;
+    long to;
+    bool unsearched;
+  };
+
+  static long Search(host::Document& doc, long from, long to) {
+    if (from >= to) return -1;
+    auto range = doc.Range(from, to);
+    auto find = range->Find();
+    find->ClearFormatting();
+    find->SetText(u"]");
+    find->SetForward(true);
+    find->SetWrap(host::wdFindStop);
+    find->SetMatchWildcards(false);
+    return find->Execute() ? range->Start() : -1;
+  }
+
   long paraStart_ = -1;
   long hit_ = -1;
   long shift_ = 0;
-  std::deque<long> known_;  // positions less shift_, ascending
+  std::deque<Known> known_;  // nearest first
 };
 
 }  // namespace
@@ -140,11 +161,11 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
           host::Text id = u.substr(2, u.size() - 3);
           auto it = table.find(id);
           if (it != table.end()) {
-            long before = doc.Content()->End();
+            long before = paragraph->End();  // the range moves with the edit
             s->Delete();
             s->Collapse(host::wdCollapseStart);
             doc.Hyperlinks()->Add(s, id, u"", it->second, u"^" + id, u"");
-            closes.Consumed(doc.Content()->End() - before);
+            closes.Consumed(paragraph->End() - before);
           }
         }
       }
