@@ -57,4 +57,30 @@ BENCHMARK(BM_Block<convert::ConvertMarkdownFootnotesToWordFootnotes>)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// One long paragraph of unclosed "[^a " (range(0) bytes) ending in a defined reference: each
+// hit looks for its "]" only up to the hit after it, so the cost stays linear.
+void BM_FootnotesUnclosed(benchmark::State& state) {
+  std::string text;
+  while (text.size() < static_cast<size_t>(state.range(0))) text += "[^a ";
+  text += "[^a]\n[^a]: t";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<fixture::Bench>(text);
+    state.ResumeTiming();
+    convert::ConvertMarkdownFootnotesToWordFootnotes(*b->hostDoc, b->ctx);
+    benchmark::DoNotOptimize(b->doc->story.Length());
+    state.PauseTiming();
+    b.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FootnotesUnclosed)
+    ->Arg(160000)
+    ->Arg(320000)
+    ->Arg(640000)
+    ->Arg(2560000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

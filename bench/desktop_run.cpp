@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main_window.h"
+#include "support/recording_services.h"
 
 namespace {
 

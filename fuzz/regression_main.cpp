@@ -1,5 +1,6 @@
 // Runs a fuzz target over saved inputs (files or folders given on the command line), so the
-// corpora and every crasher found keep being checked without a fuzzing engine.
+// corpora and every crasher found keep being checked without a fuzzing engine. A path that
+// does not exist, or no input at all, fails the run: a moved corpus must not pass unseen.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,14 @@ int main(int argc, char** argv) {
       for (const auto& f : files) run(f);
     } else if (fs::exists(p)) {
       run(p);
+    } else {
+      std::fprintf(stderr, "no such input: %s\n", argv[i]);
+      return 1;
     }
+  }
+  if (n == 0) {
+    std::fprintf(stderr, "no inputs\n");
+    return 1;
   }
   std::printf("%d inputs passed\n", n);
   return 0;

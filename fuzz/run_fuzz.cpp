@@ -15,6 +15,7 @@
 #include "host/text.h"
 #include "model/host_impl.h"
 #include "run_pieces.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "model/wildcard.h"
+#include "support/reference_wildcard.h"
 
 namespace {
 

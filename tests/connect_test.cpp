@@ -5,6 +5,7 @@
 #include "addin/connect.h"
 #include "model/command_bars.h"
 #include "model/host_impl.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -145,6 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:sdt>"
                   "<w:sdtContent><w:p><w:r><w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p>"
                   "<w:r><w:t>b</w:t></w:r></w:p><w:bookmarkEnd w:id=\"1\"/><w:sectPr/></w:body>"}},
+        // A body of kept blocks only: the paragraph every document has comes after them,
+        // not before.
+        ReadCase{"kept_blocks_only",
+                 "<w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:sdt><w:sdtContent><w:p><w:r>"
+                 "<w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:bookmarkEnd w:id=\"0\"/>"
+                 "<w:sectPr/>",
+                 "\n",
+                 nullptr,
+                 {"<w:body><w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:sdt><w:sdtContent>"
+                  "<w:p><w:r><w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:bookmarkEnd "
+                  "w:id=\"0\"/><w:p/><w:sectPr/></w:body>"}},
+        // A removed paragraph's kept blocks go before the next paragraph's own, both kept.
+        ReadCase{"kept_blocks_of_removed_paragraph",
+                 "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
+                 "<w:p><w:r><w:t>b</w:t></w:r></w:p><w:sdt><w:sdtContent><w:p><w:r><w:t>toc"
+                 "</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p><w:r><w:t>c</w:t></w:r></w:p>"
+                 "<w:bookmarkEnd w:id=\"1\"/><w:sectPr/>",
+                 "a\nb\nc\n",
+                 [](model::Doc& d) { d.ReplaceText(2, 4, u""); },
+                 {"<w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"1\" w:name=\"m\"/><w:sdt>"
+                  "<w:sdtContent><w:p><w:r><w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p>"
+                  "<w:r><w:t>c</w:t></w:r></w:p><w:bookmarkEnd w:id=\"1\"/>"},
+                 {"<w:t>b</w:t>"}},
         // A table: a cell of two paragraphs, a nested table kept whole, markup beside rows.
         ReadCase{
             "table",

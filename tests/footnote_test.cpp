@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The link's "^" never pairs with a "[" in front of it.
         Case{"bracket_before_reference", "x[[^1]\n[^1]: t", "x[{a=1|t\r}^1{/a}\n\n"},
         Case{"text_trimmed_of_spaces_only", "a[^n]\n[^n]:   \ttab  ", "a{a=n|\ttab  \r}^n{/a}\n\n"},
+        // The first "]" after a reference that was replaced closes the one before it.
+        Case{"closed_after_a_replaced_reference", "[^x [^1] y] z [^x]\n[^1]: t\n[^x ^1 y]: u",
+             "{a=x ^1 y|u\r}^x ^1 y{/a} z [^x]\n\n"},
         Case{"adjacent_references", "[^1][^2][^1]\n[^1]: a\n[^2]: b",
              "{a=1|a\r}^1{/a}{a=2|b\r}^2{/a}{a=1|a\r}^1{/a}\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,6 +123,22 @@ TEST(Footnotes, ManyReferences) {
   EXPECT_EQ(b.hostDoc->Paragraphs()->Count(), paragraphs + 1);
   std::u16string first = b.hostDoc->Paragraphs()->Item(1)->Range()->GetText();
   EXPECT_EQ(first, u"w^0 w^1 w^2 w^0 w^1 w^2 w^0 w^1 w^2 w^0 [^none]\r");
+}
+
+// A paragraph of megabytes of unclosed "[^", then a "]" far from most of them: each stays,
+// and only the real reference becomes a link.
+TEST(Footnotes, LongParagraphOfUnclosedReferences) {
+  const size_t n = 300000;
+  std::string open, far;
+  for (size_t i = 0; i < n; ++i) open += "[^a ";
+  for (size_t i = 0; i < n; ++i) far += " [^zz";
+  fixture::Bench b(open + "[^a]" + far + " x]\n[^a]: t");
+  convert::ConvertMarkdownFootnotesToWordFootnotes(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  ASSERT_EQ(b.hostDoc->Hyperlinks()->Count(), 1);
+  std::u16string expected = host::Utf16(open + "^a" + far + " x]\r");
+  EXPECT_TRUE(b.hostDoc->Paragraphs()->Item(1)->Range()->GetText() == expected);
+  EXPECT_EQ(b.hostDoc->Paragraphs()->Count(), 2);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ struct DocxCase {
   std::function<std::vector<pkg::ZipEntry>()> package;
   std::string cause;  // the load fails with this cause; empty: it loads
   std::string text;   // the text read (paragraphs end in "\n"), when it loads
+  bool slow = false;  // takes seconds: runs only with the slow tests
 };
 
 // Loads `path`. A refusal must be one line that starts with the file's path and names
@@ -86,6 +87,7 @@ class HostileDocx : public ::testing::TestWithParam<DocxCase> {};
 
 TEST_P(HostileDocx, FailsCleanlyOrConvertsAndReloads) {
   const DocxCase& c = GetParam();
+  if (c.slow && pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
   std::string dir = pkg::ScratchDir(std::string("hostile-docx-") + c.name);
   std::string path = dir + "/input.docx";
   pkg::WriteZip(path, c.package());
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "<w:r><w:t>link</w:t></w:r>") +
                           "</w:p>";
                  }),
-                 "", "\uFFFC\n"},  // links so deep are kept whole
+                 "", "\uFFFC\n", true},  // links so deep are kept whole
         DocxCase{"deep_tables", Body([] {
                    return Nested("<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>", kDeep / 4,
                                  Para("cell")) +
@@ -185,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +
                           "\"/></w:pPr><w:r><w:t>styled</w:t></w:r></w:p>" + Para("**bold**");
                  }),
-                 "", "styled\n**bold**\n"},
+                 "", "styled\n**bold**\n", true},
         DocxCase{"huge_style_id",
                  [] {
                    std::string id(10u << 20, 'I');

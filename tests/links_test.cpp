@@ -7,6 +7,7 @@
 #include "convert/media/pictures.h"
 #include "dialog/frmaddin.h"
 #include "support/media_bench.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "support/fake_http.h"
 #include "support/local_http.h"
+#include "support/moddown_doors.h"
 #include "support/temp_files.h"
 
 namespace {

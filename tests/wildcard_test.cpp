@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "support/reference_wildcard.h"
 #include "host/text.h"
 
 namespace model {

@@ -1,17 +1,12 @@
 #include "addin/connect.h"
 
+#include "host/ignoring.h"
+
 namespace addin {
 
 namespace {
 
-// Runs one statement whose failure is of no consequence.
-template <typename F>
-void Ignoring(F&& statement) {
-  try {
-    statement();
-  } catch (const std::exception&) {
-  }
-}
+using host::Ignoring;
 
 }  // namespace
 

@@ -77,6 +77,7 @@ class BodyReader {
   void Body(pugi::xml_node body) {
     bool pushed = names_.Enter(body);
     bool lastWasTable = false;
+    size_t sectPrAt = std::string::npos;  // where the body's own section properties are kept
     for (pugi::xml_node c = body.first_child(), next; c; c = next) {
       next = c.next_sibling();
       // Each block is dropped from the parsed part once read, so that the parsed part
@@ -92,13 +93,26 @@ class BodyReader {
         Table(c);
         lastWasTable = true;
       } else {
-        if (names_.IsW(c, "sectPr"))
+        if (names_.IsW(c, "sectPr")) {
           if (float w = TextWidthOf(c); w > 0) doc_.lastSectionTextWidth = w;
+          sectPrAt = pending_.size();
+        }
         Keep('0', c);
       }
     }
-    // The host always has a paragraph after a table, and a document has at least one.
-    if (lastWasTable || doc_.story.MarkCount() == 0) doc_.story.AppendMark(model::Mark{}, 0);
+    // The host always has a paragraph after a table, and a document has at least one. A
+    // body of kept blocks only gets its paragraph after them, before the section properties,
+    // not in front of everything.
+    if (doc_.story.MarkCount() == 0) {
+      std::string after = sectPrAt < pending_.size() ? pending_.substr(sectPrAt) : std::string();
+      pending_.resize(pending_.size() - after.size());
+      model::Mark m;
+      m.before = TakePending();
+      pending_ = std::move(after);
+      doc_.story.AppendMark(m, 0);
+    } else if (lastWasTable) {
+      doc_.story.AppendMark(model::Mark{}, 0);
+    }
     src_.bodyTail = JoinKept();
     if (pushed) names_.Leave();
   }

@@ -8,6 +8,8 @@
 namespace host {
 
 std::u16string Utf16(std::string_view utf8);
+
+inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 std::string Utf8(std::u16string_view utf16);
 
 // The code point at in[i], a surrogate pair read whole and a lone surrogate read as U+FFFD;

@@ -18,7 +18,6 @@ std::map<std::wstring, std::unordered_map<std::wstring, DISPID>>& Names() {
   static std::map<std::wstring, std::unordered_map<std::wstring, DISPID>> names;
   return names;
 }
-long gLookups = 0;
 
 std::wstring TypeKeyOf(IDispatch* p) {
   UINT count = 0;
@@ -143,8 +142,6 @@ Disp::~Disp() {
   if (p_) p_->Release();
 }
 
-long Disp::NameLookups() { return gLookups; }
-
 DISPID Disp::Id(const wchar_t* name) const {
   if (!p_) throw host::Error("对象变量或 With 块变量未设置。");
   if (typeKey_.empty()) typeKey_ = TypeKeyOf(p_);
@@ -161,7 +158,6 @@ DISPID Disp::Id(const wchar_t* name) const {
   if (it != cache->end()) return it->second;
   DISPID id = DISPID_UNKNOWN;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
-  ++gLookups;
   HRESULT hr = p_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) Fail(hr, nullptr, name);
   (*cache)[name] = id;

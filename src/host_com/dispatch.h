@@ -79,9 +79,6 @@ class Disp {
   float GetFloat(const wchar_t* name) const { return Get(name).AsFloat(); }
   std::u16string GetText(const wchar_t* name) const { return Get(name).AsText(); }
 
-  // Number of GetIDsOfNames calls made in this process (the cache's effect is testable).
-  static long NameLookups();
-
  private:
   DISPID Id(const wchar_t* name) const;
   Variant Invoke(const wchar_t* name, WORD flags, const std::vector<Variant>& args) const;

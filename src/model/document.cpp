@@ -39,7 +39,30 @@ long Doc::ReplaceText(long start, long end, std::u16string_view text) {
     if (!endsParagraph) end = len - 1;
   }
   uint32_t fmt = InheritedFormat(start, end);
+  JoinKeptOfRemovedMarks(start, end, text);
   return story.Replace(start, end, text, fmt);
+}
+
+void Doc::JoinKeptOfRemovedMarks(long start, long end, std::u16string_view text) {
+  // Marks past those the new text's paragraph ends take over hand what was kept before
+  // them to the next mark, which keeps that only when it has nothing kept itself. Join
+  // theirs and its own here, in document order, so that both stay.
+  long first = story.MarkIndexAtOrAfter(start);
+  long next = story.MarkIndexAtOrAfter(end);
+  if (next >= story.MarkCount() || story.MarkAt(next).before == 0) return;
+  long newMarks = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u'\r' || (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))) ++newMarks;
+  std::string joined;
+  for (long k = first; k < next; ++k) {
+    const Mark& m = story.MarkAt(k);
+    if (m.kind != MarkKind::Paragraph) return;  // laid piece by piece: left to the story
+    if (k - first >= newMarks && m.before != 0) joined += blobs.Get(m.before);
+  }
+  if (joined.empty()) return;
+  for (long k = first + newMarks; k < next; ++k) story.MarkAt(k).before = 0;
+  Mark& kept = story.MarkAt(next);
+  kept.before = blobs.Add(joined + blobs.Get(kept.before));
 }
 
 std::pair<long, long> Doc::ParagraphSpan(long start, long end) const {

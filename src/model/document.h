@@ -156,6 +156,9 @@ class Doc {
   }
   // Indexes (from 0) of the first and last paragraph the span touches; first > last if none.
   std::pair<long, long> ParagraphSpan(long start, long end) const;
+
+ private:
+  void JoinKeptOfRemovedMarks(long start, long end, std::u16string_view text);
 };
 
 }  // namespace model

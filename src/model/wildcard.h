@@ -70,10 +70,4 @@ class WildcardPattern {
   std::unique_ptr<Impl> impl_;
 };
 
-// A deliberately simple matcher over the same syntax (recursive backtracking from every
-// start position), used by tests and fuzzers to check WildcardPattern.
-std::optional<WildcardMatch> ReferenceWildcardFind(std::u16string_view pattern,
-                                                   std::u16string_view text, size_t from,
-                                                   WildcardOptions options = {});
-
 }  // namespace model

@@ -40,39 +40,6 @@ class Services {
   virtual void DebugLog(const std::string& /*text*/) {}
 };
 
-// Services for tests and batch work: message boxes are recorded, not shown.
-class RecordingServices : public Services {
- public:
-  struct Box {
-    std::string prompt;
-    int buttons;
-    std::string title;
-  };
-  int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
-    boxes.push_back({prompt, buttons, title});
-    if (onMsgBox) onMsgBox(boxes.back());
-    return 1;
-  }
-  void DoEvents() override {
-    ++yields;
-    if (onDoEvents) onDoEvents();
-  }
-  std::string LibraryFolder() override { return folder; }
-  // Offline unless a test or a batch front end gives it a client.
-  HttpClient& Http() override { return http ? *http : NoHttpClient(); }
-  std::string CurrentFolder() override { return currentFolder; }
-  void DebugLog(const std::string& text) override { debugLog.push_back(text); }
-
-  std::vector<Box> boxes;
-  int yields = 0;
-  std::string folder = "/opt/vantrel";
-  HttpClient* http = nullptr;
-  std::string currentFolder;
-  std::vector<std::string> debugLog;
-  std::function<void()> onDoEvents;
-  std::function<void(const Box&)> onMsgBox;
-};
-
 // The folder that holds the running program.
 std::string ProgramFolder();
 

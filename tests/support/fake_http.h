@@ -14,6 +14,7 @@
 
 #include "platform/http.h"
 #include "platform/platform.h"
+#include "support/recording_services.h"
 
 namespace fixture {
 

@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/host_impl.h"
 #include "platform/platform.h"
+#include "support/recording_services.h"
 
 namespace fixture {
 

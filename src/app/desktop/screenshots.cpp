@@ -22,6 +22,7 @@
 
 #include "face_icons.h"
 #include "main_window.h"
+#include "support/recording_services.h"
 
 namespace {
 

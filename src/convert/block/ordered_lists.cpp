@@ -14,12 +14,13 @@
 
 #include "convert/block/lists.h"
 #include "convert/literal.h"
+#include "host/text.h"
 
 namespace convert {
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+using host::IsDigit;
 bool IsBlank(char16_t c) { return c == u' ' || c == host::kTab; }
 
 struct Item {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "host/text.h"
+
 namespace convert::math {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr char16_t kCr = 13;
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == kCr || c == 11 || c == 0xA0 || c == 0x3000;
 }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+using host::IsDigit;
 bool IsWordChar(char16_t c) {
   return IsDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }

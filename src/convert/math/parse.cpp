@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "convert/math/symbols.h"
+#include "host/text.h"
 
 namespace convert::math {
 
@@ -52,7 +53,7 @@ Node MakeDelim(std::u16string open, std::u16string close, std::vector<Node> part
 }
 
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+using host::IsDigit;
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }

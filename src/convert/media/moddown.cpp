@@ -41,10 +41,7 @@ bool ReadInto(platform::HttpResponse* response, Bytes& buffer, size_t& delivered
 }
 
 void Append(Bytes& result, const Bytes& buffer, size_t count) {
-  if (IsArrayEmpty(result))
-    result.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(count));
-  else
-    result.insert(result.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(count));
+  result.insert(result.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(count));
 }
 
 }  // namespace
@@ -52,12 +49,6 @@ void Append(Bytes& result, const Bytes& buffer, size_t count) {
 int32_t ChunkSizeFor(int32_t requested) {
   if (requested == -1) return 2048;
   return requested < 1024 ? 1024 : requested;
-}
-
-bool IsArrayEmpty(const Bytes& bytes) { return bytes.empty(); }
-
-Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize) {
-  return Fetch(services, url, chunkSize).bytes;
 }
 
 Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize) {

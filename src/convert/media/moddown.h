@@ -18,13 +18,11 @@ constexpr const char* kUserAgent = "Microsoft Internet Explorer 6.0";
 int32_t ChunkSizeFor(int32_t requested);
 
 // The response body of a GET for `url` (an empty sequence when nothing came; a shorter one
-// when the transfer broke off). Never raises. Only http and https addresses are fetched.
-Bytes DownloadBytes(platform::Services& services, const std::string& url, int32_t chunkSize);
-
-// DownloadBytes, telling also whether a body that had begun broke off: the server's answer
-// came, but its body ended early (the size limit, the time limit, a lost connection, fewer
-// bytes than the Content-Length stated). Such bytes are the start of a file, never a whole
-// picture, even when they begin like one.
+// when the transfer broke off), and whether a body that had begun broke off: the server's
+// answer came, but its body ended early (the size limit, the time limit, a lost connection,
+// fewer bytes than the Content-Length stated). Such bytes are the start of a file, never a
+// whole picture, even when they begin like one. Never raises. Only http and https addresses
+// are fetched.
 struct Fetched {
   Bytes bytes;
   bool brokenOff = false;
@@ -34,8 +32,5 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
 // Writes `bytes` to the file `path`, creating or replacing it; raises host::Error when it
 // cannot.
 void SaveBytesToFile(const Bytes& bytes, const std::string& path);
-
-// True while the sequence has never been given an element.
-bool IsArrayEmpty(const Bytes& bytes);
 
 }  // namespace convert::Moddown

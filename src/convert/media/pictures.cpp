@@ -6,6 +6,7 @@
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/media/scan.h"
+#include "host/ignoring.h"
 #include "host/text.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
@@ -27,48 +28,43 @@ constexpr int kFileWaitTests = 50;
 
 // The values of one match; positions count from 1 in the match text.
 struct Markup {
-  long e = 0, b1 = 0, b2 = 0, o1 = 0, c1 = 0, o2 = 0, c2 = 0, u = 0, v = 0;
+  long bang = 0;                           // "!["
+  long altOpen = 0, altClose = 0;          // "[" and "]" around the alternative text
+  long addressOpen = 0, addressClose = 0;  // "(" and ")" around the address
+  long linkOpen = 0, linkClose = 0;        // the same around a linked picture's link
+  long tipOpen = 0, tipClose = 0;          // the quotes around the screen tip
   std::u16string alt, address, link, tip;
 };
 
-// Runs one step of the routine that skips what fails; tells whether it went through.
-template <typename Step>
-bool Attempt(Step&& step) {
-  try {
-    step();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+using host::Ignoring;
 
 // Works out the values of match text `t`. Strict: the first failing step raises. Lenient:
 // a failing step is skipped and the next one runs.
 void ReadMarkup(const std::u16string& t, bool linked, bool lenient, Markup& m) {
   auto step = [&](auto&& f) {
     if (lenient)
-      Attempt(f);
+      Ignoring(f);
     else
       f();
   };
-  step([&] { m.e = InStr(1, t, u"!["); });
-  step([&] { m.b1 = InStr(m.e, t, u"["); });
-  step([&] { m.b2 = InStr(m.b1, t, u"]"); });
-  step([&] { m.o1 = InStr(m.b2, t, u"("); });
-  step([&] { m.c1 = InStr(m.o1, t, u")"); });
-  step([&] { m.alt = Mid(t, m.b1 + 1, m.b2 - m.b1 - 1); });
-  step([&] { m.address = Mid(t, m.o1 + 1, m.c1 - m.o1 - 1); });
+  step([&] { m.bang = InStr(1, t, u"!["); });
+  step([&] { m.altOpen = InStr(m.bang, t, u"["); });
+  step([&] { m.altClose = InStr(m.altOpen, t, u"]"); });
+  step([&] { m.addressOpen = InStr(m.altClose, t, u"("); });
+  step([&] { m.addressClose = InStr(m.addressOpen, t, u")"); });
+  step([&] { m.alt = Mid(t, m.altOpen + 1, m.altClose - m.altOpen - 1); });
+  step([&] { m.address = Mid(t, m.addressOpen + 1, m.addressClose - m.addressOpen - 1); });
   if (linked) {
-    step([&] { m.o2 = InStr(m.c1, t, u"("); });
-    step([&] { m.c2 = InStr(m.o2, t, u")"); });
-    step([&] { m.link = Mid(t, m.o2 + 1, m.c2 - m.o2 - 1); });
+    step([&] { m.linkOpen = InStr(m.addressClose, t, u"("); });
+    step([&] { m.linkClose = InStr(m.linkOpen, t, u")"); });
+    step([&] { m.link = Mid(t, m.linkOpen + 1, m.linkClose - m.linkOpen - 1); });
   }
-  step([&] { m.u = InStr(m.b2 + 1, t, u"\""); });
-  step([&] { m.v = InStr(m.u + 1, t, u"\""); });
-  if (m.u > 0 && m.u < m.c1 && m.v > 0) {
-    step([&] { m.tip = Mid(t, m.u + 1, m.v - m.u - 1); });
+  step([&] { m.tipOpen = InStr(m.altClose + 1, t, u"\""); });
+  step([&] { m.tipClose = InStr(m.tipOpen + 1, t, u"\""); });
+  if (m.tipOpen > 0 && m.tipOpen < m.addressClose && m.tipClose > 0) {
+    step([&] { m.tip = Mid(t, m.tipOpen + 1, m.tipClose - m.tipOpen - 1); });
     // Drops the blank before the opening quote and everything after it.
-    step([&] { m.address = Left(m.address, m.u - m.o1 - 2); });
+    step([&] { m.address = Left(m.address, m.tipOpen - m.addressOpen - 2); });
     if (!linked) m.address = host::TrimSpaces(m.address);
   }
 }
@@ -275,12 +271,12 @@ std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, lo
     r.SetText(u"");
   } catch (const std::exception& ex) {
     why = ex.what();
-    Attempt([&] { doc.Range(s, s + 1)->Delete(); });
+    Ignoring([&] { doc.Range(s, s + 1)->Delete(); });
     return nullptr;
   }
-  Attempt([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
-  Attempt([&] { FitToText(*shape, r); });
-  Attempt([&] {
+  Ignoring([&] { r.ParagraphFormat()->SetAlignment(host::wdAlignParagraphCenter); });
+  Ignoring([&] { FitToText(*shape, r); });
+  Ignoring([&] {
     r.SetStart(s);
     r.SetEnd(s);
   });
@@ -291,9 +287,9 @@ std::shared_ptr<host::InlineShape> Embed(host::Document& doc, host::Range& r, lo
 // there, and leaves `r` collapsed before the picture.
 void AddCaption(host::Range& r, long s, const std::u16string& caption) {
   if (caption.empty()) return;
-  Attempt([&] { r.InsertAfter(caption + u"\r\n"); });
-  Attempt([&] { r.SetStart(s + static_cast<long>(caption.size()) + 2); });
-  Attempt([&] { r.SetEnd(r.Start()); });
+  Ignoring([&] { r.InsertAfter(caption + u"\r\n"); });
+  Ignoring([&] { r.SetStart(s + static_cast<long>(caption.size()) + 2); });
+  Ignoring([&] { r.SetEnd(r.Start()); });
 }
 
 }  // namespace
@@ -364,23 +360,23 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
     std::set<long> passed;
     while (find->Execute()) {
       long s = 0, e = 0;
-      Attempt([&] {
+      Ignoring([&] {
         s = r->Start();
         e = r->End();
       });
       if (passed.count(s)) break;
       bool code = false;
-      Attempt([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
+      Ignoring([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
       if (code) {
         passed.insert(s);
-        Attempt([&] { r->SetStart(e); });
+        Ignoring([&] { r->SetStart(e); });
         continue;
       }
       std::u16string t;
-      Attempt([&] { t = r->GetText(); });
+      Ignoring([&] { t = r->GetText(); });
       if (long after = scan::AfterLastMark(t); after >= 0) {
         passed.insert(s);
-        Attempt([&] {
+        Ignoring([&] {
           r->SetStart(s + after);
           r->SetEnd(s + after);
         });
@@ -393,7 +389,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       if (!Embed(doc, *r, s, e, src, why)) {
         failed.Add(m.address, why);
         passed.insert(s);
-        Attempt([&] {
+        Ignoring([&] {
           r->SetStart(e);
           r->SetEnd(e);
         });

@@ -3,24 +3,16 @@
 #include <algorithm>
 
 #include "convert/table/tables.h"
+#include "host/ignoring.h"
 #include "host/text.h"
 
 namespace convert {
 
 namespace {
 
-// Runs a call whose failure the builder deliberately lets pass; says whether it worked.
-template <typename F>
-bool Ignoring(F&& f) {
-  try {
-    f();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+using host::Ignoring;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+using host::IsDigit;
 
 bool IsCurrencySign(char16_t c) {
   return c == u'$' || c == u'\u00A5' || c == u'\uFFE5' || c == u'\u20AC' || c == u'\u00A3';

@@ -64,7 +64,7 @@ struct Block {
   bool open = false;
   long start = 0;
   long end = 0;
-  long headerColumns = 0;  // 32-bit: a line may hold any number of "|"
+  long headerColumns = 0;  // a line may hold any number of "|"
   long lastEnd = 0;        // just past the mark of the block's last line
   std::vector<std::u16string> rowTexts;
   std::vector<int> alignments;  // from the row under the header, when there is one

@@ -36,7 +36,7 @@ long CellWeight(std::u16string_view cellText) {
 }
 
 float ColumnWidthForWeight(long weight) {
-  // 32-bit arithmetic: a cell of any length only caps its column at the widest width.
+  // Wide arithmetic: a cell of any length only caps its column at the widest width.
   long long w = kStep * static_cast<long long>(weight) + kMargin;
   float width = w > static_cast<long long>(kMaxWidth) ? kMaxWidth : static_cast<float>(w);
   return std::max(width, kMinWidth);

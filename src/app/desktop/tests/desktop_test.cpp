@@ -27,6 +27,7 @@
 #include "host/text.h"
 #include "main_window.h"
 #include "model/command_bars.h"
+#include "support/recording_services.h"
 #include "translations.h"
 
 namespace {
