@@ -107,19 +107,6 @@ TEST(TableDetection, ColumnAlignments) {
     EXPECT_EQ(convert::ColumnAlignments(c.text), c.want) << host::Utf8(c.text);
 }
 
-// The texts of the first table's cells, row by row ("a|b c/1 2"): a "|" inside a cell shows.
-std::string CellTexts(host::Document& doc) {
-  auto t = doc.Tables()->Item(1);
-  std::string out;
-  long rows = t->Rows()->Count(), cols = t->Columns()->Count();
-  for (long i = 1; i <= rows; ++i) {
-    if (i > 1) out += "/";
-    for (long j = 1; j <= cols; ++j)
-      out += (j > 1 ? " " : "") + host::Utf8(host::CellContent(t->Cell(i, j)->Range()->GetText()));
-  }
-  return out;
-}
-
 TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
   struct {
     const char* in;
@@ -138,7 +125,7 @@ TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
     convert::MarkCode(*b.hostDoc);
     convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
     EXPECT_EQ(b.Messages(), "");
-    EXPECT_EQ(CellTexts(*b.hostDoc), c.cells) << c.in;
+    EXPECT_EQ(fixture::FirstTableCells(*b.hostDoc), c.cells) << c.in;
   }
 }
 

@@ -14,19 +14,6 @@ namespace {
 
 using host::Utf8;
 
-// The texts of every cell of the document's first table, row by row: "a b/1 2".
-std::string Cells(host::Document& doc) {
-  auto t = doc.Tables()->Item(1);
-  std::string out;
-  long rows = t->Rows()->Count(), cols = t->Columns()->Count();
-  for (long i = 1; i <= rows; ++i) {
-    if (i > 1) out += "/";
-    for (long j = 1; j <= cols; ++j)
-      out += (j > 1 ? " " : "") + Utf8(host::CellContent(t->Cell(i, j)->Range()->GetText()));
-  }
-  return out;
-}
-
 std::vector<std::string> Values(const pugi::xml_node& root, const char* xpath) {
   std::vector<std::string> out;
   for (const auto& n : root.select_nodes(xpath)) out.push_back(n.attribute().value());
@@ -78,7 +65,7 @@ TEST(TableDocx, AConvertedTableSavesAndReadsBack) {
   model::Application app;
   app.Open(back);
   auto doc = app.ActiveDocument();
-  EXPECT_EQ(Cells(*doc), "name 数量/四个汉字 12/abcd 1,234.5");
+  EXPECT_EQ(fixture::FirstTableCells(*doc), "name 数量/四个汉字 12/abcd 1,234.5");
   EXPECT_EQ(fixture::Dump(*back), fixture::Dump(*b.doc));
   auto t = doc->Tables()->Item(1);
   EXPECT_EQ(t->Rows()->Alignment(), host::wdAlignRowCenter);

@@ -166,6 +166,18 @@ std::string Body(const model::Doc& doc, long start, long end) {
 
 }  // namespace
 
+std::string FirstTableCells(host::Document& doc) {
+  auto t = doc.Tables()->Item(1);
+  std::string out;
+  long rows = t->Rows()->Count(), cols = t->Columns()->Count();
+  for (long i = 1; i <= rows; ++i) {
+    if (i > 1) out += "/";
+    for (long j = 1; j <= cols; ++j)
+      out += (j > 1 ? " " : "") + host::Utf8(host::CellContent(t->Cell(i, j)->Range()->GetText()));
+  }
+  return out;
+}
+
 std::vector<std::string> DumpLines(const model::Doc& doc) {
   std::vector<std::string> lines;
   const model::Story& st = doc.story;

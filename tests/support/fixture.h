@@ -31,6 +31,9 @@ std::shared_ptr<model::Doc> FromLines(const std::vector<std::string>& lines);
 
 std::string Dump(const model::Doc& doc);
 std::vector<std::string> DumpLines(const model::Doc& doc);
+// The texts of the cells of the document's first table through the host, row by row
+// ("a b/1 2"): a "|" inside a cell shows as typed.
+std::string FirstTableCells(host::Document& doc);
 // The document's plain text with '\n' for paragraph ends (tables as in Dump).
 std::string PlainText(const model::Doc& doc);
 
