@@ -5,6 +5,7 @@
 #include "convert/table/tables.h"
 #include "host/text.h"
 #include "support/fixture.h"
+#include "support/missing_styles.h"
 
 namespace {
 
@@ -109,6 +110,33 @@ TEST(TableBuilding, TheNewTableIsStyledAndNumbersAlignRight) {
   EXPECT_TRUE(info.allowAutoFit);
   EXPECT_TRUE(info.autoFitContent);
   EXPECT_EQ(b.app.DefaultTableSeparator(), u"|");
+}
+
+TEST(TableBuilding, AHostWithoutTheChineseStyleNameStillGetsAGridAndAFittedTable) {
+  // An English host knows the grid style by its English name only; a host may know neither.
+  // The style is the only thing that may go: the table is still whole, fitted and aligned.
+  struct {
+    const char* name;
+    std::set<host::Text> missing;
+    const char* style;
+  } cases[] = {
+      {"english_host", {u"网格型"}, "网格型"},
+      {"no_grid_style", {u"网格型", u"Table Grid"}, ""},
+  };
+  for (const auto& c : cases) {
+    fixture::Bench b("| a | 12 |\n| b | 3 |");
+    auto doc = fixture::WithoutStyles(b.hostDoc, c.missing);
+    std::vector<std::u16string> lines{u"| a | 12 |\r", u"| b | 3 |\r"};
+    auto t = convert::ProcessAndConvertTable(*doc, b.ctx, 0, b.hostDoc->Content()->End() - 1,
+                                             lines, 2);
+    ASSERT_TRUE(t) << c.name;
+    EXPECT_EQ(b.Messages(), "") << c.name;
+    EXPECT_EQ(t->Rows()->Count(), 2) << c.name;
+    EXPECT_EQ(Alignments(*t), "0 2/0 2") << c.name;
+    const model::TableInfo& info = b.doc->tables.back();
+    EXPECT_EQ(info.style ? b.doc->styles.LocalName(*info.style) : "", c.style) << c.name;
+    EXPECT_TRUE(info.autoFitContent) << c.name;
+  }
 }
 
 TEST(TableBuilding, TheAlignmentRowAlignsItsColumns) {

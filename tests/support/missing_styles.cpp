@@ -8,6 +8,41 @@ using Missing = std::shared_ptr<const std::set<host::Text>>;
 
 std::shared_ptr<host::Range> Wrap(std::shared_ptr<host::Range> r, const Missing& missing);
 
+class TableWrap : public host::Table {
+ public:
+  TableWrap(std::shared_ptr<host::Table> t, Missing m) : t_(std::move(t)), m_(std::move(m)) {}
+  std::shared_ptr<host::Rows> Rows() override { return t_->Rows(); }
+  std::shared_ptr<host::Columns> Columns() override { return t_->Columns(); }
+  std::shared_ptr<host::Cell> Cell(long row, long column) override {
+    return t_->Cell(row, column);
+  }
+  std::shared_ptr<host::Range> Range() override { return Wrap(t_->Range(), m_); }
+  void SetStyle(const host::Text& name) override {
+    if (m_->count(name)) throw host::Error("请求的集合成员不存在。");
+    t_->SetStyle(name);
+  }
+  bool AllowAutoFit() override { return t_->AllowAutoFit(); }
+  void SetAllowAutoFit(bool v) override { t_->SetAllowAutoFit(v); }
+  void AutoFitBehavior(int behavior) override { t_->AutoFitBehavior(behavior); }
+
+ private:
+  std::shared_ptr<host::Table> t_;
+  Missing m_;
+};
+
+class TablesWrap : public host::Tables {
+ public:
+  TablesWrap(std::shared_ptr<host::Tables> t, Missing m) : t_(std::move(t)), m_(std::move(m)) {}
+  long Count() override { return t_->Count(); }
+  std::shared_ptr<host::Table> Item(long index) override {
+    return std::make_shared<TableWrap>(t_->Item(index), m_);
+  }
+
+ private:
+  std::shared_ptr<host::Tables> t_;
+  Missing m_;
+};
+
 class RangeWrap : public host::Range {
  public:
   RangeWrap(std::shared_ptr<host::Range> r, Missing m) : r_(std::move(r)), m_(std::move(m)) {}
@@ -36,7 +71,9 @@ class RangeWrap : public host::Range {
   std::shared_ptr<host::Find> Find() override { return r_->Find(); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override;
   std::shared_ptr<host::ListFormat> ListFormat() override { return r_->ListFormat(); }
-  std::shared_ptr<host::Tables> Tables() override { return r_->Tables(); }
+  std::shared_ptr<host::Tables> Tables() override {
+    return std::make_shared<TablesWrap>(r_->Tables(), m_);
+  }
   std::shared_ptr<host::Cells> Cells() override { return r_->Cells(); }
   std::shared_ptr<host::InlineShapes> InlineShapes() override { return r_->InlineShapes(); }
   int HighlightColorIndex() override { return r_->HighlightColorIndex(); }
@@ -46,7 +83,7 @@ class RangeWrap : public host::Range {
   long Delete() override { return r_->Delete(); }
   void InsertAfter(const host::Text& v) override { r_->InsertAfter(v); }
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override {
-    return r_->ConvertToTable(args);
+    return std::make_shared<TableWrap>(r_->ConvertToTable(args), m_);
   }
   float SectionTextWidth() override { return r_->SectionTextWidth(); }
 
@@ -105,7 +142,9 @@ class DocumentWrap : public host::Document {
     return Wrap(d_->Range(start, end), m_);
   }
   std::shared_ptr<host::Hyperlinks> Hyperlinks() override { return d_->Hyperlinks(); }
-  std::shared_ptr<host::Tables> Tables() override { return d_->Tables(); }
+  std::shared_ptr<host::Tables> Tables() override {
+    return std::make_shared<TablesWrap>(d_->Tables(), m_);
+  }
 
  private:
   std::shared_ptr<host::Document> d_;

@@ -288,7 +288,10 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
 
   if (r->Tables()->Count() == 0) return nullptr;
   auto t = r->Tables()->Item(1);
-  t->SetStyle(u"网格型");
+  // The grid style has no built-in id a host of any language knows, so it goes by name: the
+  // Chinese one, else the English one. A host with neither keeps its own table look, and the
+  // table is still fitted and aligned.
+  if (!Ignoring([&] { t->SetStyle(u"网格型"); })) Ignoring([&] { t->SetStyle(u"Table Grid"); });
   t->SetAllowAutoFit(true);
   platform::NumberSeparators numbers = platform::UserNumberSeparators();
   long rows = t->Rows()->Count();
