@@ -204,6 +204,28 @@ TEST(LiteralRun, MarksFollowEdits) {
   EXPECT_EQ(fixture::Dump(*b.doc), "{b}x{/b} {w150}a*b*c{/w150} {i}y{/i}\n");
 }
 
+TEST(LiteralRun, SpansAreFoundWhereverTheEditsLeftTheBuffer) {
+  // Marked stretches with other formats inside and beside them, read through windows that
+  // cut them, after edits that leave the text's and the formats' gaps mid-document.
+  fixture::Bench b("0123456789abcdefghij0123456789");
+  auto doc = b.hostDoc;
+  doc->MarkLiteral(2, 6);
+  doc->MarkLiteral(10, 20);
+  doc->MarkLiteral(28, 30);
+  doc->Range(12, 14)->Font()->SetBold(true);  // a second format inside a span
+  doc->Range(7, 9)->Font()->SetItalic(true);  // and one between spans
+  doc->Range(16, 16)->InsertAfter(u"");       // moves nothing, touches the middle
+  doc->Range(25, 26)->Delete();               // the gaps now stand at 25
+  using Spans = std::vector<std::pair<long, long>>;
+  long len = b.doc->story.Length();
+  EXPECT_EQ(doc->LiteralSpans(0, len), (Spans{{2, 6}, {10, 20}, {27, 29}}));
+  EXPECT_EQ(doc->LiteralSpans(4, 15), (Spans{{4, 6}, {10, 15}}));
+  EXPECT_EQ(doc->LiteralSpans(22, len), (Spans{{27, 29}}));
+  EXPECT_EQ(doc->LiteralSpans(6, 10), Spans{});
+  EXPECT_TRUE(doc->HasLiteral(19, 21));
+  EXPECT_FALSE(doc->HasLiteral(20, 27));
+}
+
 // ---- The same visible text as a CommonMark renderer ----------------------------------
 
 std::string Cmark(const std::string& md) {

@@ -112,19 +112,8 @@ void ForEachLiteral(Doc& d, long start, long end, Visit&& visit) {
   long len = d.story.Length();
   start = std::clamp(start, 0L, len);
   end = std::clamp(end, start, len);
-  long spanStart = -1;
-  for (long p = start; p < end;) {
-    uint32_t id = d.story.FormatAt(p);
-    long runEnd = d.story.RunEnd(p, end, id, [](char16_t) { return false; });
-    bool literal = d.charFormats.Get(id).literal;
-    if (literal && spanStart < 0) spanStart = p;
-    if (!literal && spanStart >= 0) {
-      if (visit(spanStart, p)) return;
-      spanStart = -1;
-    }
-    p = runEnd;
-  }
-  if (spanStart >= 0) visit(spanStart, end);
+  d.story.ForEachFlaggedRun(
+      start, end, [&](uint32_t id) { return d.charFormats.Get(id).literal; }, visit);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,59 @@ class Story {
         if (k < n) break;
       }
       return static_cast<long>(i);
+    });
+  }
+  // How many of the n ids from f on equal `id`: eight bytes at a time while they do.
+  template <typename T>
+  static size_t SameIdsFrom(const T* f, size_t n, T id) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+    constexpr size_t kPer = 8 / sizeof(T);
+    uint64_t pattern = 0;
+    for (size_t i = 0; i < kPer; ++i) pattern |= static_cast<uint64_t>(id) << (i * 8 * sizeof(T));
+    size_t k = 1;
+    for (; k + 2 * kPer <= n; k += 2 * kPer) {
+      uint64_t x, y;
+      std::memcpy(&x, f + k, 8);
+      std::memcpy(&y, f + k + kPer, 8);
+      if ((x ^ pattern) | (y ^ pattern)) break;
+    }
+    while (k < n && f[k] == id) ++k;
+    return k;
+  }
+  // Calls visit(s, e) for each longest stretch of [start, end) whose format ids `flagged`
+  // says yes to, in order, until visit returns true. Only the formats are read, and `flagged`
+  // is asked only where the id changes, so a long document is one quick pass.
+  template <typename Flagged, typename Visit>
+  void ForEachFlaggedRun(long start, long end, Flagged&& flagged, Visit&& visit) const {
+    fmt_.Visit([&](const auto& fmts) {
+      auto a = fmts.Before(), b = fmts.After();
+      long spanStart = -1;
+      bool inSpan = false, stopped = false;
+      auto scan = [&](const auto* f, size_t n, long base) {
+        for (size_t k = 0; k < n;) {
+          const auto id = f[k];
+          size_t runEnd = k + SameIdsFrom(f + k, n - k, id);
+          bool on = flagged(static_cast<uint32_t>(id));
+          if (on != inSpan) {
+            inSpan = on;
+            long p = base + static_cast<long>(k);
+            if (on) {
+              spanStart = p;
+            } else if (visit(spanStart, p)) {
+              stopped = true;
+              return;
+            }
+          }
+          k = runEnd;
+        }
+      };
+      size_t s = static_cast<size_t>(start), e = static_cast<size_t>(end);
+      if (s < a.size()) scan(a.data() + s, std::min(e, a.size()) - s, start);
+      if (!stopped && e > a.size()) {
+        size_t from = std::max(s, a.size());
+        scan(b.data() + (from - a.size()), e - from, static_cast<long>(from));
+      }
+      if (!stopped && inSpan) visit(spanStart, end);
     });
   }
   SplitText View() const;
