@@ -195,42 +195,53 @@ void Story::RawReplace(long start, long end, std::u16string_view text, uint32_t 
   }
 }
 
+namespace {
+
+// CR LF and a lone LF become one paragraph mark. Most edits have neither and need no copy:
+// then `text` stays as it is and `storage` is left empty.
+std::u16string_view NormalizeLineEnds(std::u16string_view text, std::u16string& storage) {
+  if (text.find(u'\n') == std::u16string_view::npos) return text;
+  storage.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      storage.push_back(u'\r');
+      ++i;
+    } else if (c == u'\n') {
+      storage.push_back(u'\r');
+    } else {
+      storage.push_back(c);
+    }
+  }
+  return storage;
+}
+
+}  // namespace
+
 long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t fmt) {
   start = std::clamp(start, 0L, Length());
   end = std::clamp(end, start, Length());
-  // CR LF and lone LF become one paragraph mark. Most edits have neither and need no copy.
   std::u16string normalized;
-  std::u16string_view text = rawText;
-  if (rawText.find(u'\n') != std::u16string_view::npos) {
-    normalized.reserve(rawText.size());
-    for (size_t i = 0; i < rawText.size(); ++i) {
-      char16_t c = rawText[i];
-      if (c == u'\r' && i + 1 < rawText.size() && rawText[i + 1] == u'\n') {
-        normalized.push_back(u'\r');
-        ++i;
-      } else if (c == u'\n') {
-        normalized.push_back(u'\r');
-      } else {
-        normalized.push_back(c);
-      }
-    }
-    text = normalized;
-  }
-  // Table marks inside the span stay where they are.
-  std::vector<long> fixed;
-  long totalMarks = 0;
-  for (long k = MarkIndexAtOrAfter(start); k < MarkCount(); ++k) {
-    long p = MarkPosition(k);
-    if (p >= end) break;
-    ++totalMarks;
-    if (MarkAt(k).kind != MarkKind::Paragraph) fixed.push_back(p);
-  }
+  std::u16string_view text = NormalizeLineEnds(rawText, normalized);
   ++edits_;
-  if (fixed.empty()) {
-    RawReplace(start, end, text, fmt);
-    AdjustAnchors(start, end - start, static_cast<long>(text.size()));
-    return static_cast<long>(text.size());
+  // Table marks inside the span stay where they are.
+  for (long k = MarkIndexAtOrAfter(start); k < MarkCount() && MarkPosition(k) < end; ++k)
+    if (MarkAt(k).kind != MarkKind::Paragraph) return ReplaceAroundTableMarks(start, end, text, fmt);
+  RawReplace(start, end, text, fmt);
+  AdjustAnchors(start, end - start, static_cast<long>(text.size()));
+  return static_cast<long>(text.size());
+}
+
+long Story::ReplaceAroundTableMarks(long start, long end, std::u16string_view text,
+                                    uint32_t fmt) {
+  std::vector<long> marksInSpan;
+  std::vector<MarkKind> kindsInSpan;
+  long k = MarkIndexAtOrAfter(start);
+  for (; k < MarkCount() && MarkPosition(k) < end; ++k) {
+    marksInSpan.push_back(MarkPosition(k));
+    kindsInSpan.push_back(MarkAt(k).kind);
   }
+  const MarkKind kindAfter = k < MarkCount() ? MarkAt(k).kind : MarkKind::Paragraph;
   // Split the new text at its paragraph ends and lay the pieces between the marks.
   std::vector<std::u16string_view> pieces;
   size_t from = 0;
@@ -241,27 +252,19 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
     }
   }
   bool deleting = text.empty();
-  if (!deleting && static_cast<long>(pieces.size()) != totalMarks + 1)
+  if (!deleting && pieces.size() != marksInSpan.size() + 1)
     throw host::Error("无法替换跨越表格单元格的文本");
   // Work from the last segment back so that earlier positions stay valid.
   long segEnd = end;
   long inserted = 0;
   long pieceIdx = static_cast<long>(pieces.size()) - 1;
-  std::vector<long> marksInSpan;
-  std::vector<MarkKind> kindsInSpan;
-  long k = MarkIndexAtOrAfter(start);
-  for (; k < MarkCount() && MarkPosition(k) < end; ++k) {
-    marksInSpan.push_back(MarkPosition(k));
-    kindsInSpan.push_back(MarkAt(k).kind);
-  }
-  const MarkKind kindAfter = k < MarkCount() ? MarkAt(k).kind : MarkKind::Paragraph;
   // No cell holds text between a row's last cell end and its row end: a piece that would
   // land there joins the last cell as a paragraph of its own, as it reads back from a file.
   std::u16string carried;
   for (long m = static_cast<long>(marksInSpan.size()); m >= 0; --m) {
     long segStart = m == 0 ? start : marksInSpan[static_cast<size_t>(m - 1)] + 1;
     long markPos = m == 0 ? -1 : marksInSpan[static_cast<size_t>(m - 1)];
-    bool keepMark = m > 0 && std::find(fixed.begin(), fixed.end(), markPos) != fixed.end();
+    bool keepMark = m > 0 && kindsInSpan[static_cast<size_t>(m - 1)] != MarkKind::Paragraph;
     std::u16string seg;
     if (!deleting) seg = std::u16string(pieces[static_cast<size_t>(pieceIdx--)]);
     MarkKind endsAt = m < static_cast<long>(kindsInSpan.size()) ? kindsInSpan[static_cast<size_t>(m)]
@@ -283,7 +286,7 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
     inserted += static_cast<long>(seg.size()) + (keepMark ? 1 : 0);
     segEnd = m > 0 ? markPos : start;
   }
-  return inserted - (marksInSpan.empty() ? 0 : 0);
+  return inserted;
 }
 
 void Story::Erase(long start, long end) {

@@ -191,6 +191,8 @@ class Story {
     Mark mark;
   };
   void MoveMarkGap(size_t k);
+  // Replace's way when [start, end) holds table marks: the text is laid between them.
+  long ReplaceAroundTableMarks(long start, long end, std::u16string_view text, uint32_t fmt);
   void RawReplace(long start, long end, std::u16string_view text, uint32_t fmt);
   void AdjustAnchors(long pos, long removed, long inserted);
 
