@@ -197,6 +197,9 @@ class Paragraph {
   // with Next costs one call per paragraph; Paragraphs(i) by index may cost the host a walk
   // from the start for each i.
   virtual std::shared_ptr<Paragraph> Next() = 0;
+  // The paragraph's text, its mark included: Range().Text, which a host may answer without
+  // making a range. A walk that looks at most paragraphs only to pass them by reads this.
+  virtual Text GetText();
 };
 
 class Paragraphs {
@@ -370,6 +373,8 @@ class Range {
     throw Error("此应用程序不能插入公式。");
   }
 };
+
+inline Text Paragraph::GetText() { return Range()->GetText(); }
 
 class Application;
 class CommandBars;  // host/commandbars.h

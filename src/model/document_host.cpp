@@ -15,6 +15,10 @@ class ParagraphImpl : public host::Paragraph {
     Story& st = doc_->story;
     return MakeRange(doc_, st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
+  host::Text GetText() override {
+    const Story& st = doc_->story;
+    return st.GetText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
+  }
   std::shared_ptr<host::Paragraph> Next() override {
     if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
     return MakePooled<ParagraphImpl>(doc_, k_ + 1);

@@ -91,9 +91,9 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
 void Pass(host::Document& doc, const Level& level) {
   std::shared_ptr<host::Range> run;  // the open run, from its first paragraph to its last
   for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-    auto r = p->Range();
-    host::Text t = r->GetText();
-    if (IsItem(t, level) && !LeadIsLiteral(doc, *r, t)) {
+    host::Text t = p->GetText();
+    std::shared_ptr<host::Range> r = IsItem(t, level) ? p->Range() : nullptr;
+    if (r && !LeadIsLiteral(doc, *r, t)) {
       if (run)
         run->SetEnd(r->End());
       else

@@ -23,11 +23,12 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   // After a paragraph is deleted the walk goes on from the one before it, which stays put.
   std::shared_ptr<host::Paragraph> before;
   for (auto p = FirstParagraph(doc); p;) {
-    auto range = p->Range();
-    host::Text raw = range->GetText();
+    host::Text raw = p->GetText();
     host::Text t = host::TrimSpaces(raw);
     size_t colon = t.find(u"]:");
-    if (t.rfind(u"[^", 0) != 0 || colon == host::Text::npos || LeadIsLiteral(doc, *range, raw)) {
+    bool definition = t.rfind(u"[^", 0) == 0 && colon != host::Text::npos;
+    auto range = definition ? p->Range() : nullptr;
+    if (!range || LeadIsLiteral(doc, *range, raw)) {
       before = p;
       p = p->Next();
       continue;

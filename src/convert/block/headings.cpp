@@ -29,12 +29,12 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
     while (next) {
       auto after = next->Next();
       if (!after) break;
-      auto under = next->Range();
-      host::Text u = host::TrimSpaces(under->GetText());
+      host::Text u = host::TrimSpaces(next->GetText());
       int level = 0;
       if (StartsWith(u, u"===")) level = 1;
       if (StartsWith(u, u"-----")) level = 2;
       // A line of "=" or "-" inside code, or under a line of code, is the code's.
+      auto under = level ? next->Range() : nullptr;
       auto above = level ? p->Range() : nullptr;
       // Nor is a cell's line or a line under a table a heading's underline.
       if (!above || IsLiteral(doc, *under) || IsLiteral(doc, above->End() - 1, above->End()) ||

@@ -104,12 +104,12 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
     bool going[3] = {false, false, false};
     std::vector<Item> items;
     for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-      auto r = p->Range();
-      host::Text t = r->GetText();
+      host::Text t = p->GetText();
       Item item{p, 1, 0};
       size_t textStart = 0;
-      if (!ParseItem(t, &item.level, &item.number, &textStart) || LeadIsLiteral(doc, *r, t) ||
-          inTable(r->Start()) || IsHeadingStyle(r->Style()->NameLocal())) {
+      auto r = ParseItem(t, &item.level, &item.number, &textStart) ? p->Range() : nullptr;
+      if (!r || LeadIsLiteral(doc, *r, t) || inTable(r->Start()) ||
+          IsHeadingStyle(r->Style()->NameLocal())) {
         if (!IsEmptyParagraph(t)) going[1] = going[2] = false;
         continue;
       }

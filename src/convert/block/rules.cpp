@@ -28,9 +28,10 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
       next = p->Next();
       // The trimmed text still ends with the paragraph mark: "---" gives 4 characters,
       // "----" or "--- " give 5 and are no rule.
+      host::Text t = host::TrimSpaces(p->GetText());
+      if (t.size() >= 5 || t.rfind(u"---", 0) != 0) continue;
       auto para = p->Range();
-      host::Text t = host::TrimSpaces(para->GetText());
-      if (t.size() >= 5 || t.rfind(u"---", 0) != 0 || IsLiteral(doc, *para)) continue;
+      if (IsLiteral(doc, *para)) continue;
       // A cell's "---" is the text typed in it.
       if (para->Tables()->Count() > 0) continue;
       para->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);
@@ -44,10 +45,11 @@ void MarkBarParagraphs(host::Document& doc, Context& ctx) {
   // Failures carry the rule routine's name: the bar step shares its report.
   TrapAs(ctx, "FindStandaloneDashes", [&] {
     for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-      auto para = p->Range();
-      host::Text raw = para->GetText();
+      host::Text raw = p->GetText();
       host::Text t = host::TrimSpaces(raw);
-      if (t.empty() || t[0] != u'|' || LeadIsLiteral(doc, *para, raw)) continue;
+      if (t.empty() || t[0] != u'|') continue;
+      auto para = p->Range();
+      if (LeadIsLiteral(doc, *para, raw)) continue;
       auto border = para->Font()->Borders(1);
       if (border->LineStyle() != host::wdLineStyleNone) {
         border->SetLineStyle(host::wdLineStyleNone);
