@@ -49,41 +49,11 @@ class Writer {
         return;
       }
       case Kind::Nary:
-        out_ += "<m:nary><m:naryPr>";
-        Val("chr", n.chr);
-        out_ += n.under_over ? "<m:limLoc m:val=\"undOvr\"/>" : "<m:limLoc m:val=\"subSup\"/>";
-        if (!n.has_sub) out_ += "<m:subHide m:val=\"1\"/>";
-        if (!n.has_sup) out_ += "<m:supHide m:val=\"1\"/>";
-        out_ += "</m:naryPr>";
-        Arg("sub", n.kids[0]);
-        Arg("sup", n.kids[1]);
-        Arg("e", n.kids[2]);
-        out_ += "</m:nary>";
-        return;
+        return Nary(n);
       case Kind::Delim:
-        out_ += "<m:d><m:dPr>";
-        Val("begChr", n.chr);
-        if (!n.sep.empty()) Val("sepChr", n.sep);
-        Val("endChr", n.chr2);
-        out_ += "</m:dPr>";
-        for (const Node& part : n.kids) Arg("e", part);
-        out_ += "</m:d>";
-        return;
+        return Delim(n);
       case Kind::Matrix:
-        out_ += "<m:m><m:mPr><m:baseJc m:val=\"center\"/><m:plcHide m:val=\"1\"/><m:mcs>";
-        for (char a : n.align) {
-          out_ += "<m:mc><m:mcPr><m:count m:val=\"1\"/><m:mcJc m:val=\"";
-          out_ += a == 'l' ? "left" : a == 'r' ? "right" : "center";
-          out_ += "\"/></m:mcPr></m:mc>";
-        }
-        out_ += "</m:mcs></m:mPr>";
-        for (const Node& row : n.kids) {
-          out_ += "<m:mr>";
-          for (const Node& cell : row.kids) Arg("e", cell);
-          out_ += "</m:mr>";
-        }
-        out_ += "</m:m>";
-        return;
+        return Matrix(n);
       case Kind::Acc:
         out_ += "<m:acc><m:accPr>";
         Val("chr", n.chr);
@@ -113,14 +83,7 @@ class Writer {
         return;
       }
       case Kind::GroupChr:
-        out_ += "<m:groupChr><m:groupChrPr>";
-        Val("chr", n.chr);
-        out_ += n.top ? "<m:pos m:val=\"top\"/><m:vertJc m:val=\"bot\"/>"
-                      : "<m:pos m:val=\"bot\"/><m:vertJc m:val=\"top\"/>";
-        out_ += "</m:groupChrPr>";
-        Arg("e", n.kids[0]);
-        out_ += "</m:groupChr>";
-        return;
+        return GroupChr(n);
       case Kind::EqArr:
         out_ += "<m:eqArr>";
         for (const Node& row : n.kids) Arg("e", row);
@@ -136,6 +99,59 @@ class Writer {
 
  private:
   std::string out_;
+
+  // An n-ary operator (a sum, an integral) with its limits and operand.
+  void Nary(const Node& n) {
+    out_ += "<m:nary><m:naryPr>";
+    Val("chr", n.chr);
+    out_ += n.under_over ? "<m:limLoc m:val=\"undOvr\"/>" : "<m:limLoc m:val=\"subSup\"/>";
+    if (!n.has_sub) out_ += "<m:subHide m:val=\"1\"/>";
+    if (!n.has_sup) out_ += "<m:supHide m:val=\"1\"/>";
+    out_ += "</m:naryPr>";
+    Arg("sub", n.kids[0]);
+    Arg("sup", n.kids[1]);
+    Arg("e", n.kids[2]);
+    out_ += "</m:nary>";
+  }
+
+  // Brackets around their parts, with the separator between them.
+  void Delim(const Node& n) {
+    out_ += "<m:d><m:dPr>";
+    Val("begChr", n.chr);
+    if (!n.sep.empty()) Val("sepChr", n.sep);
+    Val("endChr", n.chr2);
+    out_ += "</m:dPr>";
+    for (const Node& part : n.kids) Arg("e", part);
+    out_ += "</m:d>";
+  }
+
+  // A matrix: its columns' alignments, then its rows of cells.
+  void Matrix(const Node& n) {
+    out_ += "<m:m><m:mPr><m:baseJc m:val=\"center\"/><m:plcHide m:val=\"1\"/><m:mcs>";
+    for (char a : n.align) {
+      out_ += "<m:mc><m:mcPr><m:count m:val=\"1\"/><m:mcJc m:val=\"";
+      out_ += a == 'l' ? "left" : a == 'r' ? "right" : "center";
+      out_ += "\"/></m:mcPr></m:mc>";
+    }
+    out_ += "</m:mcs></m:mPr>";
+    for (const Node& row : n.kids) {
+      out_ += "<m:mr>";
+      for (const Node& cell : row.kids) Arg("e", cell);
+      out_ += "</m:mr>";
+    }
+    out_ += "</m:m>";
+  }
+
+  // A brace over or under its base.
+  void GroupChr(const Node& n) {
+    out_ += "<m:groupChr><m:groupChrPr>";
+    Val("chr", n.chr);
+    out_ += n.top ? "<m:pos m:val=\"top\"/><m:vertJc m:val=\"bot\"/>"
+                  : "<m:pos m:val=\"bot\"/><m:vertJc m:val=\"top\"/>";
+    out_ += "</m:groupChrPr>";
+    Arg("e", n.kids[0]);
+    out_ += "</m:groupChr>";
+  }
 
   void Open(const char* tag) {
     out_ += "<m:";

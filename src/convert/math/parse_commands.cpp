@@ -47,7 +47,7 @@ void Parser::Command(std::vector<Node>& items) {
   std::string name = TakeCommand();
   if (name.size() == 1 && !IsLetter(static_cast<char16_t>(name[0])))
     return EscapedChar(items, name[0]);
-  if (Construct(items, name)) return;
+  if (Construct(items, name) || Modulo(items, name)) return;
   if (SetsFont(name)) return Styled(items, name);
   if (TextCommand(items, name)) return;
   if (name == "left") return LeftRight(items);
@@ -98,7 +98,7 @@ void Parser::EscapedChar(std::vector<Node>& items, char c) {
 }
 
 // The commands that build a structure from their arguments: fractions, binomials, roots,
-// accents, bars, braces, arrows with a label, stacked symbols, boxes and "mod".
+// accents, bars, braces, arrows with a label, stacked symbols and boxes.
 bool Parser::Construct(std::vector<Node>& items, const std::string& name) {
   if (name == "frac" || name == "dfrac" || name == "tfrac" || name == "cfrac") {
     Node num = Arg();
@@ -162,6 +162,11 @@ bool Parser::Construct(std::vector<Node>& items, const std::string& name) {
     items.push_back(Make(Kind::Box, {Arg()}));
     return true;
   }
+  return false;
+}
+
+// "mod" in brackets (\pmod) or between its operands.
+bool Parser::Modulo(std::vector<Node>& items, const std::string& name) {
   if (name == "pmod") {
     Node arg = Arg();
     Space(items, u"\u2005");

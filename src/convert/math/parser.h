@@ -140,6 +140,7 @@ class Parser {
   void Command(std::vector<Node>& items);
   void EscapedChar(std::vector<Node>& items, char c);
   bool Construct(std::vector<Node>& items, const std::string& name);
+  bool Modulo(std::vector<Node>& items, const std::string& name);
   bool TextCommand(std::vector<Node>& items, const std::string& name);
   bool SpacingCommand(std::vector<Node>& items, const std::string& name);
   void Styled(std::vector<Node>& items, const std::string& name);
