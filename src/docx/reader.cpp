@@ -474,30 +474,76 @@ std::string ReadPart(const DocxSource& src, const InPart& p) {
   return src.zip ? src.zip->Read(p) : p.bytes;
 }
 
+// The main document part, found through the content types and the package's
+// relationships; raises LoadError when the package is not a word-processing document.
+const InPart* FindMainPart(DocxSource& src, const std::string& file) {
+  const std::string notWord = file + ": not a word-processing document";
+  const InPart* typesPart = FindPart(src, "[Content_Types].xml");
+  if (!typesPart) throw LoadError(notWord + " (the package has no [Content_Types].xml)");
+  src.types = ParseContentTypes(ReadPart(src, *typesPart), file);
+  const InPart* pkgRels = FindPart(src, "_rels/.rels");
+  if (!pkgRels) throw LoadError(notWord + " (the package has no _rels/.rels)");
+  std::string main;
+  for (const auto& r : ParseRels(ReadPart(src, *pkgRels), file, "_rels/.rels"))
+    if (RelKind(r.type) == "officeDocument" && !r.external && main.empty())
+      main = ResolveTarget("", r.target);
+  if (main.empty()) throw LoadError(notWord + " (the package names no main document)");
+  const InPart* mainPart = FindPart(src, main);
+  if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
+  src.mainPart = mainPart->name;
+  // A producer that left the main part without its own content type (so it is plain XML)
+  // is forgiven when the part turns out to be a document; any other type is not a document.
+  std::string type = src.types.TypeOf(src.mainPart);
+  if (!type.empty() && type != "application/xml" && !IsWordMainType(type))
+    throw LoadError(notWord + " (its main part is " + type + ")");
+  return mainPart;
+}
+
+// The styles and numbering parts the main part's relationships name, into the model and
+// the source.
+void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string& file) {
+  auto partOf = [&](std::string_view kind) -> const InPart* {
+    for (const auto& r : src.docRels)
+      if (RelKind(r.type) == kind && !r.external)
+        if (const InPart* p = FindPart(src, ResolveTarget(src.mainPart, r.target))) return p;
+    return nullptr;
+  };
+  if (const InPart* p = partOf("styles")) {
+    src.stylesPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ReadStyles(d.document_element(), Names(d.document_element()), doc.styles, src.styles);
+  }
+  if (const InPart* p = partOf("numbering")) {
+    src.numberingPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc.styles, doc.numbering,
+                  src.numbering);
+  }
+}
+
+// Drawing ids in the other parts of the main part's folder (headers, footers, notes): the
+// pictures the model adds take ids past them too.
+void NoteDrawingIds(DocxSource& src) {
+  std::string folder = src.mainPart.substr(0, src.mainPart.rfind('/') + 1);
+  for (const auto& p : src.parts) {
+    if (src.IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;
+    if (p.name.rfind(folder, 0) != 0) continue;
+    try {
+      src.maxDocPrId = std::max(src.maxDocPrId, MaxDocPrId(ReadPart(src, p)));
+    } catch (const LoadError&) {
+      // A damaged part we only copy does not stop the document from loading.
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
                                         const std::string& file) {
   const std::string notWord = file + ": not a word-processing document";
-  const InPart* typesPart = FindPart(*src, "[Content_Types].xml");
-  if (!typesPart) throw LoadError(notWord + " (the package has no [Content_Types].xml)");
-  src->types = ParseContentTypes(ReadPart(*src, *typesPart), file);
-  const InPart* pkgRels = FindPart(*src, "_rels/.rels");
-  if (!pkgRels) throw LoadError(notWord + " (the package has no _rels/.rels)");
-  std::string main;
-  for (const auto& r : ParseRels(ReadPart(*src, *pkgRels), file, "_rels/.rels"))
-    if (RelKind(r.type) == "officeDocument" && !r.external && main.empty())
-      main = ResolveTarget("", r.target);
-  if (main.empty()) throw LoadError(notWord + " (the package names no main document)");
-  const InPart* mainPart = FindPart(*src, main);
-  if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
-  src->mainPart = mainPart->name;
-  // A producer that left the main part without its own content type (so it is plain XML)
-  // is forgiven when the part turns out to be a document; any other type is not a document.
-  std::string type = src->types.TypeOf(src->mainPart);
-  if (!type.empty() && type != "application/xml" && !IsWordMainType(type))
-    throw LoadError(notWord + " (its main part is " + type + ")");
-
+  const InPart* mainPart = FindMainPart(*src, file);
   std::string mainBytes = ReadPart(*src, *mainPart);
   // Pictures the model adds need drawing ids no other part uses.
   src->maxDocPrId = MaxDocPrId(mainBytes);
@@ -523,25 +569,7 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   doc->name = file;
   doc->source = src;
 
-  auto partOf = [&](std::string_view kind) -> const InPart* {
-    for (const auto& r : src->docRels)
-      if (RelKind(r.type) == kind && !r.external)
-        if (const InPart* p = FindPart(*src, ResolveTarget(src->mainPart, r.target))) return p;
-    return nullptr;
-  };
-  if (const InPart* p = partOf("styles")) {
-    src->stylesPart = p->name;
-    pugi::xml_document d;
-    ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadStyles(d.document_element(), Names(d.document_element()), doc->styles, src->styles);
-  }
-  if (const InPart* p = partOf("numbering")) {
-    src->numberingPart = p->name;
-    pugi::xml_document d;
-    ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles, doc->numbering,
-                  src->numbering);
-  }
+  ReadStylesAndNumbering(*doc, *src, file);
 
   BodyReader reader(*doc, *src, names);
   bool seenBody = false;
@@ -557,16 +585,7 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   }
   if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
 
-  std::string folder = src->mainPart.substr(0, src->mainPart.rfind('/') + 1);
-  for (const auto& p : src->parts) {
-    if (src->IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;
-    if (p.name.rfind(folder, 0) != 0) continue;
-    try {
-      src->maxDocPrId = std::max(src->maxDocPrId, MaxDocPrId(ReadPart(*src, p)));
-    } catch (const LoadError&) {
-      // A damaged part we only copy does not stop the document from loading.
-    }
-  }
+  NoteDrawingIds(*src);
   return doc;
 }
 
