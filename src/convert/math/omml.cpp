@@ -24,21 +24,9 @@ class Writer {
       case Kind::Row:
         return;
       case Kind::Frac:
-        out_ += "<m:f><m:fPr><m:type m:val=\"";
-        out_ += n.under_over ? "noBar" : "bar";
-        out_ += "\"/></m:fPr>";
-        Arg("num", n.kids[0]);
-        Arg("den", n.kids[1]);
-        out_ += "</m:f>";
-        return;
+        return Frac(n);
       case Kind::Rad:
-        out_ += "<m:rad>";
-        if (n.kids[0].kind == Kind::Row && n.kids[0].kids.empty())
-          out_ += "<m:radPr><m:degHide m:val=\"1\"/></m:radPr>";
-        Arg("deg", n.kids[0]);
-        Arg("e", n.kids[1]);
-        out_ += "</m:rad>";
-        return;
+        return Rad(n);
       case Kind::Scripts: {
         const char* tag = n.has_sub && n.has_sup ? "sSubSup" : n.has_sub ? "sSub" : "sSup";
         Open(tag);
@@ -99,6 +87,26 @@ class Writer {
 
  private:
   std::string out_;
+
+  // A fraction; a binomial is one without a bar.
+  void Frac(const Node& n) {
+    out_ += "<m:f><m:fPr><m:type m:val=\"";
+    out_ += n.under_over ? "noBar" : "bar";
+    out_ += "\"/></m:fPr>";
+    Arg("num", n.kids[0]);
+    Arg("den", n.kids[1]);
+    out_ += "</m:f>";
+  }
+
+  // A root, its degree hidden when there is none.
+  void Rad(const Node& n) {
+    out_ += "<m:rad>";
+    if (n.kids[0].kind == Kind::Row && n.kids[0].kids.empty())
+      out_ += "<m:radPr><m:degHide m:val=\"1\"/></m:radPr>";
+    Arg("deg", n.kids[0]);
+    Arg("e", n.kids[1]);
+    out_ += "</m:rad>";
+  }
 
   // An n-ary operator (a sum, an integral) with its limits and operand.
   void Nary(const Node& n) {
