@@ -250,6 +250,33 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
   return JoinTouching(std::move(out.edits));
 }
 
+// Each cell of a table made from text: one of several lines is centred and set close,
+// and its paragraphs take the column's alignment, or the right for a number.
+void FormatCells(host::Table& t, const std::vector<int>& alignments) {
+  platform::NumberSeparators numbers = platform::UserNumberSeparators();
+  long rows = t.Rows()->Count();
+  for (long i = 1; i <= rows; ++i) {
+    long cols = t.Columns()->Count();
+    for (long j = 1; j <= cols; ++j) {
+      auto cell = t.Cell(i, j);
+      auto range = cell->Range();
+      std::u16string text = host::CellContent(range->GetText());
+      if (text.find(host::kLineBreak) != std::u16string::npos) {
+        cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
+        auto pf = range->ParagraphFormat();
+        pf->SetSpaceAfter(0);
+        pf->SetLineSpacingRule(host::wdLineSpaceSingle);
+      }
+      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
+                                                            : kNoAlignment;
+      if (given != kNoAlignment)
+        range->Paragraphs()->SetAlignment(given);
+      else if (IsNumericText(text, numbers))
+        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context& ctx,
@@ -310,28 +337,7 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
   auto t = r->Tables()->Item(1);
   t->SetStyle(u"网格型");
   t->SetAllowAutoFit(true);
-  platform::NumberSeparators numbers = platform::UserNumberSeparators();
-  long rows = t->Rows()->Count();
-  for (long i = 1; i <= rows; ++i) {
-    long cols = t->Columns()->Count();
-    for (long j = 1; j <= cols; ++j) {
-      auto cell = t->Cell(i, j);
-      auto range = cell->Range();
-      std::u16string text = host::CellContent(range->GetText());
-      if (text.find(host::kLineBreak) != std::u16string::npos) {
-        cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
-        auto pf = range->ParagraphFormat();
-        pf->SetSpaceAfter(0);
-        pf->SetLineSpacingRule(host::wdLineSpaceSingle);
-      }
-      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
-                                                            : kNoAlignment;
-      if (given != kNoAlignment)
-        range->Paragraphs()->SetAlignment(given);
-      else if (IsNumericText(text, numbers))
-        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
-    }
-  }
+  FormatCells(*t, alignments);
   // The line break that ends the table text leaves an extra row.
   auto all = t->Rows();
   all->Item(all->Count())->Delete();
