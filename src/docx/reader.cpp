@@ -94,7 +94,7 @@ class BodyReader {
         lastWasTable = true;
       } else {
         if (names_.IsW(c, "sectPr")) {
-          if (float w = TextWidthOf(c); w > 0) doc_.lastSectionTextWidth = w;
+          if (float w = TextWidthOf(c); w > 0) doc_.SetLastSectionTextWidth(w);
           sectPrAt = pending_.size();
         }
         Keep('0', c);
@@ -248,7 +248,7 @@ class BodyReader {
     m.before = TakePending();
     if (sectPr) {
       m.own = doc_.blobs.Add(Serialize(sectPr));
-      if (float w = TextWidthOf(sectPr); w > 0) doc_.sectionTextWidths[m.own] = w;
+      if (float w = TextWidthOf(sectPr); w > 0) doc_.SetSectionTextWidth(m.own, w);
     }
     doc_.story.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
@@ -271,9 +271,8 @@ class BodyReader {
     } else if (names_.IsW(c, "hyperlink") && linkDepth_ < kMaxLinkDepth) {
       bool pushed = names_.Enter(c);
       std::string relId;
-      doc_.hyperlinks.push_back(ReadHyperlink(c, names_, src_.docRels, &relId));
-      uint32_t id = static_cast<uint32_t>(doc_.hyperlinks.size() - 1);
-      src_.hyperlinkRels.resize(doc_.hyperlinks.size());
+      uint32_t id = doc_.AddHyperlink(ReadHyperlink(c, names_, src_.docRels, &relId));
+      src_.hyperlinkRels.resize(id + size_t{1});
       src_.hyperlinkRels[id] = relId;
       size_t before = text_.size();
       ++linkDepth_;
@@ -344,8 +343,7 @@ class BodyReader {
       o.xml = Serialize(n);
     }
     o.inRun = inRun;
-    doc_.objects.push_back(std::move(o));
-    uint32_t id = static_cast<uint32_t>(doc_.objects.size() - 1);
+    uint32_t id = doc_.AddObject(std::move(o));
     text_.push_back(host::kObjectChar);
     fmts_.push_back(WithLinkAndObject(base, link, id));
   }
@@ -353,7 +351,6 @@ class BodyReader {
   void Table(const pugi::xml_node& tbl) {
     bool pushed = names_.Enter(tbl);
     model::TableInfo t;
-    uint32_t index = static_cast<uint32_t>(doc_.tables.size());
     std::string head;
     pugi::xml_node tblPr = names_.Child(tbl, "tblPr");
     pugi::xml_node grid = names_.Child(tbl, "tblGrid");
@@ -364,7 +361,7 @@ class BodyReader {
       for (const auto& n : o.all()) t.extraTblPr += Serialize(n);
     }
     if (grid) t.gridXml = Serialize(grid);
-    doc_.tables.push_back(t);
+    uint32_t index = doc_.AddTable(std::move(t));
     Grow(src_.tableAttrs, index)[index] = SerializeAttrs(tbl);
     // Range markers may stand before the table's properties; a table without properties
     // (Word reads one) has nothing before its rows.
@@ -395,8 +392,7 @@ class BodyReader {
     r.extraAttrs = SerializeAttrs(tr);
     for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling())
       if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) r.trPr += Serialize(c);
-    doc_.rows.push_back(r);
-    uint32_t index = static_cast<uint32_t>(doc_.rows.size() - 1);
+    uint32_t index = doc_.AddRow(std::move(r));
     for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling()) {
       if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) continue;
       if (names_.IsW(c, "tc"))
@@ -415,7 +411,6 @@ class BodyReader {
   void Cell(const pugi::xml_node& tc) {
     bool pushed = names_.Enter(tc);
     model::CellInfo ci;
-    uint32_t index = static_cast<uint32_t>(doc_.cells.size());
     pugi::xml_node tcPr = names_.Child(tc, "tcPr");
     if (tcPr) {
       Originals o(names_);
@@ -423,7 +418,7 @@ class BodyReader {
       ReadCellProps(o, ci);
       for (const auto& n : o.all()) ci.extraTcPr += Serialize(n);
     }
-    doc_.cells.push_back(ci);
+    uint32_t index = doc_.AddCell(std::move(ci));
     Grow(src_.cellAttrs, index)[index] = SerializeAttrs(tc);
     pugi::xml_node lastP;
     for (pugi::xml_node c = tc.first_child(); c; c = c.next_sibling())

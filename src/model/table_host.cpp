@@ -460,9 +460,9 @@ void SplitIntoCells(Story& st, const std::vector<TableLine>& lines, long width) 
 // `width` cells a row.
 void MarkTable(Doc& d, long first, const std::vector<TableLine>& lines, long width, bool fit) {
   Story& st = d.story;
-  uint32_t tableId = static_cast<uint32_t>(d.tables.size());
-  d.tables.emplace_back();
-  if (fit) d.tables.back().autoFitContent = d.tables.back().fitToContent = true;
+  TableInfo info;
+  if (fit) info.autoFitContent = info.fitToContent = true;
+  uint32_t tableId = d.AddTable(std::move(info));
   long k = first;
   for (const TableLine& l : lines) {
     for (long c = 0; c <= width; ++c) {
@@ -471,12 +471,10 @@ void MarkTable(Doc& d, long first, const std::vector<TableLine>& lines, long wid
       m.before = 0;
       if (c < width) {
         m.kind = MarkKind::CellEnd;
-        m.aux = static_cast<uint32_t>(d.cells.size());
-        d.cells.emplace_back();
+        m.aux = d.AddCell({});
       } else {
         m.kind = MarkKind::RowEnd;
-        m.aux = static_cast<uint32_t>(d.rows.size());
-        d.rows.push_back(RowInfo{tableId, {}, {}});
+        m.aux = d.AddRow(RowInfo{tableId, {}, {}});
       }
     }
   }
