@@ -70,8 +70,9 @@ struct Program {
     return false;
   }
 
-  // Compiling (wildcard_compile.cpp): the instructions for `seq`, inside repeated group
-  // `loop` (-1 outside any), then the closing kMatch and the shortcuts found on the way.
+  // Compiling (wildcard_compile.cpp): Emit appends the instructions for `seq`, inside
+  // repeated group `loop` (-1 outside any); Finish ends the program with kMatch and sets
+  // the shortcuts the search takes (a star's filter, the character a match begins with).
   void Emit(const std::vector<Node>& seq, int loop);
   void Finish();
 
