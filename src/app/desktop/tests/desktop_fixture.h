@@ -83,7 +83,7 @@ struct Host {
   std::unique_ptr<desktop::MainWindow> window;
 };
 
-std::array<int, dialog::kBoxCount> Values(FrmaddinWindow* w) {
+inline std::array<int, dialog::kBoxCount> Values(FrmaddinWindow* w) {
   std::array<int, dialog::kBoxCount> v{};
   for (int i = 0; i < dialog::kBoxCount; ++i) {
     v[size_t(i)] = OptionBox::ValueOf(w->Chk_Type(i)->checkState());
@@ -94,7 +94,7 @@ std::array<int, dialog::kBoxCount> Values(FrmaddinWindow* w) {
   return v;
 }
 
-std::array<int, dialog::kBoxCount> Defaults() {
+inline std::array<int, dialog::kBoxCount> Defaults() {
   std::array<int, dialog::kBoxCount> v{};
   for (size_t i = 0; i < v.size(); ++i) v[i] = dialog::Boxes()[i].defaultValue;
   return v;
