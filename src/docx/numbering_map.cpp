@@ -218,13 +218,11 @@ void ReadNumbering(const pugi::xml_node& root, const Names& names, const model::
   }
 }
 
-std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& styles,
-                           const Shell& shell) {
-  std::string s = kXmlDecl;
-  std::string root = shell.rootName.empty() ? "w:numbering" : shell.rootName;
-  s += "<" + root + RootAttrsWithW(shell, shell.names.strict(), false) + ">";
-  s += n.extraXml;
-  // Abstract ids: read definitions keep theirs; added ones take theirs when free.
+namespace {
+
+// The abstract ids the definitions are written with: read definitions keep theirs; added
+// ones take theirs when free, else the next free one.
+std::vector<int> AbstractIds(const model::Numbering& n) {
   std::set<int> used;
   for (const auto& d : n.defs)
     if (!d.xml.empty()) used.insert(d.abstractId);
@@ -243,31 +241,48 @@ std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& s
       used.insert(ids[k]);
     }
   }
+  return ids;
+}
+
+// An added definition as w:abstractNum, numbered `id`, with all nine levels.
+void AppendAbstractNum(std::string& s, const model::ListDef& d, int id,
+                       const model::StyleSheet& styles) {
+  char nsid[16];
+  std::snprintf(nsid, sizeof nsid, "%08X", 0x5A3C0000u + static_cast<unsigned>(id * 7919 % 65536));
+  s += "<w:abstractNum";
+  AppendAttr(s, "w:abstractNumId", std::to_string(id));
+  s += "><w:nsid";
+  AppendAttr(s, "w:val", nsid);
+  s += "/><w:multiLevelType w:val=\"hybridMultilevel\"/>";
+  if (!d.name.empty()) {
+    s += "<w:name";
+    AppendAttr(s, "w:val", host::Utf8(d.name));
+    s += "/>";
+  }
+  for (int i = 0; i < 9; ++i)
+    s += WriteLevel(
+        i,
+        i < static_cast<int>(d.levels.size()) ? d.levels[static_cast<size_t>(i)] : DefaultLevel(i),
+        styles);
+  s += "</w:abstractNum>";
+}
+
+}  // namespace
+
+std::string WriteNumbering(const model::Numbering& n, const model::StyleSheet& styles,
+                           const Shell& shell) {
+  std::string s = kXmlDecl;
+  std::string root = shell.rootName.empty() ? "w:numbering" : shell.rootName;
+  s += "<" + root + RootAttrsWithW(shell, shell.names.strict(), false) + ">";
+  s += n.extraXml;
+  std::vector<int> ids = AbstractIds(n);
   for (size_t k = 0; k < n.defs.size(); ++k) {
     const auto& d = n.defs[k];
     if (!d.xml.empty()) {
       s += d.xml;
       continue;
     }
-    char nsid[16];
-    std::snprintf(nsid, sizeof nsid, "%08X",
-                  0x5A3C0000u + static_cast<unsigned>(ids[k] * 7919 % 65536));
-    s += "<w:abstractNum";
-    AppendAttr(s, "w:abstractNumId", std::to_string(ids[k]));
-    s += "><w:nsid";
-    AppendAttr(s, "w:val", nsid);
-    s += "/><w:multiLevelType w:val=\"hybridMultilevel\"/>";
-    if (!d.name.empty()) {
-      s += "<w:name";
-      AppendAttr(s, "w:val", host::Utf8(d.name));
-      s += "/>";
-    }
-    for (int i = 0; i < 9; ++i)
-      s += WriteLevel(i,
-                      i < static_cast<int>(d.levels.size()) ? d.levels[static_cast<size_t>(i)]
-                                                            : DefaultLevel(i),
-                      styles);
-    s += "</w:abstractNum>";
+    AppendAbstractNum(s, d, ids[k], styles);
   }
   for (const auto& inst : n.instances) {
     bool keep = !inst.xml.empty();

@@ -94,7 +94,7 @@ class BodyReader {
         lastWasTable = true;
       } else {
         if (names_.IsW(c, "sectPr")) {
-          if (float w = TextWidthOf(c); w > 0) doc_.lastSectionTextWidth = w;
+          if (float w = TextWidthOf(c); w > 0) doc_.SetLastSectionTextWidth(w);
           sectPrAt = pending_.size();
         }
         Keep('0', c);
@@ -248,7 +248,7 @@ class BodyReader {
     m.before = TakePending();
     if (sectPr) {
       m.own = doc_.blobs.Add(Serialize(sectPr));
-      if (float w = TextWidthOf(sectPr); w > 0) doc_.sectionTextWidths[m.own] = w;
+      if (float w = TextWidthOf(sectPr); w > 0) doc_.SetSectionTextWidth(m.own, w);
     }
     doc_.story.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
@@ -271,9 +271,8 @@ class BodyReader {
     } else if (names_.IsW(c, "hyperlink") && linkDepth_ < kMaxLinkDepth) {
       bool pushed = names_.Enter(c);
       std::string relId;
-      doc_.hyperlinks.push_back(ReadHyperlink(c, names_, src_.docRels, &relId));
-      uint32_t id = static_cast<uint32_t>(doc_.hyperlinks.size() - 1);
-      src_.hyperlinkRels.resize(doc_.hyperlinks.size());
+      uint32_t id = doc_.AddHyperlink(ReadHyperlink(c, names_, src_.docRels, &relId));
+      src_.hyperlinkRels.resize(id + size_t{1});
       src_.hyperlinkRels[id] = relId;
       size_t before = text_.size();
       ++linkDepth_;
@@ -344,8 +343,7 @@ class BodyReader {
       o.xml = Serialize(n);
     }
     o.inRun = inRun;
-    doc_.objects.push_back(std::move(o));
-    uint32_t id = static_cast<uint32_t>(doc_.objects.size() - 1);
+    uint32_t id = doc_.AddObject(std::move(o));
     text_.push_back(host::kObjectChar);
     fmts_.push_back(WithLinkAndObject(base, link, id));
   }
@@ -353,7 +351,6 @@ class BodyReader {
   void Table(const pugi::xml_node& tbl) {
     bool pushed = names_.Enter(tbl);
     model::TableInfo t;
-    uint32_t index = static_cast<uint32_t>(doc_.tables.size());
     std::string head;
     pugi::xml_node tblPr = names_.Child(tbl, "tblPr");
     pugi::xml_node grid = names_.Child(tbl, "tblGrid");
@@ -364,7 +361,7 @@ class BodyReader {
       for (const auto& n : o.all()) t.extraTblPr += Serialize(n);
     }
     if (grid) t.gridXml = Serialize(grid);
-    doc_.tables.push_back(t);
+    uint32_t index = doc_.AddTable(std::move(t));
     Grow(src_.tableAttrs, index)[index] = SerializeAttrs(tbl);
     // Range markers may stand before the table's properties; a table without properties
     // (Word reads one) has nothing before its rows.
@@ -395,8 +392,7 @@ class BodyReader {
     r.extraAttrs = SerializeAttrs(tr);
     for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling())
       if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) r.trPr += Serialize(c);
-    doc_.rows.push_back(r);
-    uint32_t index = static_cast<uint32_t>(doc_.rows.size() - 1);
+    uint32_t index = doc_.AddRow(std::move(r));
     for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling()) {
       if (names_.IsW(c, "tblPrEx") || names_.IsW(c, "trPr")) continue;
       if (names_.IsW(c, "tc"))
@@ -415,7 +411,6 @@ class BodyReader {
   void Cell(const pugi::xml_node& tc) {
     bool pushed = names_.Enter(tc);
     model::CellInfo ci;
-    uint32_t index = static_cast<uint32_t>(doc_.cells.size());
     pugi::xml_node tcPr = names_.Child(tc, "tcPr");
     if (tcPr) {
       Originals o(names_);
@@ -423,7 +418,7 @@ class BodyReader {
       ReadCellProps(o, ci);
       for (const auto& n : o.all()) ci.extraTcPr += Serialize(n);
     }
-    doc_.cells.push_back(ci);
+    uint32_t index = doc_.AddCell(std::move(ci));
     Grow(src_.cellAttrs, index)[index] = SerializeAttrs(tc);
     pugi::xml_node lastP;
     for (pugi::xml_node c = tc.first_child(); c; c = c.next_sibling())
@@ -474,30 +469,76 @@ std::string ReadPart(const DocxSource& src, const InPart& p) {
   return src.zip ? src.zip->Read(p) : p.bytes;
 }
 
+// The main document part, found through the content types and the package's
+// relationships; raises LoadError when the package is not a word-processing document.
+const InPart* FindMainPart(DocxSource& src, const std::string& file) {
+  const std::string notWord = file + ": not a word-processing document";
+  const InPart* typesPart = FindPart(src, "[Content_Types].xml");
+  if (!typesPart) throw LoadError(notWord + " (the package has no [Content_Types].xml)");
+  src.types = ParseContentTypes(ReadPart(src, *typesPart), file);
+  const InPart* pkgRels = FindPart(src, "_rels/.rels");
+  if (!pkgRels) throw LoadError(notWord + " (the package has no _rels/.rels)");
+  std::string main;
+  for (const auto& r : ParseRels(ReadPart(src, *pkgRels), file, "_rels/.rels"))
+    if (RelKind(r.type) == "officeDocument" && !r.external && main.empty())
+      main = ResolveTarget("", r.target);
+  if (main.empty()) throw LoadError(notWord + " (the package names no main document)");
+  const InPart* mainPart = FindPart(src, main);
+  if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
+  src.mainPart = mainPart->name;
+  // A producer that left the main part without its own content type (so it is plain XML)
+  // is forgiven when the part turns out to be a document; any other type is not a document.
+  std::string type = src.types.TypeOf(src.mainPart);
+  if (!type.empty() && type != "application/xml" && !IsWordMainType(type))
+    throw LoadError(notWord + " (its main part is " + type + ")");
+  return mainPart;
+}
+
+// The styles and numbering parts the main part's relationships name, into the model and
+// the source.
+void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string& file) {
+  auto partOf = [&](std::string_view kind) -> const InPart* {
+    for (const auto& r : src.docRels)
+      if (RelKind(r.type) == kind && !r.external)
+        if (const InPart* p = FindPart(src, ResolveTarget(src.mainPart, r.target))) return p;
+    return nullptr;
+  };
+  if (const InPart* p = partOf("styles")) {
+    src.stylesPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ReadStyles(d.document_element(), Names(d.document_element()), doc.styles, src.styles);
+  }
+  if (const InPart* p = partOf("numbering")) {
+    src.numberingPart = p->name;
+    pugi::xml_document d;
+    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc.styles, doc.numbering,
+                  src.numbering);
+  }
+}
+
+// Drawing ids in the other parts of the main part's folder (headers, footers, notes): the
+// pictures the model adds take ids past them too.
+void NoteDrawingIds(DocxSource& src) {
+  std::string folder = src.mainPart.substr(0, src.mainPart.rfind('/') + 1);
+  for (const auto& p : src.parts) {
+    if (src.IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;
+    if (p.name.rfind(folder, 0) != 0) continue;
+    try {
+      src.maxDocPrId = std::max(src.maxDocPrId, MaxDocPrId(ReadPart(src, p)));
+    } catch (const LoadError&) {
+      // A damaged part we only copy does not stop the document from loading.
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
                                         const std::string& file) {
   const std::string notWord = file + ": not a word-processing document";
-  const InPart* typesPart = FindPart(*src, "[Content_Types].xml");
-  if (!typesPart) throw LoadError(notWord + " (the package has no [Content_Types].xml)");
-  src->types = ParseContentTypes(ReadPart(*src, *typesPart), file);
-  const InPart* pkgRels = FindPart(*src, "_rels/.rels");
-  if (!pkgRels) throw LoadError(notWord + " (the package has no _rels/.rels)");
-  std::string main;
-  for (const auto& r : ParseRels(ReadPart(*src, *pkgRels), file, "_rels/.rels"))
-    if (RelKind(r.type) == "officeDocument" && !r.external && main.empty())
-      main = ResolveTarget("", r.target);
-  if (main.empty()) throw LoadError(notWord + " (the package names no main document)");
-  const InPart* mainPart = FindPart(*src, main);
-  if (!mainPart) throw LoadError(file + ": the main document part " + main + " is missing");
-  src->mainPart = mainPart->name;
-  // A producer that left the main part without its own content type (so it is plain XML)
-  // is forgiven when the part turns out to be a document; any other type is not a document.
-  std::string type = src->types.TypeOf(src->mainPart);
-  if (!type.empty() && type != "application/xml" && !IsWordMainType(type))
-    throw LoadError(notWord + " (its main part is " + type + ")");
-
+  const InPart* mainPart = FindMainPart(*src, file);
   std::string mainBytes = ReadPart(*src, *mainPart);
   // Pictures the model adds need drawing ids no other part uses.
   src->maxDocPrId = MaxDocPrId(mainBytes);
@@ -523,25 +564,7 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   doc->name = file;
   doc->source = src;
 
-  auto partOf = [&](std::string_view kind) -> const InPart* {
-    for (const auto& r : src->docRels)
-      if (RelKind(r.type) == kind && !r.external)
-        if (const InPart* p = FindPart(*src, ResolveTarget(src->mainPart, r.target))) return p;
-    return nullptr;
-  };
-  if (const InPart* p = partOf("styles")) {
-    src->stylesPart = p->name;
-    pugi::xml_document d;
-    ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadStyles(d.document_element(), Names(d.document_element()), doc->styles, src->styles);
-  }
-  if (const InPart* p = partOf("numbering")) {
-    src->numberingPart = p->name;
-    pugi::xml_document d;
-    ParseXml(d, ReadPart(*src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc->styles, doc->numbering,
-                  src->numbering);
-  }
+  ReadStylesAndNumbering(*doc, *src, file);
 
   BodyReader reader(*doc, *src, names);
   bool seenBody = false;
@@ -557,16 +580,7 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   }
   if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
 
-  std::string folder = src->mainPart.substr(0, src->mainPart.rfind('/') + 1);
-  for (const auto& p : src->parts) {
-    if (src->IsOwned(p.name) || !Lower(p.name).ends_with(".xml") || p.size > (64u << 20)) continue;
-    if (p.name.rfind(folder, 0) != 0) continue;
-    try {
-      src->maxDocPrId = std::max(src->maxDocPrId, MaxDocPrId(ReadPart(*src, p)));
-    } catch (const LoadError&) {
-      // A damaged part we only copy does not stop the document from loading.
-    }
-  }
+  NoteDrawingIds(*src);
   return doc;
 }
 

@@ -1,63 +1,18 @@
+// The host's document, application and text objects (ranges, paragraphs, formats, lists,
+// tables, pictures and links) as host/ objects. The command bars are in
+// com_command_bars.cpp, the places of literal marks in com_marks.cpp.
 #include "host_com/com_host.h"
 
-#include <ocidl.h>
-#include <algorithm>
-
-#include <atomic>
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "host/text.h"
+#include "host_com/com_marks.h"
+#include "host_com/com_object.h"
 
 namespace host_com {
 
-// {000C0351-0000-0000-C000-000000000046}
-const IID DIID_CommandBarButtonEvents = {
-    0x000C0351, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
 namespace {
-
-using V = Variant;
-V M() { return V::Missing(); }
-V T(const host::Text& s) { return V::Text(s); }
-V T8(const std::string& s) { return V::Text(host::Utf16(s)); }
-
-// Every wrapper holds the automation object it stands for.
-class ComObject {
- public:
-  explicit ComObject(Disp d) : d_(std::move(d)) {}
-  virtual ~ComObject() = default;
-  const Disp& d() const { return d_; }
-
- protected:
-  Disp d_;
-};
-
-// The automation object behind one of our wrappers, for passing back to the host.
-template <typename T>
-IDispatch* DispOf(const std::shared_ptr<T>& p) {
-  auto* c = dynamic_cast<const ComObject*>(p.get());
-  if (!c) throw host::Error("类型不匹配: 不是宿主对象");
-  return c->d().get();
-}
-
-template <typename W>
-std::shared_ptr<W> Wrap(const Disp& d) {
-  return std::make_shared<W>(d);
-}
-
-// A host collection over the automation collection: its Count, and Item(i) wrapped as
-// Element.
-template <typename Base, typename Element>
-class ComCollection : public Base, public ComObject {
- public:
-  explicit ComCollection(Disp d) : ComObject(std::move(d)) {}
-  long Count() override { return d_.GetLong(L"Count"); }
-  decltype(std::declval<Base&>().Item(1)) Item(long i) override {
-    return Wrap<Element>(d_.Obj(L"Item", {V::Long(i)}));
-  }
-};
 
 class ComBorder : public host::Border, public ComObject {
  public:
@@ -115,181 +70,6 @@ class ComStyle : public host::Style, public ComObject {
   using ComObject::ComObject;
   host::Text NameLocal() override { return d_.GetText(L"NameLocal"); }
 };
-
-// The places of one document's literal marks (live ranges of the host's), kept here so that
-// a question costs no call across the process boundary, and brought up to date as each edit
-// is made through this host: where the edited range says where it was and where its text
-// ends now, the marks before it stay, those after it move by the difference (one addition
-// to a Fenwick tree of shifts) and only the marks it touched are asked again. Any other
-// edit has every mark asked again at the next question. A walk that edits paragraph after
-// paragraph so costs the marks a few calls per edit, not two calls per mark.
-class MarkPlaces {
- public:
-  // `length` reads the length of the document's text from the host.
-  explicit MarkPlaces(std::function<long()> length);
-  ~MarkPlaces();
-  MarkPlaces(const MarkPlaces&) = delete;
-  MarkPlaces& operator=(const MarkPlaces&) = delete;
-
-  void Add(std::shared_ptr<host::Range> r) {
-    ranges_.push_back(std::move(r));
-    stale_ = true;
-  }
-  void Clear() {
-    ranges_.clear();
-    start_.clear();
-    end_.clear();
-    shift_.clear();
-    stale_ = false;
-  }
-  size_t Count() const { return ranges_.size(); }
-  long Length() const { return length_(); }
-  void Unknown() { stale_ = true; }
-  // An edit of what was [start, oldEnd), whose text now ends at newEnd.
-  void Edited(long start, long oldEnd, long newEnd) {
-    if (stale_ || ranges_.empty()) return;
-    size_t k = FirstEndingAfter(start - 1), j = k;
-    for (; j < ranges_.size() && Start(j) <= oldEnd; ++j) {
-    }
-    if (newEnd != oldEnd) Shift(j, newEnd - oldEnd);
-    for (; k < j; ++k) {  // touched: where the host says, less the shift the tree adds
-      long base = Shifted(k);
-      start_[k] = ranges_[k]->Start() - base;
-      end_[k] = ranges_[k]->End() - base;
-    }
-  }
-  bool Any(long start, long end) {
-    Fresh();
-    size_t k = FirstEndingAfter(start);
-    return k < ranges_.size() && Start(k) < end;
-  }
-  std::vector<std::pair<long, long>> Spans(long start, long end) {
-    Fresh();
-    std::vector<std::pair<long, long>> out;
-    for (size_t k = FirstEndingAfter(start); k < ranges_.size() && Start(k) < end; ++k) {
-      long s = std::max(start, Start(k)), e = std::min(end, End(k));
-      if (s < e) out.emplace_back(s, e);
-    }
-    return out;
-  }
-
- private:
-  void Fresh() {
-    if (!stale_) return;
-    std::vector<std::pair<std::pair<long, long>, size_t>> order;
-    for (size_t k = 0; k < ranges_.size(); ++k)
-      order.push_back({{ranges_[k]->Start(), ranges_[k]->End()}, k});
-    std::sort(order.begin(), order.end());
-    std::vector<std::shared_ptr<host::Range>> ranges;
-    start_.clear();
-    end_.clear();
-    for (auto& [place, k] : order) {
-      ranges.push_back(ranges_[k]);
-      start_.push_back(place.first);
-      end_.push_back(place.second);
-    }
-    ranges_ = std::move(ranges);
-    shift_.assign(ranges_.size() + 1, 0);
-    stale_ = false;
-  }
-  long Shifted(size_t k) const {
-    long sum = 0;
-    for (size_t i = k + 1; i > 0; i -= i & (~i + 1)) sum += shift_[i];
-    return sum;
-  }
-  void Shift(size_t from, long delta) {  // every mark from `from` on
-    for (size_t i = from + 1; i < shift_.size(); i += i & (~i + 1)) shift_[i] += delta;
-  }
-  long Start(size_t k) const { return start_[k] + Shifted(k); }
-  long End(size_t k) const { return end_[k] + Shifted(k); }
-  // The first mark ending after p (marks do not overlap, so their ends rise too).
-  size_t FirstEndingAfter(long p) const {
-    size_t lo = 0, hi = ranges_.size();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (End(mid) > p)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
-  }
-
-  std::function<long()> length_;
-  std::vector<std::shared_ptr<host::Range>> ranges_;  // in document order once fresh
-  std::vector<long> start_, end_;                     // places less the tree's shift
-  std::vector<long> shift_;                           // Fenwick tree, from 1
-  bool stale_ = false;
-};
-
-// The mark places of the documents alive, told of every edit made through this host.
-std::vector<MarkPlaces*>& LivePlaces() {
-  static std::vector<MarkPlaces*> live;
-  return live;
-}
-MarkPlaces::MarkPlaces(std::function<long()> length) : length_(std::move(length)) {
-  LivePlaces().push_back(this);
-}
-MarkPlaces::~MarkPlaces() {
-  auto& live = LivePlaces();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
-
-void UnknownEdit() {
-  for (MarkPlaces* p : LivePlaces()) p->Unknown();
-}
-
-// Runs `edit`, which changes the text of `range` only, telling the mark places where it
-// did: the range covers the new text afterwards (a deleted one is collapsed). Measuring
-// costs three calls; below a few marks, asking them all again costs less.
-MarkPlaces* Measurer() {
-  MarkPlaces* most = nullptr;
-  for (MarkPlaces* p : LivePlaces())
-    if (!most || p->Count() > most->Count()) most = p;
-  return most && most->Count() >= 4 ? most : nullptr;
-}
-template <typename F>
-void MeasuredEdit(const Disp& range, F&& edit) {
-  if (!Measurer()) {
-    UnknownEdit();
-    edit();
-    return;
-  }
-  long start = range.GetLong(L"Start"), oldEnd = range.GetLong(L"End");
-  long newEnd;
-  try {
-    edit();
-    newEnd = range.GetLong(L"End");
-  } catch (...) {
-    UnknownEdit();  // what changed, if anything, is not known
-    throw;
-  }
-  for (MarkPlaces* p : LivePlaces()) p->Edited(start, oldEnd, newEnd);
-}
-// The same for an edit that may reach past the range to the end of its last paragraph (a
-// table made or a row deleted): how much the text grew comes from the document's length,
-// and `endAfter` says where the edited stretch ends afterwards.
-template <typename F, typename G>
-void MeasuredBlockEdit(const Disp& range, F&& edit, G&& endAfter) {
-  MarkPlaces* measurer = Measurer();
-  if (!measurer) {
-    UnknownEdit();
-    edit();
-    return;
-  }
-  long start = range.GetLong(L"Start"), oldEnd = range.GetLong(L"End");
-  long before = measurer->Length();
-  long delta, newEnd;
-  try {
-    edit();
-    delta = measurer->Length() - before;
-    newEnd = std::max(endAfter(), oldEnd + delta);
-  } catch (...) {
-    UnknownEdit();
-    throw;
-  }
-  for (MarkPlaces* p : LivePlaces()) p->Edited(start, newEnd - delta, newEnd);
-}
 
 class ComReplacement : public host::Replacement, public ComObject {
  public:
@@ -358,11 +138,6 @@ class ComListGallery : public host::ListGallery, public ComObject {
   }
 };
 
-V Opt(const std::optional<bool>& v) { return v ? V::Bool(*v) : M(); }
-V Opt(const std::optional<int>& v) { return v ? V::Long(*v) : M(); }
-V Opt(const std::optional<long>& v) { return v ? V::Long(*v) : M(); }
-V Opt(const std::optional<host::Text>& v) { return v ? T(*v) : M(); }
-
 class ComListFormat : public host::ListFormat, public ComObject {
  public:
   using ComObject::ComObject;
@@ -373,9 +148,6 @@ class ComListFormat : public host::ListFormat, public ComObject {
                                    Opt(defaultListBehavior)});
   }
 };
-
-class ComRange;
-std::shared_ptr<host::Range> WrapRange(const Disp& d);
 
 class ComParagraph : public host::Paragraph, public ComObject {
  public:
@@ -422,7 +194,8 @@ class ComRow : public host::Row, public ComObject {
     }
     Disp range = d_.Obj(L"Range");
     long start = range.GetLong(L"Start");
-    MeasuredBlockEdit(range, [&] { d_.Call(L"Delete"); }, [&] { return start; });
+    MeasuredBlockEdit(
+        range, [&] { d_.Call(L"Delete"); }, [&] { return start; });
   }
 };
 
@@ -616,8 +389,6 @@ class ComRange : public host::Range, public ComObject {
   }
 };
 
-std::shared_ptr<host::Range> WrapRange(const Disp& d) { return std::make_shared<ComRange>(d); }
-
 class ComOptions : public host::Options, public ComObject {
  public:
   using ComObject::ComObject;
@@ -625,204 +396,6 @@ class ComOptions : public host::Options, public ComObject {
   int DefaultBorderLineWidth() override { return d_.GetLong(L"DefaultBorderLineWidth"); }
   long DefaultBorderColor() override { return d_.GetLong(L"DefaultBorderColor"); }
 };
-
-// ---- Command bars ----------------------------------------------------------------------
-
-class ComButton;
-
-// The button's event sink: the host calls Click on it through the button's connection point.
-class ClickSink final : public IDispatch {
- public:
-  explicit ClickSink(host::CommandBarButton::ClickHandler handler) : handler_(std::move(handler)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_CommandBarButtonEvents) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    if (n) *n = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
-                                          DISPID* ids) override {
-    bool all = true;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = i == 0 && lstrcmpiW(names[i], L"Click") == 0 ? kDispidClick : DISPID_UNKNOWN;
-      all = all && ids[i] != DISPID_UNKNOWN;
-    }
-    return all ? S_OK : DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                                   EXCEPINFO*, UINT*) override;
-
-  void Detach() { handler_ = nullptr; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-  host::CommandBarButton::ClickHandler handler_;
-};
-
-class ComButton : public host::CommandBarButton, public ComObject {
- public:
-  using ComObject::ComObject;
-  ~ComButton() override { Unadvise(); }
-  int Style() override { return d_.GetLong(L"Style"); }
-  void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
-  std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
-  void SetCaption(const std::string& v) override { d_.Put(L"Caption", T8(v)); }
-  int FaceId() override { return d_.GetLong(L"FaceId"); }
-  void SetFaceId(int v) override { d_.Put(L"FaceId", V::Long(v)); }
-  std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
-  void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
-  void Execute() override { d_.Call(L"Execute"); }
-
-  // The button's events arrive through its connection point, as for a button declared
-  // WithEvents: one sink per button, replaced when the handler changes.
-  void SetClickHandler(ClickHandler handler) override {
-    Unadvise();
-    if (!handler) return;
-    IConnectionPointContainer* cpc = nullptr;
-    HRESULT hr =
-        d_.get()->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-    if (FAILED(hr) || !cpc) Fail(hr, nullptr, L"IConnectionPointContainer");
-    IConnectionPoint* cp = nullptr;
-    hr = cpc->FindConnectionPoint(DIID_CommandBarButtonEvents, &cp);
-    cpc->Release();
-    if (FAILED(hr) || !cp) Fail(hr, nullptr, L"FindConnectionPoint");
-    auto* sink = new ClickSink(std::move(handler));
-    DWORD cookie = 0;
-    hr = cp->Advise(sink, &cookie);
-    if (FAILED(hr)) {
-      sink->Release();
-      cp->Release();
-      Fail(hr, nullptr, L"Advise");
-    }
-    point_ = cp;
-    sink_ = sink;
-    cookie_ = cookie;
-  }
-
- private:
-  void Unadvise() {
-    if (sink_) sink_->Detach();
-    if (point_) {
-      point_->Unadvise(cookie_);
-      point_->Release();
-      point_ = nullptr;
-    }
-    if (sink_) {
-      sink_->Release();
-      sink_ = nullptr;
-    }
-  }
-
-  IConnectionPoint* point_ = nullptr;
-  ClickSink* sink_ = nullptr;
-  DWORD cookie_ = 0;
-};
-
-// A button the host passes to Click: only for the handler's Ctrl argument.
-class CtrlButton : public host::CommandBarButton, public ComObject {
- public:
-  using ComObject::ComObject;
-  int Style() override { return d_.GetLong(L"Style"); }
-  void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
-  std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
-  void SetCaption(const std::string& v) override { d_.Put(L"Caption", T8(v)); }
-  int FaceId() override { return d_.GetLong(L"FaceId"); }
-  void SetFaceId(int v) override { d_.Put(L"FaceId", V::Long(v)); }
-  std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
-  void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
-  void Execute() override { d_.Call(L"Execute"); }
-  void SetClickHandler(ClickHandler) override {}
-};
-
-HRESULT STDMETHODCALLTYPE ClickSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
-                                            VARIANT*, EXCEPINFO*, UINT*) {
-  if (id != kDispidClick) return S_OK;  // other events of the interface: not handled
-  if (!handler_) return S_OK;
-  if (!params || params->cArgs < 2) return DISP_E_BADPARAMCOUNT;
-  // Arguments arrive last first: CancelDefault (a VARIANT_BOOL by reference), then Ctrl.
-  VARIANT& ctrlArg = params->rgvarg[1];
-  VARIANT& cancelArg = params->rgvarg[0];
-  IDispatch* ctrl = nullptr;
-  if (ctrlArg.vt == VT_DISPATCH) ctrl = ctrlArg.pdispVal;
-  if (ctrlArg.vt == (VT_DISPATCH | VT_BYREF) && ctrlArg.ppdispVal) ctrl = *ctrlArg.ppdispVal;
-  VARIANT_BOOL* cancelRef = cancelArg.vt == (VT_BOOL | VT_BYREF) ? cancelArg.pboolVal : nullptr;
-  bool cancel = cancelRef && *cancelRef != VARIANT_FALSE;
-  // Keep ourselves alive: the handler may unhook this very sink.
-  AddRef();
-  HRESULT hr = S_OK;
-  try {
-    CtrlButton button{Disp(ctrl)};
-    auto handler = handler_;
-    handler(button, cancel);
-    if (cancelRef) *cancelRef = cancel ? VARIANT_TRUE : VARIANT_FALSE;
-  } catch (...) {
-    // Nothing may unwind into the host.
-    hr = E_FAIL;
-  }
-  Release();
-  return hr;
-}
-
-class ComControls : public host::CommandBarControls, public ComObject {
- public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::CommandBarButton> Add(int type) override {
-    // Id, Parameter, Before and Temporary not given.
-    return Wrap<ComButton>(d_.Obj(L"Add", {V::Long(type)}));
-  }
-  std::shared_ptr<host::CommandBarButton> Item(long index) override {
-    return Wrap<ComButton>(d_.Obj(L"Item", {V::Long(index)}));
-  }
-};
-
-class ComBar : public host::CommandBar, public ComObject {
- public:
-  using ComObject::ComObject;
-  std::string Name() override { return host::Utf8(d_.GetText(L"Name")); }
-  bool Visible() override { return d_.GetBool(L"Visible"); }
-  void SetVisible(bool v) override { d_.Put(L"Visible", V::Bool(v)); }
-  int Position() override { return d_.GetLong(L"Position"); }
-  void SetPosition(int v) override { d_.Put(L"Position", V::Long(v)); }
-  std::shared_ptr<host::CommandBarControls> Controls() override {
-    return Wrap<ComControls>(d_.Obj(L"Controls"));
-  }
-  void Delete() override { d_.Call(L"Delete"); }
-};
-
-class ComBars : public host::CommandBars, public ComObject {
- public:
-  using ComObject::ComObject;
-  long Count() override { return d_.GetLong(L"Count"); }
-  std::shared_ptr<host::CommandBar> Item(const std::string& name) override {
-    return Wrap<ComBar>(d_.Obj(L"Item", {T8(name)}));
-  }
-  std::shared_ptr<host::CommandBar> Item(long index) override {
-    return Wrap<ComBar>(d_.Obj(L"Item", {V::Long(index)}));
-  }
-  std::shared_ptr<host::CommandBar> Add(const std::string& name) override {
-    // Position, MenuBar and Temporary not given: the host keeps the bar between starts.
-    return Wrap<ComBar>(d_.Obj(L"Add", {T8(name)}));
-  }
-};
-
-// ---- Document and application ------------------------------------------------------------
 
 class ComDocument : public host::Document, public ComObject {
  public:
@@ -882,11 +455,13 @@ class ComApplication : public host::Application, public ComObject {
     return d_.Call(L"CentimetersToPoints", {V::Float(cm)}).AsFloat();
   }
   std::shared_ptr<host::CommandBars> CommandBars() override {
-    return Wrap<ComBars>(d_.Obj(L"CommandBars"));
+    return WrapCommandBars(d_.Obj(L"CommandBars"));
   }
 };
 
 }  // namespace
+
+std::shared_ptr<host::Range> WrapRange(const Disp& d) { return std::make_shared<ComRange>(d); }
 
 std::unique_ptr<host::Application> WrapApplication(IDispatch* application) {
   return std::make_unique<ComApplication>(Disp(application));

@@ -130,6 +130,20 @@ class Doc {
   // The table layout worked out last, kept while the story is unedited (model/table_layout).
   mutable std::shared_ptr<LayoutMemo> layoutMemo;
 
+  // Entries the story's marks and formats refer to by index (index 0 is never used): each
+  // Add returns the index of the entry it adds.
+  uint32_t AddHyperlink(HyperlinkInfo link) { return Append(hyperlinks, std::move(link)); }
+  uint32_t AddObject(ObjectInfo object) { return Append(objects, std::move(object)); }
+  // Takes back the object added last, when the edit that was to show it failed.
+  void RemoveLastObject() { objects.pop_back(); }
+  uint32_t AddTable(TableInfo table) { return Append(tables, std::move(table)); }
+  uint32_t AddRow(RowInfo row) { return Append(rows, std::move(row)); }
+  uint32_t AddCell(CellInfo cell) { return Append(cells, std::move(cell)); }
+  // Text widths as a file gives them: of the section that ends at the paragraph mark whose
+  // own properties are blob `own`, and of the document's last section.
+  void SetSectionTextWidth(uint32_t own, float width) { sectionTextWidths[own] = width; }
+  void SetLastSectionTextWidth(float width) { lastSectionTextWidth = width; }
+
   // Edits. The document always ends with a paragraph mark.
   long ReplaceText(long start, long end, std::u16string_view text);
   uint32_t InheritedFormat(long start, long end) const;
@@ -158,6 +172,11 @@ class Doc {
   std::pair<long, long> ParagraphSpan(long start, long end) const;
 
  private:
+  template <typename T>
+  static uint32_t Append(std::vector<T>& entries, T entry) {
+    entries.push_back(std::move(entry));
+    return static_cast<uint32_t>(entries.size() - 1);
+  }
   void JoinKeptOfRemovedMarks(long start, long end, std::u16string_view text);
 };
 

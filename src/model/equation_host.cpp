@@ -17,12 +17,11 @@ void RangeImpl::InsertEquation(const std::string& omml, bool display) {
   info.kind = ObjectKind::Equation;
   info.xml = omml;
   info.display = display;
-  uint32_t id = static_cast<uint32_t>(d.objects.size());
-  d.objects.push_back(std::move(info));
+  uint32_t id = d.AddObject(std::move(info));
   try {
     d.ReplaceText(s, e, std::u16string(1, host::kObjectChar));
   } catch (...) {
-    d.objects.pop_back();
+    d.RemoveLastObject();
     throw;
   }
   d.EditChars(s, s + 1, [&](CharFormat& f) {

@@ -79,9 +79,8 @@ class HyperlinksImpl : public host::Hyperlinks {
     else if (s == e)
       e = s + doc_->ReplaceText(s, s, address);
 
-    doc_->hyperlinks.push_back(HyperlinkInfo{address, subAddress.value_or(u""),
-                                             screenTip.value_or(u""), target.value_or(u""), ""});
-    uint32_t id = static_cast<uint32_t>(doc_->hyperlinks.size() - 1);
+    uint32_t id = doc_->AddHyperlink(HyperlinkInfo{
+        address, subAddress.value_or(u""), screenTip.value_or(u""), target.value_or(u""), ""});
     // Every piece of the span between paragraph (and cell) marks.
     long from = s;
     for (long k = st.MarkIndexAtOrAfter(s); from < e; ++k) {

@@ -171,12 +171,11 @@ class InlineShapesImpl : public host::InlineShapes {
     info.widthPx = facts->widthPx;
     info.heightPx = facts->heightPx;
     CharFormat f = d.charFormats.Get(d.InheritedFormat(s, e));
-    f.object = static_cast<uint32_t>(d.objects.size());
-    d.objects.push_back(std::move(info));
+    f.object = d.AddObject(std::move(info));
     try {
       d.story.Replace(s, e, std::u16string(1, host::kObjectChar), d.charFormats.Intern(f));
     } catch (...) {
-      d.objects.pop_back();
+      d.RemoveLastObject();
       throw;
     }
     r_->Set(r_->Start(), r_->End());  // no longer on a search hit

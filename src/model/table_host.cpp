@@ -377,6 +377,109 @@ char16_t SeparatorFor(const host::ConvertToTableArgs& args, Application* app) {
   return def[0];
 }
 
+// One row of a table made from text: a paragraph, or a line of one ended by a line break.
+struct TableLine {
+  enum class End { None, Break, Mark };
+  long start = 0, end = 0;  // [start, end): the row's text; end is where its ending stands
+  End ending = End::None;
+  std::vector<long> seps;
+  uint32_t para = 0;  // the paragraph format its cells take
+};
+
+// The rows that paragraphs first..last make, cut at line breaks and paragraph marks, with the
+// separators in each. The document's last paragraph mark stays, as the paragraph after the
+// table: a last row that ends there has no ending of its own.
+std::vector<TableLine> TableLines(const Story& st, long first, long last, char16_t sep) {
+  using End = TableLine::End;
+  bool keepLastMark = last == st.MarkCount() - 1;
+  long ps = st.ParagraphStart(first);
+  long pe = st.MarkPosition(last);
+  std::vector<TableLine> lines;
+  std::u16string text = st.GetText(ps, pe);
+  long mark = first;
+  TableLine cur;
+  cur.start = ps;
+  for (long i = ps; i < pe; ++i) {
+    char16_t c = text[static_cast<size_t>(i - ps)];
+    if (c == sep) {
+      cur.seps.push_back(i);
+    } else if (c == host::kLineBreak || c == host::kParagraphMark) {
+      cur.end = i;
+      cur.ending = c == host::kLineBreak ? End::Break : End::Mark;
+      cur.para = st.MarkAt(mark).para;
+      lines.push_back(std::move(cur));
+      if (c == host::kParagraphMark) ++mark;
+      cur = TableLine{};
+      cur.start = i + 1;
+    }
+  }
+  cur.end = pe;
+  cur.ending = keepLastMark ? End::None : End::Mark;
+  cur.para = st.MarkAt(mark).para;
+  lines.push_back(std::move(cur));
+  return lines;
+}
+
+// The content kept before paragraphs first..last, taken off them.
+std::vector<uint32_t> TakeKeptBefore(Story& st, long first, long last) {
+  std::vector<uint32_t> before;
+  for (long k = first; k <= last; ++k) {
+    Mark& m = st.MarkAt(k);
+    if (m.before) before.push_back(m.before);
+    m.before = 0;
+  }
+  return before;
+}
+
+// Turns separators and line ends into marks in place, `width` cells and a row end a row,
+// from the end back so that the positions still to come stay valid; the characters between
+// keep their formatting.
+void SplitIntoCells(Story& st, const std::vector<TableLine>& lines, long width) {
+  using End = TableLine::End;
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    long pad = width - (static_cast<long>(l->seps.size()) + 1);
+    long at = l->end;
+    uint32_t fmt = st.FormatAt(at);
+    switch (l->ending) {
+      case End::None:
+        st.Replace(at, at, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
+        break;
+      case End::Break:
+        st.Replace(at, at + 1, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
+        break;
+      case End::Mark:  // the paragraph mark itself ends the last cell
+        st.Replace(at + 1, at + 1, std::u16string(static_cast<size_t>(pad + 1), u'\r'), fmt);
+        break;
+    }
+    for (auto s = l->seps.rbegin(); s != l->seps.rend(); ++s)
+      st.Replace(*s, *s + 1, u"\r", st.FormatAt(*s));
+  }
+}
+
+// Makes the marks from paragraph `first` on the cell and row ends of a new table of `lines`,
+// `width` cells a row.
+void MarkTable(Doc& d, long first, const std::vector<TableLine>& lines, long width, bool fit) {
+  Story& st = d.story;
+  TableInfo info;
+  if (fit) info.autoFitContent = info.fitToContent = true;
+  uint32_t tableId = d.AddTable(std::move(info));
+  long k = first;
+  for (const TableLine& l : lines) {
+    for (long c = 0; c <= width; ++c) {
+      Mark& m = st.MarkAt(k++);
+      m.para = l.para;
+      m.before = 0;
+      if (c < width) {
+        m.kind = MarkKind::CellEnd;
+        m.aux = d.AddCell({});
+      } else {
+        m.kind = MarkKind::RowEnd;
+        m.aux = d.AddRow(RowInfo{tableId, {}, {}});
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<host::Tables> RangeImpl::Tables() {
@@ -412,95 +515,14 @@ std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTabl
   for (long k = first; k <= last; ++k)
     if (IsTableMark(st.MarkAt(k))) throw host::Error("表格中的文本不能再转换为表格。");
 
-  // The document's last paragraph mark stays, as the paragraph after the table.
-  bool keepLastMark = last == st.MarkCount() - 1;
-  long ps = st.ParagraphStart(first);
-  long pe = st.MarkPosition(last);
-
-  enum class End { None, Break, Mark };
-  struct Line {
-    long start = 0, end = 0;  // [start, end): the row's text; end is where its ending stands
-    End ending = End::None;
-    std::vector<long> seps;
-    uint32_t para = 0;  // the paragraph format its cells take
-  };
-  std::vector<Line> lines;
-  std::u16string text = st.GetText(ps, pe);
-  long mark = first;
-  Line cur;
-  cur.start = ps;
-  for (long i = ps; i < pe; ++i) {
-    char16_t c = text[static_cast<size_t>(i - ps)];
-    if (c == sep) {
-      cur.seps.push_back(i);
-    } else if (c == host::kLineBreak || c == host::kParagraphMark) {
-      cur.end = i;
-      cur.ending = c == host::kLineBreak ? End::Break : End::Mark;
-      cur.para = st.MarkAt(mark).para;
-      lines.push_back(std::move(cur));
-      if (c == host::kParagraphMark) ++mark;
-      cur = Line{};
-      cur.start = i + 1;
-    }
-  }
-  cur.end = pe;
-  cur.ending = keepLastMark ? End::None : End::Mark;
-  cur.para = st.MarkAt(mark).para;
-  lines.push_back(std::move(cur));
-
+  std::vector<TableLine> lines = TableLines(st, first, last, sep);
   long width = 0;
-  for (const Line& l : lines) width = std::max(width, static_cast<long>(l.seps.size()) + 1);
-
+  for (const TableLine& l : lines) width = std::max(width, static_cast<long>(l.seps.size()) + 1);
   // Content kept before the converted paragraphs goes before the table.
-  std::vector<uint32_t> before;
-  for (long k = first; k <= last; ++k) {
-    Mark& m = st.MarkAt(k);
-    if (m.before) before.push_back(m.before);
-    m.before = 0;
-  }
-
-  // Turn separators and line ends into marks in place, from the end back so that the
-  // positions still to come stay valid; the characters between keep their formatting.
-  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
-    long pad = width - (static_cast<long>(l->seps.size()) + 1);
-    long at = l->end;
-    uint32_t fmt = st.FormatAt(at);
-    switch (l->ending) {
-      case End::None:
-        st.Replace(at, at, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
-        break;
-      case End::Break:
-        st.Replace(at, at + 1, std::u16string(static_cast<size_t>(pad + 2), u'\r'), fmt);
-        break;
-      case End::Mark:  // the paragraph mark itself ends the last cell
-        st.Replace(at + 1, at + 1, std::u16string(static_cast<size_t>(pad + 1), u'\r'), fmt);
-        break;
-    }
-    for (auto s = l->seps.rbegin(); s != l->seps.rend(); ++s)
-      st.Replace(*s, *s + 1, u"\r", st.FormatAt(*s));
-  }
-
-  uint32_t tableId = static_cast<uint32_t>(d.tables.size());
-  d.tables.emplace_back();
-  if (args.AutoFitBehavior && *args.AutoFitBehavior == host::wdAutoFitContent)
-    d.tables.back().autoFitContent = d.tables.back().fitToContent = true;
-  long k = first;
-  for (const Line& l : lines) {
-    for (long c = 0; c <= width; ++c) {
-      Mark& m = st.MarkAt(k++);
-      m.para = l.para;
-      m.before = 0;
-      if (c < width) {
-        m.kind = MarkKind::CellEnd;
-        m.aux = static_cast<uint32_t>(d.cells.size());
-        d.cells.emplace_back();
-      } else {
-        m.kind = MarkKind::RowEnd;
-        m.aux = static_cast<uint32_t>(d.rows.size());
-        d.rows.push_back(RowInfo{tableId, {}, {}});
-      }
-    }
-  }
+  std::vector<uint32_t> before = TakeKeptBefore(st, first, last);
+  SplitIntoCells(st, lines, width);
+  bool fit = args.AutoFitBehavior && *args.AutoFitBehavior == host::wdAutoFitContent;
+  MarkTable(d, first, lines, width, fit);
   if (!before.empty()) {
     uint32_t id = before.front();
     if (before.size() > 1) {

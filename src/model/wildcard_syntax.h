@@ -17,6 +17,8 @@ void CheckLength(std::u16string_view pattern);
 char16_t CodePageChar(unsigned code);
 bool IsWordUnit(char16_t c);
 
+// Whether the character at i is part of a word; the low half of a surrogate pair goes with
+// its high half, so no word boundary ever falls inside a pair.
 template <typename Text>
 bool IsWordAt(const Text& t, size_t i) {
   char16_t c = t[i];

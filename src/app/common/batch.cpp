@@ -130,6 +130,53 @@ std::vector<int> ParseOptionList(const std::string& list) {
   return out;
 }
 
+namespace {
+
+// The flags that do not go together, and the outputs a flag cannot give.
+void CheckFlags(const Options& o, bool all, bool none, bool only) {
+  if (o.inputs.empty()) throw UsageError{"no input file"};
+  if (int(all) + int(none) + int(only) > 1)
+    throw UsageError{"--all, --none and --only exclude each other"};
+  if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
+    throw UsageError{"-o, -d and --in-place exclude each other"};
+  if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
+  // What is written is always a .docx package: under another name (out.pdf) it would be
+  // taken for what it is not.
+  if (!o.output.empty() && !HasExt(o.output, ".docx") && !o.forceName)
+    throw UsageError{"the output " + o.output +
+                     " does not end in .docx, but a .docx is what is written (--force-name "
+                     "writes it all the same)"};
+  // A backup only means something where the input is replaced; elsewhere the flag would be
+  // silently ignored and the user believe a copy was kept.
+  if (o.backup && !o.inPlace) throw UsageError{"--backup goes with --in-place"};
+  if (o.inPlace) {
+    for (const auto& in : o.inputs)
+      if (!HasExt(in, ".docx")) throw UsageError{"--in-place rewrites .docx inputs only: " + in};
+  }
+}
+
+void CheckOutputs(const Options& o) {
+  // Two inputs saved to one file (a/x.md and b/x.md with -d, x.md beside x.txt), or one
+  // saved over another input, would lose a conversion or an input without a word; and in a
+  // parallel batch two threads would write the same file.
+  std::map<std::string, std::string> outputs;  // where each output goes -> its input
+  std::set<std::string> inputs;
+  for (const auto& in : o.inputs) inputs.insert(SamePlace(in));
+  for (const auto& in : o.inputs) {
+    std::string out = OutputPath(o, in);
+    std::error_code ec;
+    if (!o.inPlace && fs::exists(out, ec) && fs::equivalent(out, in, ec))
+      throw UsageError{"the output would overwrite the input " + in + " (use --in-place)"};
+    auto [it, fresh] = outputs.emplace(SamePlace(out), in);
+    if (!fresh && o.inPlace) throw UsageError{in + " is given twice"};
+    if (!fresh) throw UsageError{it->second + " and " + in + " would both be saved as " + out};
+    if (!o.inPlace && inputs.count(SamePlace(out)))
+      throw UsageError{"the output of " + in + " would overwrite the input " + out};
+  }
+}
+
+}  // namespace
+
 Options ParseConvert(const std::vector<std::string>& args) {
   Options o;
   for (int i = 0; i < dialog::kOptionCount; ++i) o.boxes[static_cast<size_t>(i)] = dialog::Option(i).defaultValue;
@@ -184,25 +231,7 @@ Options ParseConvert(const std::vector<std::string>& args) {
       o.inputs.push_back(a);
     }
   }
-  if (o.inputs.empty()) throw UsageError{"no input file"};
-  if (int(all) + int(none) + int(only.has_value()) > 1)
-    throw UsageError{"--all, --none and --only exclude each other"};
-  if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
-    throw UsageError{"-o, -d and --in-place exclude each other"};
-  if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
-  // What is written is always a .docx package: under another name (out.pdf) it would be
-  // taken for what it is not.
-  if (!o.output.empty() && !HasExt(o.output, ".docx") && !o.forceName)
-    throw UsageError{"the output " + o.output +
-                     " does not end in .docx, but a .docx is what is written (--force-name "
-                     "writes it all the same)"};
-  // A backup only means something where the input is replaced; elsewhere the flag would be
-  // silently ignored and the user believe a copy was kept.
-  if (o.backup && !o.inPlace) throw UsageError{"--backup goes with --in-place"};
-  if (o.inPlace) {
-    for (const auto& in : o.inputs)
-      if (!HasExt(in, ".docx")) throw UsageError{"--in-place rewrites .docx inputs only: " + in};
-  }
+  CheckFlags(o, all, none, only.has_value());
   if (all) o.boxes.fill(1);
   if (none) o.boxes.fill(0);
   if (only) {
@@ -210,23 +239,7 @@ Options ParseConvert(const std::vector<std::string>& args) {
     for (int i : *only) o.boxes[static_cast<size_t>(i)] = 1;
   }
   for (int i : skip) o.boxes[static_cast<size_t>(i)] = 0;
-  // Two inputs saved to one file (a/x.md and b/x.md with -d, x.md beside x.txt), or one
-  // saved over another input, would lose a conversion or an input without a word; and in a
-  // parallel batch two threads would write the same file.
-  std::map<std::string, std::string> outputs;  // where each output goes -> its input
-  std::set<std::string> inputs;
-  for (const auto& in : o.inputs) inputs.insert(SamePlace(in));
-  for (const auto& in : o.inputs) {
-    std::string out = OutputPath(o, in);
-    std::error_code ec;
-    if (!o.inPlace && fs::exists(out, ec) && fs::equivalent(out, in, ec))
-      throw UsageError{"the output would overwrite the input " + in + " (use --in-place)"};
-    auto [it, fresh] = outputs.emplace(SamePlace(out), in);
-    if (!fresh && o.inPlace) throw UsageError{in + " is given twice"};
-    if (!fresh) throw UsageError{it->second + " and " + in + " would both be saved as " + out};
-    if (!o.inPlace && inputs.count(SamePlace(out)))
-      throw UsageError{"the output of " + in + " would overwrite the input " + out};
-  }
+  CheckOutputs(o);
   return o;
 }
 

@@ -77,64 +77,13 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
   f.setPointSizeF(9);
   setFont(f);
 
-  auto place = [this](QWidget* w, const dialog::TwipsRect& r) {
-    w->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
-  };
-  auto button = [&](QWidget* parent, const char* caption, const dialog::TwipsRect& r,
-                    const QString& name) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);  // Enter in a check box must not start a run
-    place(b, r);
-    return b;
-  };
-
-  frame_ = new QGroupBox(QString::fromUtf8(lay::kFrameCaption), this);
-  frame_->setObjectName("Frame1");
-  place(frame_, lay::kFrame1);
-  for (int i = 0; i < 2; ++i) {
-    select_[static_cast<size_t>(i)] =
-        button(frame_, lay::kSelectCaptions[static_cast<size_t>(i)],
-               lay::kCmdSelectAll[static_cast<size_t>(i)], QString("CmdSelectAll(%1)").arg(i));
-    connect(select_[static_cast<size_t>(i)], &QPushButton::clicked, this,
-            [this, i] { CmdSelectAll_Click(i); });
-  }
-  frame2_ = new QGroupBox(QString::fromUtf8(lay::kFrame2Caption), this);
-  frame2_->setObjectName("Frame2");
-  place(frame2_, lay::kFrame2);
-  for (int i = 0; i < dialog::kOptionCount; ++i) {
-    auto idx = static_cast<size_t>(i);
-    bool extra = dialog::IsExtra(i);
-    auto* box = new OptionBox(QString::fromUtf8(dialog::Option(i).caption), extra ? frame2_ : frame_);
-    box->setObjectName(QString("Chk_Type(%1)").arg(i));
-    place(box, extra ? lay::kExtraBox[idx - dialog::kBoxCount] : lay::kChkType[idx]);
-    boxes_[idx] = box;
-    // The run reads each box when its step comes up, so a change made while the run
-    // yields reaches the steps still to come.
-    connect(box, &QCheckBox::stateChanged, this,
-            [this, idx](int s) { form_.Chk_Type[idx] = OptionBox::ValueOf(Qt::CheckState(s)); });
-  }
-
-  ok_ = button(this, lay::kOKCaption, lay::kOKButton, "OKButton");
+  BuildBoxes();
+  ok_ = MakeButton(this, lay::kOKCaption, lay::kOKButton, "OKButton");
   connect(ok_, &QPushButton::clicked, this, [this] { OKButton_Click(); });
-  cancel_ = button(this, lay::kCancelCaption, lay::kCancelButton, "CancelButton");
+  cancel_ = MakeButton(this, lay::kCancelCaption, lay::kCancelButton, "CancelButton");
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 
-  label1_ = new QLabel(WarningHtml(font(), Px(lay::kLabel1.width), Px(lay::kLabel1.height)), this);
-  label1_->setObjectName("Label1");
-  label1_->setTextFormat(Qt::RichText);
-  label1_->setWordWrap(true);
-  label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QPalette red = label1_->palette();
-  red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-  label1_->setPalette(red);
-  place(label1_, lay::kLabel1);
-
-  labtip_ = new QLabel(QString::fromStdString(form_.Labtip()), this);
-  labtip_->setObjectName("Labtip");
-  labtip_->setTextFormat(Qt::PlainText);
-  labtip_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  place(labtip_, lay::kLabtip);
+  BuildLabels();
   // Progress must show while a step works without yielding: paint the label at once.
   form_.onLabtip = [this](const std::string& text) {
     labtip_->setText(QString::fromStdString(text));
@@ -150,6 +99,68 @@ FrmaddinWindow::FrmaddinWindow(host::Application& app, platform::Services& servi
 
   setFixedSize(Px(lay::kClientWidth), Px(lay::kClientHeight));
   ShowBoxes();
+}
+
+void FrmaddinWindow::Place(QWidget* w, const dialog::TwipsRect& r) {
+  w->setGeometry(Px(r.left), Px(r.top), Px(r.width), Px(r.height));
+}
+
+QPushButton* FrmaddinWindow::MakeButton(QWidget* parent, const char* caption,
+                                        const dialog::TwipsRect& r, const QString& name) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);  // Enter in a check box must not start a run
+  Place(b, r);
+  return b;
+}
+
+// The two frames: the conversions' boxes with Select all / Invert, and the extra options.
+void FrmaddinWindow::BuildBoxes() {
+  frame_ = new QGroupBox(QString::fromUtf8(lay::kFrameCaption), this);
+  frame_->setObjectName("Frame1");
+  Place(frame_, lay::kFrame1);
+  for (int i = 0; i < 2; ++i) {
+    select_[static_cast<size_t>(i)] =
+        MakeButton(frame_, lay::kSelectCaptions[static_cast<size_t>(i)],
+                   lay::kCmdSelectAll[static_cast<size_t>(i)], QString("CmdSelectAll(%1)").arg(i));
+    connect(select_[static_cast<size_t>(i)], &QPushButton::clicked, this,
+            [this, i] { CmdSelectAll_Click(i); });
+  }
+  frame2_ = new QGroupBox(QString::fromUtf8(lay::kFrame2Caption), this);
+  frame2_->setObjectName("Frame2");
+  Place(frame2_, lay::kFrame2);
+  for (int i = 0; i < dialog::kOptionCount; ++i) {
+    auto idx = static_cast<size_t>(i);
+    bool extra = dialog::IsExtra(i);
+    auto* box =
+        new OptionBox(QString::fromUtf8(dialog::Option(i).caption), extra ? frame2_ : frame_);
+    box->setObjectName(QString("Chk_Type(%1)").arg(i));
+    Place(box, extra ? lay::kExtraBox[idx - dialog::kBoxCount] : lay::kChkType[idx]);
+    boxes_[idx] = box;
+    // The run reads each box when its step comes up, so a change made while the run
+    // yields reaches the steps still to come.
+    connect(box, &QCheckBox::stateChanged, this,
+            [this, idx](int s) { form_.Chk_Type[idx] = OptionBox::ValueOf(Qt::CheckState(s)); });
+  }
+}
+
+// The warning in red and the progress line.
+void FrmaddinWindow::BuildLabels() {
+  label1_ = new QLabel(WarningHtml(font(), Px(lay::kLabel1.width), Px(lay::kLabel1.height)), this);
+  label1_->setObjectName("Label1");
+  label1_->setTextFormat(Qt::RichText);
+  label1_->setWordWrap(true);
+  label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette red = label1_->palette();
+  red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+  label1_->setPalette(red);
+  Place(label1_, lay::kLabel1);
+
+  labtip_ = new QLabel(QString::fromStdString(form_.Labtip()), this);
+  labtip_->setObjectName("Labtip");
+  labtip_->setTextFormat(Qt::PlainText);
+  labtip_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Place(labtip_, lay::kLabtip);
 }
 
 FrmaddinWindow::~FrmaddinWindow() {

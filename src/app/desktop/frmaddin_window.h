@@ -10,6 +10,7 @@
 
 #include "dialog/form_instance.h"
 #include "dialog/frmaddin.h"
+#include "dialog/layout.h"
 
 class QGroupBox;
 class QLabel;
@@ -74,6 +75,12 @@ class FrmaddinWindow : public QDialog {
   void CancelButton_Click();
   void CmdSelectAll_Click(int index);
   void ShowBoxes();
+  // Building the window's controls, placed in twips as the form lays them out.
+  void Place(QWidget* w, const dialog::TwipsRect& r);
+  QPushButton* MakeButton(QWidget* parent, const char* caption, const dialog::TwipsRect& r,
+                          const QString& name);
+  void BuildBoxes();
+  void BuildLabels();
 
   dialog::Frmaddin form_;
   double scale_ = 1.0;

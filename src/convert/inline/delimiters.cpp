@@ -66,24 +66,23 @@ struct Delim {
 
 bool BoundaryOutside(char32_t c) { return IsUnicodeSpace(c) || IsPunctuation(c) || IsCjk(c); }
 
-}  // namespace
-
-std::vector<EmphasisPair> PairDelimiters(std::u16string_view para,
-                                         const std::vector<uint8_t>& blocked) {
-  std::vector<EmphasisPair> pairs;
-  // A paragraph that is only markers and spaces ("***", "_ _ _", "* * *") is a rule or a
-  // blank, never emphasis.
-  {
-    size_t marks = 0;
-    bool other = false;
-    for (char16_t c : para) {
-      if (c == u'*' || c == u'_' || c == u'-')
-        ++marks;
-      else if (c != u' ' && c != u'\t')
-        other = true;
-    }
-    if (!other && marks >= 3) return pairs;
+// Whether a paragraph is only markers and spaces ("***", "_ _ _", "* * *"): a rule or a
+// blank, never emphasis.
+bool OnlyMarkers(std::u16string_view para) {
+  size_t marks = 0;
+  bool other = false;
+  for (char16_t c : para) {
+    if (c == u'*' || c == u'_' || c == u'-')
+      ++marks;
+    else if (c != u' ' && c != u'\t')
+      other = true;
   }
+  return !other && marks >= 3;
+}
+
+// The runs of `*`, `_` and `~` outside blocked characters that can open or close emphasis,
+// by CommonMark's flanking rules.
+std::vector<Delim> DelimiterRuns(std::u16string_view para, const std::vector<uint8_t>& blocked) {
   std::vector<Delim> ds;
   for (size_t i = 0; i < para.size();) {
     char16_t c = para[i];
@@ -112,6 +111,16 @@ std::vector<EmphasisPair> PairDelimiters(std::u16string_view para,
     if (open || close) ds.push_back({i, len, len, 0, c, open, close, true});
     i = j;
   }
+  return ds;
+}
+
+}  // namespace
+
+std::vector<EmphasisPair> PairDelimiters(std::u16string_view para,
+                                         const std::vector<uint8_t>& blocked) {
+  std::vector<EmphasisPair> pairs;
+  if (OnlyMarkers(para)) return pairs;
+  std::vector<Delim> ds = DelimiterRuns(para, blocked);
   if (ds.size() < 2) return pairs;
 
   // CommonMark's process_emphasis with its openers-bottom memory, so a paragraph full of

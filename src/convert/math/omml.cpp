@@ -24,21 +24,9 @@ class Writer {
       case Kind::Row:
         return;
       case Kind::Frac:
-        out_ += "<m:f><m:fPr><m:type m:val=\"";
-        out_ += n.under_over ? "noBar" : "bar";
-        out_ += "\"/></m:fPr>";
-        Arg("num", n.kids[0]);
-        Arg("den", n.kids[1]);
-        out_ += "</m:f>";
-        return;
+        return Frac(n);
       case Kind::Rad:
-        out_ += "<m:rad>";
-        if (n.kids[0].kind == Kind::Row && n.kids[0].kids.empty())
-          out_ += "<m:radPr><m:degHide m:val=\"1\"/></m:radPr>";
-        Arg("deg", n.kids[0]);
-        Arg("e", n.kids[1]);
-        out_ += "</m:rad>";
-        return;
+        return Rad(n);
       case Kind::Scripts: {
         const char* tag = n.has_sub && n.has_sup ? "sSubSup" : n.has_sub ? "sSub" : "sSup";
         Open(tag);
@@ -49,41 +37,11 @@ class Writer {
         return;
       }
       case Kind::Nary:
-        out_ += "<m:nary><m:naryPr>";
-        Val("chr", n.chr);
-        out_ += n.under_over ? "<m:limLoc m:val=\"undOvr\"/>" : "<m:limLoc m:val=\"subSup\"/>";
-        if (!n.has_sub) out_ += "<m:subHide m:val=\"1\"/>";
-        if (!n.has_sup) out_ += "<m:supHide m:val=\"1\"/>";
-        out_ += "</m:naryPr>";
-        Arg("sub", n.kids[0]);
-        Arg("sup", n.kids[1]);
-        Arg("e", n.kids[2]);
-        out_ += "</m:nary>";
-        return;
+        return Nary(n);
       case Kind::Delim:
-        out_ += "<m:d><m:dPr>";
-        Val("begChr", n.chr);
-        if (!n.sep.empty()) Val("sepChr", n.sep);
-        Val("endChr", n.chr2);
-        out_ += "</m:dPr>";
-        for (const Node& part : n.kids) Arg("e", part);
-        out_ += "</m:d>";
-        return;
+        return Delim(n);
       case Kind::Matrix:
-        out_ += "<m:m><m:mPr><m:baseJc m:val=\"center\"/><m:plcHide m:val=\"1\"/><m:mcs>";
-        for (char a : n.align) {
-          out_ += "<m:mc><m:mcPr><m:count m:val=\"1\"/><m:mcJc m:val=\"";
-          out_ += a == 'l' ? "left" : a == 'r' ? "right" : "center";
-          out_ += "\"/></m:mcPr></m:mc>";
-        }
-        out_ += "</m:mcs></m:mPr>";
-        for (const Node& row : n.kids) {
-          out_ += "<m:mr>";
-          for (const Node& cell : row.kids) Arg("e", cell);
-          out_ += "</m:mr>";
-        }
-        out_ += "</m:m>";
-        return;
+        return Matrix(n);
       case Kind::Acc:
         out_ += "<m:acc><m:accPr>";
         Val("chr", n.chr);
@@ -113,14 +71,7 @@ class Writer {
         return;
       }
       case Kind::GroupChr:
-        out_ += "<m:groupChr><m:groupChrPr>";
-        Val("chr", n.chr);
-        out_ += n.top ? "<m:pos m:val=\"top\"/><m:vertJc m:val=\"bot\"/>"
-                      : "<m:pos m:val=\"bot\"/><m:vertJc m:val=\"top\"/>";
-        out_ += "</m:groupChrPr>";
-        Arg("e", n.kids[0]);
-        out_ += "</m:groupChr>";
-        return;
+        return GroupChr(n);
       case Kind::EqArr:
         out_ += "<m:eqArr>";
         for (const Node& row : n.kids) Arg("e", row);
@@ -136,6 +87,79 @@ class Writer {
 
  private:
   std::string out_;
+
+  // A fraction; a binomial is one without a bar.
+  void Frac(const Node& n) {
+    out_ += "<m:f><m:fPr><m:type m:val=\"";
+    out_ += n.under_over ? "noBar" : "bar";
+    out_ += "\"/></m:fPr>";
+    Arg("num", n.kids[0]);
+    Arg("den", n.kids[1]);
+    out_ += "</m:f>";
+  }
+
+  // A root, its degree hidden when there is none.
+  void Rad(const Node& n) {
+    out_ += "<m:rad>";
+    if (n.kids[0].kind == Kind::Row && n.kids[0].kids.empty())
+      out_ += "<m:radPr><m:degHide m:val=\"1\"/></m:radPr>";
+    Arg("deg", n.kids[0]);
+    Arg("e", n.kids[1]);
+    out_ += "</m:rad>";
+  }
+
+  // An n-ary operator (a sum, an integral) with its limits and operand.
+  void Nary(const Node& n) {
+    out_ += "<m:nary><m:naryPr>";
+    Val("chr", n.chr);
+    out_ += n.under_over ? "<m:limLoc m:val=\"undOvr\"/>" : "<m:limLoc m:val=\"subSup\"/>";
+    if (!n.has_sub) out_ += "<m:subHide m:val=\"1\"/>";
+    if (!n.has_sup) out_ += "<m:supHide m:val=\"1\"/>";
+    out_ += "</m:naryPr>";
+    Arg("sub", n.kids[0]);
+    Arg("sup", n.kids[1]);
+    Arg("e", n.kids[2]);
+    out_ += "</m:nary>";
+  }
+
+  // Brackets around their parts, with the separator between them.
+  void Delim(const Node& n) {
+    out_ += "<m:d><m:dPr>";
+    Val("begChr", n.chr);
+    if (!n.sep.empty()) Val("sepChr", n.sep);
+    Val("endChr", n.chr2);
+    out_ += "</m:dPr>";
+    for (const Node& part : n.kids) Arg("e", part);
+    out_ += "</m:d>";
+  }
+
+  // A matrix: its columns' alignments, then its rows of cells.
+  void Matrix(const Node& n) {
+    out_ += "<m:m><m:mPr><m:baseJc m:val=\"center\"/><m:plcHide m:val=\"1\"/><m:mcs>";
+    for (char a : n.align) {
+      out_ += "<m:mc><m:mcPr><m:count m:val=\"1\"/><m:mcJc m:val=\"";
+      out_ += a == 'l' ? "left" : a == 'r' ? "right" : "center";
+      out_ += "\"/></m:mcPr></m:mc>";
+    }
+    out_ += "</m:mcs></m:mPr>";
+    for (const Node& row : n.kids) {
+      out_ += "<m:mr>";
+      for (const Node& cell : row.kids) Arg("e", cell);
+      out_ += "</m:mr>";
+    }
+    out_ += "</m:m>";
+  }
+
+  // A brace over or under its base.
+  void GroupChr(const Node& n) {
+    out_ += "<m:groupChr><m:groupChrPr>";
+    Val("chr", n.chr);
+    out_ += n.top ? "<m:pos m:val=\"top\"/><m:vertJc m:val=\"bot\"/>"
+                  : "<m:pos m:val=\"bot\"/><m:vertJc m:val=\"top\"/>";
+    out_ += "</m:groupChrPr>";
+    Arg("e", n.kids[0]);
+    out_ += "</m:groupChr>";
+  }
 
   void Open(const char* tag) {
     out_ += "<m:";

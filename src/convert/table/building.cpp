@@ -112,6 +112,87 @@ struct Edit {
   std::u16string with;
 };
 
+// The edits gathered for a block, at places counted from its start, and how much text they
+// take out.
+struct EditList {
+  long blockStart;
+  std::vector<Edit> edits;
+  long removed = 0;
+
+  void Drop(long a, long b) {
+    if (b > a) {
+      edits.push_back({blockStart + a, b - a, u""});
+      removed += b - a;
+    }
+  }
+};
+
+// The edits of one row's items, [ps, pe) of `text`: the blanks round each item and the
+// backslashes of escaped bars go, the bars between items become `sep`, a closing bar and
+// what follows it go.
+void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
+                  const std::vector<long>& bars, const std::vector<long>& escapes, char16_t sep) {
+  size_t nextEscape = 0;
+  // Items lie between bars; [from, to) of each, and whether its bar after is kept.
+  long from = ps;
+  size_t first = 0;
+  while (first < bars.size() &&
+         Blank(std::u16string_view(text.data() + from, static_cast<size_t>(bars[first] - from)))) {
+    out.Drop(from, bars[first] + 1);
+    from = bars[first] + 1;
+    ++first;
+  }
+  for (size_t k = first; k <= bars.size(); ++k) {
+    long to = k < bars.size() ? bars[k] : pe;
+    std::u16string_view item(text.data() + from, static_cast<size_t>(to - from));
+    bool last = k == bars.size();
+    bool closingBar =
+        k + 1 == bars.size() &&
+        Blank(std::u16string_view(text.data() + to + 1, static_cast<size_t>(pe - to - 1)));
+    if (last && Blank(item)) {
+      out.Drop(from, to);
+      break;
+    }
+    size_t b = 0, e = item.size();
+    while (b < e && (item[b] == u' ' || item[b] == u'\t')) ++b;
+    // What follows the last item of a row without a closing bar is kept as typed.
+    while (!last && e > b && (item[e - 1] == u' ' || item[e - 1] == u'\t')) --e;
+    out.Drop(from, from + static_cast<long>(b));
+    while (nextEscape < escapes.size() && escapes[nextEscape] < to) {
+      long at = escapes[nextEscape++];
+      if (at >= from + static_cast<long>(b)) out.Drop(at, at + 1);
+    }
+    out.Drop(from + static_cast<long>(e), to);
+    if (!last) {
+      if (closingBar) {
+        out.Drop(to, to + 1);
+      } else {
+        out.edits.push_back({out.blockStart + to, 1, std::u16string(1, sep)});
+      }
+    }
+    from = to + 1;
+    if (closingBar) {
+      out.Drop(from, pe);
+      break;
+    }
+  }
+}
+
+// Edits come in the order of the text; those that meet (the blanks round a bar and the
+// bar, a row's last blanks and its end) become one, so a row costs an edit per cell.
+std::vector<Edit> JoinTouching(std::vector<Edit> edits) {
+  std::vector<Edit> joined;
+  for (Edit& e : edits) {
+    if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
+      joined.back().length += e.length;
+      joined.back().with += e.with;
+    } else {
+      joined.push_back(std::move(e));
+    }
+  }
+  return joined;
+}
+
 // The edits that turn a block's lines into the host's table text in place: for each row,
 // the bars and the spaces around each item go (a leading "|", even after an indent, opens
 // no cell; a closing one closes none), the bars between items become `sep` and the row's
@@ -121,7 +202,7 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
                              const std::u16string& text,
                              const std::vector<std::u16string>& rowTexts, char16_t sep,
                              long& newLength) {
-  std::vector<Edit> edits;
+  EditList out{blockStart, {}, 0};
   auto spans = doc.LiteralSpans(blockStart, blockEnd);
   size_t nextSpan = 0;
   auto literal = [&](long p) {
@@ -129,13 +210,7 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     return nextSpan < spans.size() && spans[nextSpan].first <= p;
   };
   const long n = static_cast<long>(text.size());
-  long removed = 0, added = 0;
-  auto drop = [&](long a, long b) {
-    if (b > a) {
-      edits.push_back({blockStart + a, b - a, u""});
-      removed += b - a;
-    }
-  };
+  long added = 0;
   size_t row = 0;
   for (long ps = 0; ps < n;) {
     long pe = ps;
@@ -145,7 +220,7 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
                  std::u16string_view(rowTexts[row]).substr(0, line.size()) == line &&
                  rowTexts[row].size() <= line.size() + 1;
     if (!isRow) {
-      drop(ps, std::min(pe + 1, n));
+      out.Drop(ps, std::min(pe + 1, n));
       ps = pe + 1;
       continue;
     }
@@ -160,74 +235,46 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
       else
         bars.push_back(q);
     }
-    size_t nextEscape = 0;
-    // Items lie between bars; [from, to) of each, and whether its bar after is kept.
-    long from = ps;
-    size_t first = 0;
-    while (
-        first < bars.size() &&
-        Blank(std::u16string_view(text.data() + from, static_cast<size_t>(bars[first] - from)))) {
-      drop(from, bars[first] + 1);
-      from = bars[first] + 1;
-      ++first;
-    }
-    for (size_t k = first; k <= bars.size(); ++k) {
-      long to = k < bars.size() ? bars[k] : pe;
-      std::u16string_view item(text.data() + from, static_cast<size_t>(to - from));
-      bool last = k == bars.size();
-      bool closingBar =
-          k + 1 == bars.size() &&
-          Blank(std::u16string_view(text.data() + to + 1, static_cast<size_t>(pe - to - 1)));
-      if (last && Blank(item)) {
-        drop(from, to);
-        break;
-      }
-      size_t b = 0, e = item.size();
-      while (b < e && (item[b] == u' ' || item[b] == u'\t')) ++b;
-      // What follows the last item of a row without a closing bar is kept as typed.
-      while (!last && e > b && (item[e - 1] == u' ' || item[e - 1] == u'\t')) --e;
-      drop(from, from + static_cast<long>(b));
-      while (nextEscape < escapes.size() && escapes[nextEscape] < to) {
-        long at = escapes[nextEscape++];
-        if (at >= from + static_cast<long>(b)) drop(at, at + 1);
-      }
-      drop(from + static_cast<long>(e), to);
-      if (!last) {
-        if (closingBar) {
-          drop(to, to + 1);
-        } else {
-          edits.push_back({blockStart + to, 1, std::u16string(1, sep)});
-        }
-      }
-      from = to + 1;
-      if (closingBar) {
-        drop(from, pe);
-        break;
-      }
-    }
+    RowItemEdits(out, text, ps, pe, bars, escapes, sep);
     // The row's end: its own mark when the block holds it, else a break before the mark
     // that stays after the table.
     if (pe < n && blockStart + pe < blockEnd) {
-      edits.push_back({blockStart + pe, 1, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back({blockStart + pe, 1, std::u16string(1, host::kLineBreak)});
     } else {
-      edits.push_back({blockStart + pe, 0, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back({blockStart + pe, 0, std::u16string(1, host::kLineBreak)});
       ++added;
     }
     ps = pe + 1;
   }
-  newLength = n - removed + added;
-  // Edits come in the order of the text; those that meet (the blanks round a bar and the
-  // bar, a row's last blanks and its end) become one, so a row costs an edit per cell.
-  std::vector<Edit> joined;
-  for (Edit& e : edits) {
-    if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
-      joined.back().length += e.length;
-      joined.back().with += e.with;
-    } else {
-      joined.push_back(std::move(e));
+  newLength = n - out.removed + added;
+  return JoinTouching(std::move(out.edits));
+}
+
+// Each cell of a table made from text: one of several lines is centred and set close,
+// and its paragraphs take the column's alignment, or the right for a number.
+void FormatCells(host::Table& t, const std::vector<int>& alignments) {
+  platform::NumberSeparators numbers = platform::UserNumberSeparators();
+  long rows = t.Rows()->Count();
+  for (long i = 1; i <= rows; ++i) {
+    long cols = t.Columns()->Count();
+    for (long j = 1; j <= cols; ++j) {
+      auto cell = t.Cell(i, j);
+      auto range = cell->Range();
+      std::u16string text = host::CellContent(range->GetText());
+      if (text.find(host::kLineBreak) != std::u16string::npos) {
+        cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
+        auto pf = range->ParagraphFormat();
+        pf->SetSpaceAfter(0);
+        pf->SetLineSpacingRule(host::wdLineSpaceSingle);
+      }
+      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
+                                                            : kNoAlignment;
+      if (given != kNoAlignment)
+        range->Paragraphs()->SetAlignment(given);
+      else if (IsNumericText(text, numbers))
+        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
     }
   }
-  return joined;
 }
 
 }  // namespace
@@ -293,28 +340,7 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
   // table is still fitted and aligned.
   if (!Ignoring([&] { t->SetStyle(u"网格型"); })) Ignoring([&] { t->SetStyle(u"Table Grid"); });
   t->SetAllowAutoFit(true);
-  platform::NumberSeparators numbers = platform::UserNumberSeparators();
-  long rows = t->Rows()->Count();
-  for (long i = 1; i <= rows; ++i) {
-    long cols = t->Columns()->Count();
-    for (long j = 1; j <= cols; ++j) {
-      auto cell = t->Cell(i, j);
-      auto range = cell->Range();
-      std::u16string text = host::CellContent(range->GetText());
-      if (text.find(host::kLineBreak) != std::u16string::npos) {
-        cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
-        auto pf = range->ParagraphFormat();
-        pf->SetSpaceAfter(0);
-        pf->SetLineSpacingRule(host::wdLineSpaceSingle);
-      }
-      int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
-                                                            : kNoAlignment;
-      if (given != kNoAlignment)
-        range->Paragraphs()->SetAlignment(given);
-      else if (IsNumericText(text, numbers))
-        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
-    }
-  }
+  FormatCells(*t, alignments);
   // The line break that ends the table text leaves an extra row.
   auto all = t->Rows();
   all->Item(all->Count())->Delete();
