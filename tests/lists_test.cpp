@@ -8,6 +8,7 @@
 #include "model/galleries.h"
 #include "support/case_tables.h"
 #include "support/fixture.h"
+#include "support/list_numbers.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -519,7 +520,7 @@ TEST(ListModel, CounterSharesADefinitionsCountWithoutOverrides) {
   model::ListInstance own = shared;
   own.startOverride = 1;
   int c = n.AddInstance(own);
-  model::ListCounter counter(n);
+  fixture::ListCounter counter(n);
   std::vector<long> shown;
   for (auto [numId, ilvl] : std::vector<std::pair<int, int>>{
            {a, 0}, {b, 0}, {c, 0}, {a, 1}, {a, 1}, {a, 0}, {a, 1}, {c, 0}, {99, 0}})

@@ -114,7 +114,6 @@ class Application : public host::Application {
   Application();
   ~Application() override;
   void Open(std::shared_ptr<Doc> doc);  // makes it the active document
-  void Close();
   std::shared_ptr<host::Document> ActiveDocument() override;
   bool ScreenUpdating() override { return screenUpdating_; }
   void SetScreenUpdating(bool v) override { screenUpdating_ = v; }
