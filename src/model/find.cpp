@@ -152,12 +152,6 @@ class FindImpl : public host::Find {
 
 }  // namespace
 
-void RangeSearch::Moved() {
-  hit = false;
-  written = false;
-  backLimit = -1;
-}
-
 void RangeSearch::CollapsedToEnd(long began) {
   bool remember = hit || written;
   Moved();

@@ -29,8 +29,13 @@ struct RangeSearch {
   // a backward search goes on before it. -1 when not set.
   long backLimit = -1;
 
-  // The range moved: it is on no hit and on no text it wrote.
-  void Moved();
+  // The range moved: it is on no hit and on no text it wrote. Inline: every move of every
+  // range passes here.
+  void Moved() {
+    hit = false;
+    written = false;
+    backLimit = -1;
+  }
   void Wrote() { written = true; }
   // The range collapsed to its end from a span that began at `began`.
   void CollapsedToEnd(long began);
