@@ -21,8 +21,11 @@ std::string Text(std::string_view utf8) {
 }
 
 std::string Text16(std::u16string_view text) {
-  std::string s = "kept";  // appends after what is there
-  docx::AppendEscaped(s, text);
+  std::string s = "kept";  // written after what is there
+  size_t at = s.size();
+  s.resize(at + text.size() * docx::kEscapedPerUnit);
+  char* end = docx::EscapeTextTo(s.data() + at, text);
+  s.resize(static_cast<size_t>(end - s.data()));
   return s.substr(4);
 }
 

@@ -13,6 +13,7 @@
 #include "docx/docx.h"
 #include "support/fixture.h"
 #include "support/package_files.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -136,24 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The whole run --------------------------------------------------------------------
 
-struct WholeRun {
-  explicit WholeRun(const std::string& text) : doc(fixture::FromText(text)) {
-    app.Open(doc);
-    services.folder = "/nonexistent-vantrel-test";
-    form.Chk_Type.fill(1);
-    form.OKButton_Click();
-  }
-  std::shared_ptr<model::Doc> doc;
-  model::Application app;
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  std::string Messages() const {
-    std::string out;
-    for (const auto& b : services.boxes) out += b.prompt + "\n";
-    return out;
-  }
-};
-
 TEST(ExtrasRun, EachWhereItsWorkBelongs) {
   const Case cases[] = {
       // A quote's inner Markdown converts with the rest.
@@ -181,7 +164,8 @@ TEST(ExtrasRun, EachWhereItsWorkBelongs) {
       {"bar_paragraph_untouched", "| 不是表格", "{hl=16}{bdr}| 不是表格{/bdr}{/hl}\n"},
   };
   for (const Case& c : cases) {
-    WholeRun r(c.in);
+    fixture::WholeRun r(c.in);
+    r.RunEveryStep();
     EXPECT_EQ(fixture::Dump(*r.doc), c.out) << c.name;
     EXPECT_EQ(r.Messages(), "") << c.name;
   }
@@ -235,7 +219,8 @@ TEST(ExtrasRun, FailuresAreTrappedPerStep) {
 // ---- The saved package ----------------------------------------------------------------
 
 TEST(ExtrasDocx, QuoteStyleAndLinksInThePackage) {
-  WholeRun r("> 引用\n> > 嵌套\n见 <https://a.com/x> 与 [文档][d]\n[d]: https://d.org/g \"指南\"");
+  fixture::WholeRun r("> 引用\n> > 嵌套\n见 <https://a.com/x> 与 [文档][d]\n[d]: https://d.org/g \"指南\"");
+  r.RunEveryStep();
   std::string dir = pkg::ScratchDir("extras-docx");
   docx::Save(*r.doc, dir + "/out.docx");
   std::string styles = pkg::Entry(dir + "/out.docx", "word/styles.xml");
@@ -271,7 +256,8 @@ namespace {
 TEST(ExtrasDocx, LibreOfficeIndentsTheQuotes) {
   if (pkg::SlowTestsOff() || !pkg::HaveTool("soffice") || !pkg::HaveTool("pdftotext"))
     GTEST_SKIP() << "LibreOffice test off";
-  WholeRun r("Body text here.\n> Quoted text here.\n> > Nested text here.");
+  fixture::WholeRun r("Body text here.\n> Quoted text here.\n> > Nested text here.");
+  r.RunEveryStep();
   std::string dir = pkg::ScratchDir("extras-lo");
   docx::Save(*r.doc, dir + "/q.docx");
   std::string log;

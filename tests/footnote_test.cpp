@@ -4,27 +4,19 @@
 
 #include "convert/block/codeblocks.h"
 #include "convert/block/footnotes.h"
-#include "dialog/frmaddin.h"
 #include "host/text.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::TextCase;
 
-class FootnoteCases : public ::testing::TestWithParam<Case> {};
+class FootnoteCases
+    : public fixture::OneRoutineCases<convert::ConvertMarkdownFootnotesToWordFootnotes> {};
 
-TEST_P(FootnoteCases, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  convert::ConvertMarkdownFootnotesToWordFootnotes(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(FootnoteCases, Converts) { ExpectConverts(); }
 
 // The last paragraph mark of a document cannot go: a definition in the last paragraph
 // leaves an empty paragraph behind.
@@ -60,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
              "{a=x ^1 y|u\r}^x ^1 y{/a} z [^x]\n\n"},
         Case{"adjacent_references", "[^1][^2][^1]\n[^1]: a\n[^2]: b",
              "{a=1|a\r}^1{/a}{a=2|b\r}^2{/a}{a=1|a\r}^1{/a}\n\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 // The scan's end must not depend on the wrap setting the last search left behind.
 TEST(Footnotes, ScanEndsWhateverTheLastSearchLeft) {
@@ -92,17 +84,13 @@ TEST(Footnotes, AfterTheCodeBlockStep) {
 // The whole run with its default boxes: the inline steps come first, and leave the code
 // block's text as typed.
 TEST(Footnotes, InTheRunAfterCodeBlocks) {
-  auto doc = fixture::FromText(
+  fixture::WholeRun r(
       "Intro with `code` and a note[^1].\n```sql\nselect `x` -- **b**\n```\n[^1]: The note.");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  form.OKButton_Click();
-  EXPECT_TRUE(services.boxes.empty());
+  r.Run();
+  EXPECT_TRUE(r.services.boxes.empty());
   const std::string code = "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}";
   const std::string end = "{/shd}{/sz}{/f}{/i}";
-  EXPECT_EQ(fixture::DumpLines(*doc),
+  EXPECT_EQ(fixture::DumpLines(*r.doc),
             (std::vector<std::string>{
                 "Intro with {w150}code{/w150} and a note{a=1|The note.\r}^1{/a}.",
                 code + "\\tsql" + end, code + "\\tselect `x` -- **b**" + end, code + "\\t" + end, ""}));

@@ -4,6 +4,7 @@
 
 #include "convert/block/headings.h"
 #include "host/text.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
 #include "support/missing_styles.h"
 
@@ -11,27 +12,16 @@ namespace {
 
 using convert::Routine;
 
-struct Case {
-  const char* name;
-  std::vector<Routine> steps;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::RoutineCase;
 
 const std::vector<Routine> kUnderline = {convert::ConvertEqualLinesToHeading};
 const std::vector<Routine> kHash = {convert::ConvertMarkdownHeadings_Corrected};
 const std::vector<Routine> kBoth = {convert::ConvertEqualLinesToHeading,
                                     convert::ConvertMarkdownHeadings_Corrected};
 
-class HeadingCases : public ::testing::TestWithParam<Case> {};
+class HeadingCases : public fixture::RoutineCases {};
 
-TEST_P(HeadingCases, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(HeadingCases, Converts) { ExpectConverts(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Underlined, HeadingCases,
@@ -52,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
              "[标题 1] A\n[标题 2] B\n[标题 1] C\nend\n"},
         Case{"paragraph_after_underline_is_next_candidate", kUnderline, "A\n===\n===\nx",
              "[标题 1] A\n===\nx\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Hash, HeadingCases,
@@ -74,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"chinese", kHash, "## 第一章", "[标题 2] 第一章\n"},
         Case{"table_cell_is_no_heading", kHash, "| # x | ## y |\n# z",
              "| # x | ## y |\n[标题 1] z\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     RunOrder, HeadingCases,
@@ -83,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"hash_level_wins", kBoth, "## A\n=====\nx", "[标题 2] A\nx\n"},
         Case{"mixed", kBoth, "Doc\n===\n# One\nText\n## Two\nMore\n-----\nend",
              "[标题 1] Doc\n[标题 1] One\nText\n[标题 2] Two\n[标题 2] More\nend\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 // A picture or field in a heading line keeps its identity: only the "#" characters go.
 TEST(Headings, InlineObjectInHeadingLineSurvives) {
@@ -140,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"hash", convert::ConvertMarkdownHeadings_Corrected, "## two\n# one #",
                     "[标题 2] two\n# one #\n",
                     "在过程 ConvertMarkdownHeadings_Corrected 中出错: 请求的集合成员不存在。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(Headings, MoreParagraphsThanA16BitCounterHolds) {
   // 40,002 paragraphs before the conversion: the count no longer overflows.

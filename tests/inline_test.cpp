@@ -2,32 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "convert/inline/emphasis.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
 
 namespace {
 
 using convert::Routine;
 
-struct Case {
-  const char* name;
-  std::vector<Routine> steps;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::RoutineCase;
 
 const std::vector<Routine> kAll = {convert::ConvertBoldAndItalic, convert::ConvertBold,
                                    convert::ConvertStrikeThrough, convert::ConvertItalic,
                                    convert::ConvertInlineCode};
 
-class InlineCases : public ::testing::TestWithParam<Case> {};
+class InlineCases : public fixture::RoutineCases {};
 
-TEST_P(InlineCases, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(InlineCases, Converts) { ExpectConverts(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Emphasis, InlineCases,
@@ -53,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
              "```sql\nselect `x`\n```\n"},
         Case{"code_next_to_fence", {convert::ConvertInlineCode}, "`a` ```", "{w150}a{/w150} ```\n"},
         Case{"chinese", kAll, "这是**粗体**和*斜体*", "这是{b}粗体{/b}和{i}斜体{/i}\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(Inline, SpanFormattingFromEarlierStepsIsKept) {
   // Only the markers go, so the strike set inside the span stays.

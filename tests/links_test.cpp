@@ -5,27 +5,18 @@
 
 #include "convert/media/links.h"
 #include "convert/media/pictures.h"
-#include "dialog/frmaddin.h"
+#include "support/case_tables.h"
 #include "support/media_bench.h"
 #include "support/recording_services.h"
+#include "support/whole_run.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::TextCase;
 
-class Links : public ::testing::TestWithParam<Case> {};
+class Links : public fixture::OneRoutineCases<convert::ConvertMarkdownLinks> {};
 
-TEST_P(Links, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  convert::ConvertMarkdownLinks(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(Links, Converts) { ExpectConverts(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, Links,
@@ -68,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"chinese", "参见[说明](docs/说明.md \"提示\")。",
              "参见{a=docs/说明.md|提示}说明{/a}。\n"},
         Case{"no_links", "plain (text) [x] (y) ]", "plain (text) [x] (y) ]\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(Links, LinkTextKeepsItsFormatting) {
   fixture::Bench b("[bold](u)");
@@ -80,15 +71,11 @@ TEST(Links, LinkTextKeepsItsFormatting) {
 // Emphasis and code inside link text, converted by the steps before the link step, keep
 // their formatting character by character.
 TEST(Links, FormattingInsideLinkTextSurvivesTheRun) {
-  auto doc = fixture::FromText(
+  fixture::WholeRun r(
       "See [**bold**, *italic* and `code()`](https://en.wikipedia.org/wiki/Rust_(programming_language)).");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  form.OKButton_Click();
-  EXPECT_EQ(services.boxes.size(), 0u);
-  EXPECT_EQ(fixture::Dump(*doc),
+  r.Run();
+  EXPECT_EQ(r.services.boxes.size(), 0u);
+  EXPECT_EQ(r.Dump(),
             "See {a=https://en.wikipedia.org/wiki/Rust_(programming_language)}{b}bold{/b}, "
             "{i}italic{/i} and {w150}code(){/w150}{/a}.\n");
 }

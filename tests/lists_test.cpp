@@ -4,33 +4,22 @@
 
 #include "convert/block/lists.h"
 #include "convert/table/tables.h"
-#include "dialog/frmaddin.h"
 #include "host/text.h"
 #include "model/galleries.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
+#include "support/list_numbers.h"
+#include "support/whole_run.h"
 
 namespace {
 
 using convert::Routine;
 
-struct Case {
-  const char* name;
-  std::vector<Routine> steps;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::RoutineCase;
 
-class ListCases : public ::testing::TestWithParam<Case> {};
+class ListCases : public fixture::RoutineCases {};
 
-TEST_P(ListCases, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
-
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+TEST_P(ListCases, Converts) { ExpectConverts(); }
 
 const std::vector<Routine> kBullets = {convert::ConvertnoNumberedList};
 const std::vector<Routine> kOrdered = {convert::ApplyNumberedListToEntireDocument};
@@ -86,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
              "<ind=36 after=6 list=bullet2> x\ntext\n<ind=18 after=6 list=bullet1> a\n"},
         Case{"chinese", kBullets, "- 第一项\n* 第二项",
              "<ind=18 after=6 list=bullet1> 第一项\n<ind=18 after=6 list=bullet1> 第二项\n"}),
-    CaseName);
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Ordered, ListCases,
@@ -132,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "<list=num1 #1> a\n<list=num1 #2> b\nsee step 2. Then\n"},
                       Case{"number_inside_an_item_stays", kOrdered, "1. Buy 2. apples",
                            "<list=num1 #1> Buy 2. apples\n"}),
-    CaseName);
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Tasks, ListCases,
@@ -149,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "\u25A0 done\n\u25A1 open\n<ind=18 after=6 list=bullet1> plain\n"
                            "text\n<ind=18 after=6 list=bullet1> a\n"
                            "<ind=18> \u25A0 nested\n<ind=18> \u25A1 tab\n<ind=18> \u25A0 four\n"}),
-    CaseName);
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Run, ListCases,
@@ -163,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
              "<list=num1 #1> a\n<ind=36 after=6 list=bullet2> x\n"
              "<ind=36 after=6 list=bullet2> y\n<list=num1 #2> b\n"
              "<ind=36 after=6 list=bullet2> z\n<list=num1 #3> c\n"}),
-    CaseName);
+    fixture::CaseName);
 
 TEST(Bullets, ItemsKeepTheirFormattingAndObjects) {
   fixture::Bench b("- a bold word\n- x");
@@ -253,17 +242,12 @@ TEST(Ordered, OneListPerRun) {
 }
 
 TEST(Lists, StepsRunFromTheDialog) {
-  auto doc = fixture::FromText("- a\n1. b\nsee - [ ] here");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form(app, services);
-  form.Chk_Type.fill(0);
-  form.Chk_Type[6] = form.Chk_Type[7] = form.Chk_Type[15] = 1;  // ordered, bullets, tasks
-  form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc),
-            "<ind=18 after=6 list=bullet1> a\n<list=num1 #1> b\nsee \u25A1 here\n");
-  EXPECT_TRUE(services.boxes.empty());
+  fixture::WholeRun r("- a\n1. b\nsee - [ ] here");
+  r.form.Chk_Type.fill(0);
+  r.form.Chk_Type[6] = r.form.Chk_Type[7] = r.form.Chk_Type[15] = 1;  // ordered, bullets, tasks
+  r.Run();
+  EXPECT_EQ(r.Dump(), "<ind=18 after=6 list=bullet1> a\n<list=num1 #1> b\nsee \u25A1 here\n");
+  EXPECT_TRUE(r.services.boxes.empty());
 }
 
 // Counters that a 16-bit host would overflow: more than 32,767 paragraphs and items.
@@ -460,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   "<list=num1 #3> a\n<list=num1 #3> b\nc\n",
                   2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(ListModel, AppliesToEveryParagraphTheRangeTouches) {
   fixture::Bench b("aa\nbb\ncc\ndd");
@@ -536,7 +520,7 @@ TEST(ListModel, CounterSharesADefinitionsCountWithoutOverrides) {
   model::ListInstance own = shared;
   own.startOverride = 1;
   int c = n.AddInstance(own);
-  model::ListCounter counter(n);
+  fixture::ListCounter counter(n);
   std::vector<long> shown;
   for (auto [numId, ilvl] : std::vector<std::pair<int, int>>{
            {a, 0}, {b, 0}, {c, 0}, {a, 1}, {a, 1}, {a, 0}, {a, 1}, {c, 0}, {99, 0}})

@@ -21,9 +21,9 @@
 #include "convert/math/math.h"
 #include "convert/media/links.h"
 #include "convert/table/tables.h"
-#include "dialog/frmaddin.h"
 #include "host/text.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -82,30 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The whole run -------------------------------------------------------------------
 
-// Runs every step, every option ticked, as the dialog's OK does.
-struct WholeRun {
-  explicit WholeRun(const std::string& text, bool orderedToo = true)
-      : doc(fixture::FromText(text)) {
-    app.Open(doc);
-    services.folder = "/nonexistent-vantrel-test";
-    form.Chk_Type.fill(1);
-    if (!orderedToo) form.Chk_Type[6] = 0;
-    form.OKButton_Click();
-  }
-  std::shared_ptr<model::Doc> doc;
-  model::Application app;
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  std::string Dump() const { return fixture::Dump(*doc); }
-  // The document's characters, cell and row ends read as paragraph ends.
-  std::string Text() const { return host::Utf8(doc->story.GetText(0, doc->story.Length())); }
-  std::string Messages() const {
-    std::string out;
-    for (const auto& b : services.boxes) out += b.prompt + "\n";
-    return out;
-  }
-};
-
 struct RunCase {
   const char* name;
   std::string in;
@@ -116,7 +92,8 @@ class LiteralRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(LiteralRun, KeepsWhatWasTyped) {
   const RunCase& c = GetParam();
-  WholeRun r(c.in);
+  fixture::WholeRun r(c.in);
+  r.RunEveryStep();
   EXPECT_EQ(r.Dump(), c.out) << c.in;
 }
 
@@ -181,13 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiteralRun, UnpairedLastFenceIsReportedAndEarlierBlocksConvert) {
-  WholeRun r("```\n# a\n```\ntext\n```\n# b");
+  fixture::WholeRun r("```\n# a\n```\ntext\n```\n# b");
+  r.RunEveryStep();
   EXPECT_EQ(r.Dump(), Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n```\n[标题 1] b\n");
   EXPECT_NE(r.Messages().find("ConvertMarkdownCodeBlocksToWordFormat"), std::string::npos);
 }
 
 TEST(LiteralRun, MarksAreGoneAfterTheRun) {
-  WholeRun r("`a` and\n```\nb\n```");
+  fixture::WholeRun r("`a` and\n```\nb\n```");
+  r.RunEveryStep();
   auto hostDoc = r.app.ActiveDocument();
   EXPECT_FALSE(hostDoc->HasLiteral(0, r.doc->story.Length()));
   EXPECT_EQ(r.doc->charFormats.Get(r.doc->story.FormatAt(0)).literal, false);
@@ -433,7 +412,8 @@ TEST(LiteralProperty, VisibleTextMatchesCommonMark) {
     std::string md = Generate(rng);
     std::string expected = VisibleFromHtml(Cmark(md));
     std::string text = md.substr(0, md.size() - 1);
-    WholeRun r(text);
+    fixture::WholeRun r(text);
+    r.RunEveryStep();
     std::string got = VisibleFromRun(r.Text());
     if (got != expected) {
       size_t i = 0;
@@ -487,7 +467,8 @@ TEST(LiteralProperty, HeldAnswersKeepEveryCharacter) {
     std::stringstream ss;
     ss << f.rdbuf();
     std::string md = ss.str();
-    WholeRun r(md.substr(0, md.find_last_not_of('\n') + 1));
+    fixture::WholeRun r(md.substr(0, md.find_last_not_of('\n') + 1));
+    r.RunEveryStep();
     EXPECT_EQ(VisibleFromRun(r.Text()), VisibleFromHtml(Cmark(FormulasAsObjects(md))))
         << entry.path();
     ++seen;

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "convert/media/moddown.h"
 #include "host/host.h"
+#include "platform/atomic_file.h"
 #include "support/fake_http.h"
 #include "support/local_http.h"
 #include "support/moddown_doors.h"
@@ -144,17 +146,22 @@ TEST(Moddown, OnlyHttpAndHttpsAreFetched) {
   EXPECT_EQ(http.requests.size(), 1u);
 }
 
-TEST(Moddown, SaveBytesToFile) {
+// The writer downloads are saved with: a file is written over whole, and a write that cannot
+// be done fails and leaves nothing behind.
+TEST(Moddown, SavedBytesReplaceTheFileWhole) {
   fixture::TempDir dir;
   std::string path = dir / "a.bin";
   fixture::WriteFile(path, std::string(100, 'x'));
-  convert::Moddown::SaveBytesToFile({'a', 'b', 0, 'c'}, path);
+  EXPECT_EQ(platform::WriteFileAtomic(path, std::string_view("ab\0c", 4)), "");
   EXPECT_EQ(fixture::ReadFile(path), std::string("ab\0c", 4));  // written over and cut
-  convert::Moddown::SaveBytesToFile({}, dir / "empty.bin");
+  EXPECT_EQ(platform::WriteFileAtomic(dir / "empty.bin", ""), "");
   EXPECT_TRUE(std::filesystem::exists(dir / "empty.bin"));
   EXPECT_EQ(std::filesystem::file_size(dir / "empty.bin"), 0u);
-  EXPECT_THROW(convert::Moddown::SaveBytesToFile({'a'}, dir / "missing/a.bin"), host::Error);
-  EXPECT_THROW(convert::Moddown::SaveBytesToFile({'a'}, dir.Path()), host::Error);
+  EXPECT_NE(platform::WriteFileAtomic(dir / "missing/a.bin", "a"), "");
+  EXPECT_NE(platform::WriteFileAtomic(dir.Path(), "a"), "");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files += !e.is_directory();
+  EXPECT_EQ(files, 2u);  // a.bin and empty.bin: no temporary file left
 }
 
 // The libcurl client, driven by the module, against a server on 127.0.0.1.

@@ -5,10 +5,11 @@
 #include "convert/block/headings.h"
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
-#include "dialog/frmaddin.h"
 #include "host/text.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
 #include "support/missing_styles.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -20,26 +21,15 @@ std::string Rule() {
   return r;
 }
 
-struct Case {
-  const char* name;
-  std::vector<Routine> steps;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::RoutineCase;
 
 const std::vector<Routine> kDashes = {convert::FindStandaloneDashes};
 const std::vector<Routine> kBars = {convert::MarkBarParagraphs};
 const std::vector<Routine> kBreaks = {convert::Convertbrnewpara};
 
-class RuleCases : public ::testing::TestWithParam<Case> {};
+class RuleCases : public fixture::RoutineCases {};
 
-TEST_P(RuleCases, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  for (Routine r : c.steps) r(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(RuleCases, Converts) { ExpectConverts(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleCases,
@@ -62,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
              {convert::ConvertEqualLinesToHeading, convert::FindStandaloneDashes},
              "A\n=====\n---\nB\n-----\n---",
              "[标题 1] A\n" + Rule() + "\n[标题 2] B\n" + Rule() + "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Bars, RuleCases,
@@ -79,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"leading_spaces", kBars, "  | x", "{hl=16}{bdr}  | x{/bdr}{/hl}\n"},
         Case{"pipe_inside_text", kBars, "a | b", "a | b\n"},
         Case{"only_bar_paragraphs", kBars, "x\n|y\n\nz", "x\n{hl=16}{bdr}|y{/bdr}{/hl}\n\nz\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, RuleCases,
@@ -94,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                             convert::Convertbrnewpara},
                            "**one<br>two**\n=====\nz",
                            "[标题 1] {b}one{/b}\n[标题 1] {b}two{/b}\nz\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(Bars, BorderTakesTheHostDefaults) {
   fixture::Bench b("| a |");
@@ -148,17 +138,13 @@ TEST(Rules, MoreParagraphsThanA16BitCounterHolds) {
 
 TEST(Rules, StepsOfTheRun) {
   // Headings, rules, line breaks and bar paragraphs through the dialog's step table.
-  auto doc = fixture::FromText("Title\n=====\n## Sub\n---\none<br>two\n| bar\nend");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form(app, services);
-  form.Chk_Type.fill(0);
-  for (int box : {5, 8, 13, 15}) form.Chk_Type[static_cast<size_t>(box)] = 1;
-  form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc), "[标题 1] Title\n[标题 2] Sub\n" + Rule() +
-                                     "\none\ntwo\n{hl=16}{bdr}| bar{/bdr}{/hl}\nend\n");
-  EXPECT_TRUE(services.boxes.empty());
+  fixture::WholeRun r("Title\n=====\n## Sub\n---\none<br>two\n| bar\nend");
+  r.form.Chk_Type.fill(0);
+  for (int box : {5, 8, 13, 15}) r.form.Chk_Type[static_cast<size_t>(box)] = 1;
+  r.Run();
+  EXPECT_EQ(r.Dump(), "[标题 1] Title\n[标题 2] Sub\n" + Rule() +
+                          "\none\ntwo\n{hl=16}{bdr}| bar{/bdr}{/hl}\nend\n");
+  EXPECT_TRUE(r.services.boxes.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/text.h"
 #include "support/fixture.h"
 #include "support/missing_styles.h"
+#include "support/table_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(TableBuilding, TableText) {
       {"full_width_space_stays", {u"|\u3000a |\r"}, u"\u3000a\v"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Utf8(convert::BuildTableText(c.lines)), Utf8(c.text)) << c.name;
+    EXPECT_EQ(Utf8(fixture::BuildTableText(c.lines)), Utf8(c.text)) << c.name;
 }
 
 TEST(TableBuilding, NumbersInTheLocale) {

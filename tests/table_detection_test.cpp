@@ -5,27 +5,18 @@
 #include "convert/inline/emphasis.h"
 #include "convert/literal.h"
 #include "convert/table/tables.h"
-#include "dialog/frmaddin.h"
 #include "host/text.h"
+#include "support/case_tables.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
-struct Case {
-  const char* name;
-  std::string in;
-  std::string out;
-};
+using Case = fixture::TextCase;
 
-class TableStep : public ::testing::TestWithParam<Case> {};
+class TableStep : public fixture::OneRoutineCases<convert::ConvertMarkdownTablesToWordTables> {};
 
-TEST_P(TableStep, Converts) {
-  const Case& c = GetParam();
-  fixture::Bench b(c.in);
-  convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
-  EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.Messages(), "");
-}
+TEST_P(TableStep, Converts) { ExpectConverts(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Detection, TableStep,
@@ -77,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A table that is one empty cell is removed whole, without any message.
         Case{"lone_empty_table", "||", "\n"},
         Case{"lone_empty_table_between", "x\n||\ny", "x\ny\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    fixture::CaseName);
 
 TEST(TableDetection, IsSeparatorLine) {
   struct {
@@ -147,29 +138,19 @@ TEST(TableDetection, LaterStepsWorkInsideCells) {
 }
 
 TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
-  auto doc = fixture::FromText("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\nend");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc),
-            "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
-  EXPECT_EQ(app.DefaultTableSeparator(), u"|");
-  EXPECT_TRUE(services.boxes.empty());
+  fixture::WholeRun r("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\nend");
+  r.Run();
+  EXPECT_EQ(r.Dump(), "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
+  EXPECT_EQ(r.app.DefaultTableSeparator(), u"|");
+  EXPECT_TRUE(r.services.boxes.empty());
 }
 
 TEST(TableDetection, CellsOfDashesStayTextThroughTheRun) {
   // Neither the rule step nor the underlined headings take a cell's dashes or equals signs.
-  auto doc =
-      fixture::FromText("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\nend");
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  form.OKButton_Click();
-  EXPECT_EQ(fixture::Dump(*doc), "| a | b |\n| x | y |\n| --- | === |\n| ----- | z |\nend\n");
-  EXPECT_TRUE(services.boxes.empty());
+  fixture::WholeRun r("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\nend");
+  r.Run();
+  EXPECT_EQ(r.Dump(), "| a | b |\n| x | y |\n| --- | === |\n| ----- | z |\nend\n");
+  EXPECT_TRUE(r.services.boxes.empty());
 }
 
 TEST(TableDetection, ManyTablesConvert) {

@@ -4,11 +4,11 @@
 #include <pugixml.hpp>
 
 #include "convert/table/tables.h"
-#include "dialog/frmaddin.h"
 #include "docx/docx.h"
 #include "host/text.h"
 #include "support/fixture.h"
 #include "support/package_files.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -97,15 +97,11 @@ const char* kAnswer =
     "HTTP/3 and [modern browsers](https://example.com/quic), 1,299.00 a year |\n";
 
 std::string SavedAnswer(const std::string& folder) {
-  auto doc = fixture::FromText(kAnswer);
-  model::Application app;
-  app.Open(doc);
-  platform::RecordingServices services;
-  dialog::Frmaddin form{app, services};
-  form.OKButton_Click();
-  EXPECT_TRUE(services.boxes.empty());
+  fixture::WholeRun r(kAnswer);
+  r.Run();
+  EXPECT_TRUE(r.services.boxes.empty());
   std::string path = pkg::ScratchDir(folder) + "/answer.docx";
-  docx::Save(*doc, path);
+  docx::Save(*r.doc, path);
   return path;
 }
 

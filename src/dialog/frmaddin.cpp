@@ -4,6 +4,7 @@
 
 #include "convert/block/pasted_lines.h"
 #include "convert/literal.h"
+#include "host/ignoring.h"
 
 namespace dialog {
 
@@ -40,7 +41,7 @@ namespace {
 // our last pattern in it. Failures are of no consequence to the run.
 void ResetFind(host::Document* doc) {
   if (!doc) return;
-  try {
+  host::Ignoring([&] {
     auto find = doc->Content()->Find();
     find->ClearFormatting();
     find->SetText(u"");
@@ -55,8 +56,7 @@ void ResetFind(host::Document* doc) {
     find->SetMatchWholeWord(false);
     find->SetMatchSoundsLike(false);
     find->SetMatchAllWordForms(false);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 }  // namespace
@@ -87,12 +87,7 @@ void Frmaddin::OKButton_Click() {
     // step but the code steps until the run ends, however it ends.
     struct LiteralMarks {
       host::Document& doc;
-      ~LiteralMarks() {
-        try {
-          doc.ClearLiterals();
-        } catch (const std::exception&) {
-        }
-      }
+      ~LiteralMarks() { host::Ignoring([&] { doc.ClearLiterals(); }); }
     } marks{*doc};
     convert::MarkCode(*doc);
     bool cancelled = false;
@@ -114,12 +109,8 @@ void Frmaddin::OKButton_Click() {
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);
     ResetFind(doc.get());
-    if (savedScreenUpdating) {
-      try {
-        app_.SetScreenUpdating(*savedScreenUpdating);
-      } catch (const std::exception&) {
-      }
-    }
+    if (savedScreenUpdating)
+      host::Ignoring([&] { app_.SetScreenUpdating(*savedScreenUpdating); });
   }
   running_ = false;
 }

@@ -361,13 +361,6 @@ char* EscapeTextTo(char* p, std::u16string_view text) {
   return p;
 }
 
-void AppendEscaped(std::string& out, std::u16string_view text) {
-  size_t at = out.size();
-  out.resize(at + text.size() * kEscapedPerUnit);
-  char* end = EscapeTextTo(out.data() + at, text);
-  out.resize(static_cast<size_t>(end - out.data()));
-}
-
 void AppendAttr(std::string& out, std::string_view name, std::string_view value) {
   out.push_back(' ');
   out.append(name);
@@ -434,20 +427,6 @@ std::string ColorHex(long rgb) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02lX%02lX%02lX", rgb & 0xFF, (rgb >> 8) & 0xFF,
                 (rgb >> 16) & 0xFF);
-  return buf;
-}
-
-std::string Num(double v) {
-  char buf[32];
-  if (std::fabs(v - std::round(v)) < 1e-9) {
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(std::llround(v)));
-  } else {
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-  }
   return buf;
 }
 

@@ -80,10 +80,8 @@ std::string SerializeAttrsExcept(const pugi::xml_node& n,
 // Appends text or an attribute value with XML escaping. Characters XML 1.0 cannot carry
 // (C0 controls other than tab, LF and CR, U+FFFE, U+FFFF) are dropped.
 void AppendEscaped(std::string& out, std::string_view utf8);
-// Text held as UTF-16, escaped the same way.
-void AppendEscaped(std::string& out, std::u16string_view text);
-// The same, written at `out`, which must have room for kEscapedPerUnit bytes per UTF-16 unit
-// of `text`; returns the end of what was written. For writers that keep their own buffer.
+// Text held as UTF-16, escaped the same way, written at `out`, which must have room for
+// kEscapedPerUnit bytes per UTF-16 unit of `text`; returns the end of what was written.
 inline constexpr size_t kEscapedPerUnit = 5;  // "&amp;" for one unit is the most
 char* EscapeTextTo(char* out, std::u16string_view text);
 void AppendAttr(std::string& out, std::string_view name, std::string_view value);
@@ -99,7 +97,6 @@ std::optional<double> Twips(const pugi::xml_attribute& a);
 // A hex colour RRGGBB as the host's RGB long (r + g*256 + b*65536); "auto" as automatic.
 std::optional<long> HexColor(std::string_view s);
 std::string ColorHex(long rgb);  // "auto" for automatic
-std::string Num(double v);       // shortest form, no trailing zeros
 
 // Parses an XML fragment (a sequence of elements) under a synthetic root.
 void ParseFragment(pugi::xml_document& out, std::string_view fragment);

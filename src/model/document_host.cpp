@@ -162,7 +162,6 @@ void Application::Open(std::shared_ptr<Doc> doc) {
   active_ = std::move(doc);
   if (active_) active_->app = this;
 }
-void Application::Close() { active_.reset(); }
 
 std::shared_ptr<host::Document> Application::ActiveDocument() {
   if (!active_) throw host::Error("此命令无效，因为没有打开的文档。");

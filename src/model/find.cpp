@@ -14,8 +14,8 @@ namespace {
 // first search starts from the settings the document last saw, as the host's searches do,
 // and every change or search is remembered by the document for the next range.
 FindSettings& SettingsOf(RangeImpl& r) {
-  if (!r.findSettings) r.findSettings = r.doc().find;
-  return *r.findSettings;
+  if (!r.search.settings) r.search.settings = r.doc().find;
+  return *r.search.settings;
 }
 
 template <typename T>
@@ -74,15 +74,15 @@ class FindImpl : public host::Find {
   std::shared_ptr<host::Replacement> Replacement() override {
     return std::make_shared<ReplacementImpl>(r_);
   }
-  bool Found() override { return r_->found; }
+  bool Found() override { return r_->search.found; }
 
   bool Execute(int replace) override {
     auto& r = r_;
-    r->found = false;
+    r->search.found = false;
     doc_->find = S();  // the settings last used are where the next range's search starts
     if (S().text.empty()) return false;
     Searcher searcher(*doc_, S());
-    if (replace == host::wdReplaceAll) return r->found = ReplaceAll(*r, searcher);
+    if (replace == host::wdReplaceAll) return r->search.found = ReplaceAll(*r, searcher);
     auto m = S().forward ? SearchForward(*r, searcher) : SearchBackward(*r, searcher);
     if (!m) return false;
     long s = static_cast<long>(m->start), e = static_cast<long>(m->end);
@@ -92,8 +92,8 @@ class FindImpl : public host::Find {
       e = s + doc_->ReplaceText(s, e, repl);
     }
     r->Set(s, e);
-    r->isHit = true;
-    r->found = true;
+    r->search.hit = true;
+    r->search.found = true;
     return true;
   }
 
@@ -102,8 +102,8 @@ class FindImpl : public host::Find {
     long len = doc_->story.Length();
     long s = r.Start(), e = r.End();
     bool whole = s == 0 && e == len;
-    bool open = whole || s == e || r.isHit;  // search on to the end of the document
-    long from = r.isHit ? e : s;
+    bool open = whole || s == e || r.search.hit;  // search on to the end of the document
+    long from = r.search.hit ? e : s;
     if (!open && S().wrap == host::wdFindStop) return searcher.Forward(s, e);
     if (auto m = searcher.Forward(from, len)) return m;
     if (S().wrap == host::wdFindContinue && from > 0) return searcher.Forward(0, len);
@@ -114,8 +114,8 @@ class FindImpl : public host::Find {
     long len = doc_->story.Length();
     long s = r.Start(), e = r.End();
     // A range collapsed from a hit or from text it wrote searches before where that began.
-    long before = r.isHit ? s : (s == e && r.backLimit >= 0 ? std::min(r.backLimit, e) : e);
-    bool confined = s != e && !r.isHit && !(s == 0 && e == len) && S().wrap == host::wdFindStop;
+    long before = r.search.hit ? s : (s == e && r.search.backLimit >= 0 ? std::min(r.search.backLimit, e) : e);
+    bool confined = s != e && !r.search.hit && !(s == 0 && e == len) && S().wrap == host::wdFindStop;
     if (confined) return searcher.Backward(s, e);
     if (auto m = searcher.Backward(0, before)) return m;
     if (S().wrap == host::wdFindContinue) return searcher.Backward(before, len);
@@ -151,6 +151,12 @@ class FindImpl : public host::Find {
 };
 
 }  // namespace
+
+void RangeSearch::CollapsedToEnd(long began) {
+  bool remember = hit || written;
+  Moved();
+  if (remember) backLimit = began;
+}
 
 std::shared_ptr<host::Find> RangeImpl::Find() {
   return std::make_shared<FindImpl>(doc_, shared_from_this());

@@ -7,16 +7,9 @@
 #include <cstddef>
 #include <memory>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 namespace model {
-
-// Storage for big buffers of plain values: on Linux, blocks of several megabytes are laid on
-// huge pages, so that filling a long document's text does not fault in one small page at a
-// time. Throws std::bad_alloc.
-void* AllocateLarge(size_t bytes);
-void FreeLarge(void* p);
 
 template <typename T>
 class GapBuffer {
@@ -103,26 +96,10 @@ class GapBuffer {
   }
 
  private:
-  static constexpr bool kPlain =
-      std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>;
-  struct Free {
-    void operator()(T* p) const {
-      if constexpr (kPlain)
-        FreeLarge(p);
-      else
-        delete[] p;
-    }
-  };
-
   void Allocate(size_t n) {
     // Elements of plain types are left unset: the gap is never read, and whatever is kept
     // is copied in right away.
-    if (n == 0)
-      data_.reset();
-    else if constexpr (kPlain)
-      data_.reset(static_cast<T*>(AllocateLarge(n * sizeof(T))));
-    else
-      data_.reset(new T[n]);
+    data_.reset(n == 0 ? nullptr : new T[n]);
     cap_ = n;
   }
 
@@ -132,7 +109,7 @@ class GapBuffer {
     if (gap >= n) return;
     size_t grow = std::max(n - gap, std::max<size_t>(64, cap_ / 2));
     size_t tail = cap_ - gapEnd_;
-    std::unique_ptr<T[], Free> old = std::move(data_);
+    std::unique_ptr<T[]> old = std::move(data_);
     size_t oldCap = cap_;
     Allocate(oldCap + grow);
     std::move(old.get(), old.get() + gapStart_, data_.get());
@@ -140,7 +117,7 @@ class GapBuffer {
     gapEnd_ = cap_ - tail;
   }
 
-  std::unique_ptr<T[], Free> data_;
+  std::unique_ptr<T[]> data_;
   size_t cap_ = 0;
   size_t gapStart_ = 0;
   size_t gapEnd_ = 0;

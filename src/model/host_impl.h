@@ -14,6 +14,33 @@ namespace model {
 class Application;
 class CommandBarSet;
 
+// What searches through one range leave on it, and how the range's own moves change that.
+// The searches that read and set it are in find.cpp.
+struct RangeSearch {
+  // This range's search settings: from its first search on, its own.
+  std::optional<FindSettings> settings;
+  // The range was left on a search hit and has not moved since.
+  bool hit = false;
+  // The last search through this range found something.
+  bool found = false;
+  // The range's text was just written through it.
+  bool written = false;
+  // After collapsing to the end of a hit or of written text: where that span began, so that
+  // a backward search goes on before it. -1 when not set.
+  long backLimit = -1;
+
+  // The range moved: it is on no hit and on no text it wrote. Inline: every move of every
+  // range passes here.
+  void Moved() {
+    hit = false;
+    written = false;
+    backLimit = -1;
+  }
+  void Wrote() { written = true; }
+  // The range collapsed to its end from a span that began at `began`.
+  void CollapsedToEnd(long began);
+};
+
 class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeImpl> {
  public:
   RangeImpl(std::shared_ptr<Doc> doc, long start, long end);
@@ -52,17 +79,8 @@ class RangeImpl : public host::Range, public std::enable_shared_from_this<RangeI
   Doc& doc() { return *doc_; }
   const std::shared_ptr<Doc>& docPtr() { return doc_; }
   void Set(long start, long end);
-  // The range was left on a search hit and has not moved since.
-  bool isHit = false;
-  // The last search through this range found something.
-  bool found = false;
-  // This range's search settings: from its first search on, its own (see find.cpp).
-  std::optional<FindSettings> findSettings;
-  // The range's text was just written through it.
-  bool justWritten = false;
-  // After collapsing to the end of a hit or of written text: where that span began, so that
-  // a backward search goes on before it. -1 when not set.
-  long backLimit = -1;
+  // What this range's searches left on it.
+  RangeSearch search;
   // A cell's range (Cell.Range): while it ends at the cell's end mark, its text ends with
   // that mark as the host reads it, CR BEL.
   bool cellRange = false;
@@ -101,7 +119,6 @@ class Application : public host::Application {
   Application();
   ~Application() override;
   void Open(std::shared_ptr<Doc> doc);  // makes it the active document
-  void Close();
   std::shared_ptr<host::Document> ActiveDocument() override;
   bool ScreenUpdating() override { return screenUpdating_; }
   void SetScreenUpdating(bool v) override { screenUpdating_ = v; }

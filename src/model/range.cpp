@@ -176,9 +176,7 @@ void RangeImpl::Set(long start, long end) {
   long len = doc_->story.Length();
   anchor_.start = std::clamp(start, 0L, len);
   anchor_.end = std::clamp(end, anchor_.start, len);
-  isHit = false;
-  justWritten = false;
-  backLimit = -1;
+  search.Moved();
 }
 
 void RangeImpl::SetStart(long v) {
@@ -208,7 +206,7 @@ void RangeImpl::SetText(const host::Text& v) {
   long s = anchor_.start;
   long n = doc_->ReplaceText(s, anchor_.end, v);
   Set(s, s + n);
-  justWritten = true;
+  search.Wrote();
 }
 
 std::shared_ptr<host::Font> RangeImpl::Font() {
@@ -278,10 +276,9 @@ void RangeImpl::SetHighlightColorIndex(int v) {
 
 void RangeImpl::Collapse(int direction) {
   if (direction == host::wdCollapseEnd) {
-    bool remember = isHit || justWritten;
     long began = anchor_.start;
-    Set(anchor_.end, anchor_.end);
-    if (remember) backLimit = began;
+    anchor_.start = anchor_.end;
+    search.CollapsedToEnd(began);
   } else
     Set(anchor_.start, anchor_.start);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include "host/host.h"
+#include "host/text.h"
 #include "model/char_scan.h"
 #include "model/host_impl.h"
 
@@ -46,10 +47,10 @@ std::u16string DecodeCaretCodes(std::u16string_view s, bool replacement) {
     } else if (c == u'^') {
       out.push_back(u'^');
       ++i;
-    } else if (c >= u'0' && c <= u'9') {
+    } else if (host::IsDigit(c)) {
       size_t j = i + 1;
       long v = 0;
-      while (j < s.size() && j < i + 4 && s[j] >= u'0' && s[j] <= u'9') v = v * 10 + (s[j++] - u'0');
+      while (j < s.size() && j < i + 4 && host::IsDigit(s[j])) v = v * 10 + (s[j++] - u'0');
       out.push_back(static_cast<char16_t>(v));
       i = j - 1;
     } else if (replacement && c == u'&') {

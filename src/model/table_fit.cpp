@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/text.h"
+
 namespace model {
 
 namespace {
@@ -35,7 +37,7 @@ bool NoBreakAfter(char16_t c) {
 long Advance(char16_t c) {
   if (IsWide(c)) return 1000;
   if (c >= 0xDC00 && c <= 0xDFFF) return 0;  // the second half of a pair counted above
-  if (c >= u'0' && c <= u'9') return 640;
+  if (host::IsDigit(c)) return 640;
   if (c >= u'a' && c <= u'z') {
     switch (c) {
       case u'i':

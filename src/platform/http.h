@@ -58,16 +58,8 @@ class CurlHttpClient : public HttpClient {
   HttpLimits limits_;
 };
 
-// A client that never reaches a server: every request goes unanswered.
-class OfflineHttpClient : public HttpClient {
- public:
-  std::unique_ptr<HttpResponse> Get(const HttpRequest&) override { return nullptr; }
-};
-
 // The process's libcurl client with the default limits.
 HttpClient& DefaultHttpClient();
-// The process's offline client.
-HttpClient& NoHttpClient();
 
 // True for an address whose scheme is http or https, in any letter case.
 bool IsHttpAddress(const std::string& url);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -11,8 +12,25 @@
 
 namespace platform {
 
+// What this relies on, and what happens where it does not hold:
+// - glibc's malloc, on Linux; elsewhere nothing is done. The mallopt settings are glibc's:
+//   blocks of up to 32 MB come from the main heap (M_MMAP_THRESHOLD), its top is given back
+//   only past 1 GB free (M_TRIM_THRESHOLD), all threads share one arena (M_ARENA_MAX: the
+//   batch's workers and the deflating thread allocate little next to the document) and it
+//   grows by sbrk in one piece, so that the reserve M_TOP_PAD makes it take is one range of
+//   addresses that can be marked. Under an allocator of its own (a sanitizer's) the heap is
+//   elsewhere and the range check below leaves the marking out.
+// - Transparent huge pages, /sys/kernel/mm/transparent_hugepage/enabled, in "madvise" mode
+//   (the distributions' default) for MADV_HUGEPAGE to matter; "always" makes the hint
+//   redundant, and with "never" the reserve is taken on 4 KB pages: slower, never wrong.
+// - Address space is cheap: the reserve is 512 MB of it, backed only when first written.
+//   Memory a conversion freed stays with the process until it ends, which suits a command
+//   that converts and exits, and a desktop app whose next document needs as much again.
+// VANTREL_NO_TUNE_HEAP=1 leaves all of it out, to compare or to rule it out.
 void TuneHeap() {
 #if defined(__linux__) && defined(__GLIBC__)
+  const char* off = std::getenv("VANTREL_NO_TUNE_HEAP");
+  if (off && *off && std::string_view(off) != "0") return;
   constexpr size_t kHuge = size_t{2} << 20;
   // Address space only: memory is taken when first written. Enough for a document of some
   // twenty megabytes; beyond it the heap grows by the step, on small pages.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/text.h"
+#include "support/list_numbers.h"
 
 namespace fixture {
 
@@ -183,7 +184,7 @@ std::vector<std::string> DumpLines(const model::Doc& doc) {
   const model::Story& st = doc.story;
   std::string row;
   std::string cell;
-  model::ListCounter counter(doc.numbering);
+  ListCounter counter(doc.numbering);
   for (long k = 0; k < st.MarkCount(); ++k) {
     const model::Mark& m = st.MarkAt(k);
     long s = st.ParagraphStart(k), e = st.MarkPosition(k);

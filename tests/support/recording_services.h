@@ -3,12 +3,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/http.h"
 #include "platform/platform.h"
 
 namespace platform {
+
+// A client that never reaches a server: every request goes unanswered.
+class OfflineHttpClient : public HttpClient {
+ public:
+  std::unique_ptr<HttpResponse> Get(const HttpRequest&) override { return nullptr; }
+};
 
 class RecordingServices : public Services {
  public:
@@ -28,7 +36,7 @@ class RecordingServices : public Services {
   }
   std::string LibraryFolder() override { return folder; }
   // Offline unless a test or a batch front end gives it a client.
-  HttpClient& Http() override { return http ? *http : NoHttpClient(); }
+  HttpClient& Http() override { return http ? *http : offline_; }
   std::string CurrentFolder() override { return currentFolder; }
   void DebugLog(const std::string& text) override { debugLog.push_back(text); }
 
@@ -40,6 +48,9 @@ class RecordingServices : public Services {
   std::vector<std::string> debugLog;
   std::function<void()> onDoEvents;
   std::function<void(const Box&)> onMsgBox;
+
+ private:
+  OfflineHttpClient offline_;
 };
 
 }  // namespace platform

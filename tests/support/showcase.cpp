@@ -208,7 +208,6 @@ std::shared_ptr<model::Doc> Build() {
   Picture(doc, linkPara + 1, 640, 480);
   Link(*doc, {doc->story.ParagraphStart(linkPara + 1), doc->story.ParagraphStart(linkPara + 1) + 1},
        "https://example.com/picture.png", "");
-  app.Close();
   doc->app = nullptr;
   return doc;
 }

@@ -6,12 +6,13 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "face_icons.h"
+#include "host/ignoring.h"
+#include "platform/atomic_file.h"
 
 namespace desktop {
 
@@ -85,10 +86,8 @@ void CommandBarView::Changed() {
 void CommandBarView::Save() {
   if (file_.isEmpty()) return;
   QDir().mkpath(QFileInfo(file_).absolutePath());
-  QSaveFile f(file_);
-  if (!f.open(QIODevice::WriteOnly)) return;  // settings only: the session goes on without
-  f.write(QByteArray::fromStdString(bars_->Save()));
-  f.commit();
+  // Settings only: a failed write leaves the last ones, and the session goes on without.
+  platform::WriteFileAtomic(QFile::encodeName(file_).toStdString(), bars_->Save());
 }
 
 void CommandBarView::Rebuild() {
@@ -150,10 +149,7 @@ void CommandBarView::FillMenu(QMenu* menu) {
     show->setCheckable(true);
     show->setChecked(bar->Visible());
     connect(show, &QAction::toggled, this, [bar](bool on) {
-      try {
-        bar->SetVisible(on);
-      } catch (const std::exception&) {  // deleted meanwhile
-      }
+      host::Ignoring([&] { bar->SetVisible(on); });  // deleted meanwhile
     });
   }
   if (bars_->Count() == 0) return;
@@ -171,10 +167,7 @@ void CommandBarView::FillMenu(QMenu* menu) {
                              .arg(name);
       if (services_.MsgBox(question.toStdString(), vbOKCancel | vbQuestion, "Vantrel") != vbOK)
         return;
-      try {
-        bar->Delete();
-      } catch (const std::exception&) {
-      }
+      host::Ignoring([&] { bar->Delete(); });
     });
   }
 }

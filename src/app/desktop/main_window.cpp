@@ -17,6 +17,7 @@
 
 #include "addin/registration.h"
 #include "face_icons.h"
+#include "host/ignoring.h"
 #include "open_file.h"
 
 namespace desktop {
@@ -343,11 +344,7 @@ QMenu* MainWindow::createPopupMenu() {
 void MainWindow::FillToolbarMenu(QMenu* menu) {
   bars_->FillMenu(menu);
   if (!connected_) return;
-  try {
-    app_.CommandBars()->Item(addin::kBarName);
-    return;  // still there
-  } catch (const std::exception&) {
-  }
+  if (host::Ignoring([&] { app_.CommandBars()->Item(addin::kBarName); })) return;  // still there
   // The add-in's bar was deleted: connecting the add-in again puts it back, as the word
   // processor does when an add-in is switched off and on.
   QAction* restore = new QAction(QString::fromUtf8(addin::kBarName), menu);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "host/text.h"
+
 namespace convert {
 
 namespace {
@@ -38,8 +40,7 @@ bool IsBlockLine(std::u16string_view line) {
   if ((c == u'-' || c == u'*' || c == u'+') && at + 1 < line.size() && IsBlank(line[at + 1]))
     return true;
   size_t digits = 0;
-  while (at + digits < line.size() && line[at + digits] >= u'0' && line[at + digits] <= u'9')
-    ++digits;
+  while (at + digits < line.size() && host::IsDigit(line[at + digits])) ++digits;
   if (digits > 0 && digits <= 9 && at + digits + 1 < line.size() &&
       (line[at + digits] == u'.' || line[at + digits] == u')') && IsBlank(line[at + digits + 1]))
     return true;

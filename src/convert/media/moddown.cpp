@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "host/host.h"
-#include "platform/files.h"
+#include "host/text.h"
 #include "platform/http.h"
 
 namespace convert::Moddown {
@@ -24,7 +24,7 @@ int32_t ParseContentLength(const std::string& text) {
   if (i == s.size()) throw host::Error("类型不匹配");
   int64_t v = 0;
   for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') throw host::Error("类型不匹配");
+    if (!host::IsDigit(s[i])) throw host::Error("类型不匹配");
     v = v * 10 + (s[i] - '0');
     if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) throw host::Error("溢出");
   }
@@ -100,11 +100,6 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
     // A head that makes no sense (a Content-Length that is no number): no body was begun.
     return {};
   }
-}
-
-void SaveBytesToFile(const Bytes& bytes, const std::string& path) {
-  std::string failure = platform::WriteFileBytes(path, bytes);
-  if (!failure.empty()) throw host::Error("文件保存失败: " + path + " (" + failure + ")");
 }
 
 }  // namespace convert::Moddown

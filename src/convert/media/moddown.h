@@ -1,5 +1,5 @@
 // Remote picture download: one address fetched over HTTP into memory, read by read with the
-// message loop served in between, and a byte sequence written to a file.
+// message loop served in between.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,5 @@ struct Fetched {
   bool brokenOff = false;
 };
 Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize);
-
-// Writes `bytes` to the file `path`, creating or replacing it; raises host::Error when it
-// cannot.
-void SaveBytesToFile(const Bytes& bytes, const std::string& path);
 
 }  // namespace convert::Moddown

@@ -22,41 +22,6 @@ bool IsPercentSign(char16_t c) { return c == u'%' || c == u'\uFF05' || c == u'\u
 
 }  // namespace
 
-std::u16string BuildTableText(const std::vector<std::u16string>& rowTexts) {
-  size_t total = 0;
-  for (const auto& line : rowTexts) total += line.size();
-  std::u16string out;
-  out.reserve(total);
-  for (const auto& line : rowTexts) {
-    std::u16string_view rest(line);
-    // The empty items in front of leading "|" characters go.
-    bool leading = true;
-    for (;;) {
-      size_t bar = rest.find(u'|');
-      std::u16string_view item = rest.substr(0, bar);
-      if (!(leading && item.empty())) {
-        leading = false;
-        size_t b = 0, e = item.size();
-        while (b < e && item[b] == u' ') ++b;
-        while (e > b && item[e - 1] == u' ') --e;
-        for (char16_t c : item.substr(b, e - b))
-          out.push_back(c == u'\r' || c == u'\n' ? host::kLineBreak : c);
-        if (bar != std::u16string_view::npos) out.push_back(u'|');
-      }
-      if (bar == std::u16string_view::npos) break;
-      rest.remove_prefix(bar + 1);
-    }
-  }
-  // A closing "|" leaves an empty cell before the row's end: drop it, in place.
-  size_t kept = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == u'|' && i + 1 < out.size() && out[i + 1] == host::kLineBreak) continue;
-    out[kept++] = out[i];
-  }
-  out.resize(kept);
-  return out;
-}
-
 bool IsNumericText(std::u16string_view s, const platform::NumberSeparators& sep) {
   size_t i = 0, n = s.size();
   while (i < n && s[i] == u' ') ++i;

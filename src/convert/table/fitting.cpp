@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "convert/table/tables.h"
+#include "host/ignoring.h"
 #include "host/text.h"
 
 namespace convert {
@@ -64,13 +65,8 @@ void OptimizeTableColumns(host::Table& table, Context& ctx) {
   });
   if (!sized) return;
   // A refused fit is asked for once more, then let go: the widths set above still hold.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      table.AutoFitBehavior(host::wdAutoFitContent);
-      break;
-    } catch (const std::exception&) {
-    }
-  }
+  for (int attempt = 0; attempt < 2; ++attempt)
+    if (host::Ignoring([&] { table.AutoFitBehavior(host::wdAutoFitContent); })) break;
   table.Rows()->SetAlignment(host::wdAlignRowCenter);
 }
 

@@ -45,10 +45,6 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
 // and centres its rows. A fault in the last step reaches the caller.
 void OptimizeTableColumns(host::Table& table, Context& ctx);
 
-// The text the table builder writes for a block: cells joined by "|", each row ended by a
-// line break (11).
-std::u16string BuildTableText(const std::vector<std::u16string>& rowTexts);
-
 // Whether text reads as a number with the given separators: spaces, an optional sign, an
 // optional currency sign ("$5", "¥99"), digits with group separators and one decimal
 // separator, an optional exponent, an optional percent sign ("43.8%"), spaces.

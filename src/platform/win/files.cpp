@@ -4,8 +4,6 @@
 
 #include "platform/win/windows_lean.h"
 
-#include <algorithm>
-
 #include "platform/win/wide.h"
 
 namespace platform {
@@ -25,27 +23,6 @@ Existence FileExists(const std::string& path) {
                                                                       : Existence::Unknown;
   }
   return attrs & FILE_ATTRIBUTE_DIRECTORY ? Existence::No : Existence::Yes;
-}
-
-std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (path.empty() || path.find('\0') != std::string::npos) return "文件名无效";
-  HANDLE f = CreateFileW(win::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return win::ErrorText(GetLastError());
-  size_t done = 0;
-  DWORD err = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(f, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-      err = GetLastError();
-      break;
-    }
-    done += written;
-  }
-  if (!CloseHandle(f) && err == 0) err = GetLastError();
-  if (done != bytes.size() && err == 0) err = ERROR_WRITE_FAULT;
-  return err ? win::ErrorText(err) : std::string();
 }
 
 std::string ResolvePath(const std::string& folder, const std::string& path) {

@@ -121,9 +121,4 @@ HttpClient& DefaultHttpClient() {
   return client;
 }
 
-HttpClient& NoHttpClient() {
-  static OfflineHttpClient client;
-  return client;
-}
-
 }  // namespace platform
