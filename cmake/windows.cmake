@@ -39,7 +39,8 @@ endif()
 
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS tests/win/*.cpp)
 if(WIN_TEST_SOURCES)
-  add_executable(vantrel_win_tests ${WIN_TEST_SOURCES} tests/support/fixture.cpp)
+  add_executable(vantrel_win_tests ${WIN_TEST_SOURCES} tests/support/fixture.cpp
+                                 tests/support/list_numbers.cpp)
   target_include_directories(vantrel_win_tests PRIVATE tests)
   target_link_libraries(vantrel_win_tests PRIVATE vantrel_core_win)
   target_link_options(vantrel_win_tests PRIVATE ${VANTREL_WIN_STATIC} -municode)
