@@ -66,10 +66,11 @@ class ClickSink final : public IDispatch {
   host::CommandBarButton::ClickHandler handler_;
 };
 
-class ComButton : public host::CommandBarButton, public ComObject {
+// A button's properties, without its events: what the host passes to Click for the
+// handler's Ctrl argument, and what ComButton adds the events to.
+class CtrlButton : public host::CommandBarButton, public ComObject {
  public:
   using ComObject::ComObject;
-  ~ComButton() override { Unadvise(); }
   int Style() override { return d_.GetLong(L"Style"); }
   void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
   std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
@@ -79,6 +80,13 @@ class ComButton : public host::CommandBarButton, public ComObject {
   std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
   void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
   void Execute() override { d_.Call(L"Execute"); }
+  void SetClickHandler(ClickHandler) override {}
+};
+
+class ComButton : public CtrlButton {
+ public:
+  using CtrlButton::CtrlButton;
+  ~ComButton() override { Unadvise(); }
 
   // The button's events arrive through its connection point, as for a button declared
   // WithEvents: one sink per button, replaced when the handler changes.
@@ -123,22 +131,6 @@ class ComButton : public host::CommandBarButton, public ComObject {
   IConnectionPoint* point_ = nullptr;
   ClickSink* sink_ = nullptr;
   DWORD cookie_ = 0;
-};
-
-// A button the host passes to Click: only for the handler's Ctrl argument.
-class CtrlButton : public host::CommandBarButton, public ComObject {
- public:
-  using ComObject::ComObject;
-  int Style() override { return d_.GetLong(L"Style"); }
-  void SetStyle(int v) override { d_.Put(L"Style", V::Long(v)); }
-  std::string Caption() override { return host::Utf8(d_.GetText(L"Caption")); }
-  void SetCaption(const std::string& v) override { d_.Put(L"Caption", T8(v)); }
-  int FaceId() override { return d_.GetLong(L"FaceId"); }
-  void SetFaceId(int v) override { d_.Put(L"FaceId", V::Long(v)); }
-  std::string TooltipText() override { return host::Utf8(d_.GetText(L"TooltipText")); }
-  void SetTooltipText(const std::string& v) override { d_.Put(L"TooltipText", T8(v)); }
-  void Execute() override { d_.Call(L"Execute"); }
-  void SetClickHandler(ClickHandler) override {}
 };
 
 HRESULT STDMETHODCALLTYPE ClickSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,

@@ -77,7 +77,8 @@ class Story {
       return static_cast<long>(i);
     });
   }
-  // How many of the n ids from f on equal `id`: eight bytes at a time while they do.
+  // How many of the n ids from f on equal `id`, which f[0] is: eight bytes at a time while
+  // they do.
   template <typename T>
   static size_t SameIdsFrom(const T* f, size_t n, T id) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
