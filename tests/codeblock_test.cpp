@@ -85,6 +85,17 @@ bool IsCode(host::Document& doc, long n) {
   return r->Font()->Name() == u"Courier New" && r->ParagraphFormat()->LeftIndent() == 36;
 }
 
+TEST(CodeBlocks, CodeIsLeftAlignedInAJustifiedBody) {
+  fixture::Bench b("text\n```\nint a = 1;  // a long line that wraps\n```\nmore");
+  b.hostDoc->Content()->ParagraphFormat()->SetAlignment(host::wdAlignParagraphJustify);
+  convert::ConvertMarkdownCodeBlocksToWordFormat(*b.hostDoc, b.ctx);
+  auto paras = b.hostDoc->Paragraphs();
+  std::string alignments;
+  for (long i = 1; i <= paras->Count(); ++i)
+    alignments += std::to_string(paras->Item(i)->Range()->ParagraphFormat()->Alignment());
+  EXPECT_EQ(alignments, "30003");  // text, the block's three lines, more
+}
+
 TEST(CodeBlocks, BlockFarBeyondSixteenBitLineCount) {
   const long lines = 40000;
   std::string text = "```\n";

@@ -34,6 +34,7 @@ enum : int {
   wdAlignParagraphLeft = 0,
   wdAlignParagraphCenter = 1,
   wdAlignParagraphRight = 2,
+  wdAlignParagraphJustify = 3,
   wdCellAlignVerticalCenter = 1,
   wdAutoFitContent = 1,
   wdAlignRowCenter = 1,

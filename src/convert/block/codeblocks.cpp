@@ -28,6 +28,9 @@ void FormatAsCode(host::Document& doc, host::Range& r) {
   para->SetSpaceBefore(6);
   para->SetSpaceAfter(6);
   para->SetLeftIndent(doc.Application().InchesToPoints(0.5f));
+  // Code keeps its spacing: in a justified body (the default of many Chinese templates) a
+  // long line that wraps would have its spaces stretched.
+  para->SetAlignment(host::wdAlignParagraphLeft);
   r.Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240));
 }
 
