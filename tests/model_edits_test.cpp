@@ -3,6 +3,8 @@
 // still find every match.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/text.h"
 #include "support/fixture.h"
 
@@ -74,3 +76,73 @@ TEST(ModelEdits, FormatIdsPastSixteenBitsKeepEveryCharactersFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both ways of deleting a batch of spans, side by side on equal documents: the model's one
+// pass and the one range per span any host supports.
+struct SpanDeletion {
+  explicit SpanDeletion(const std::string& text) : fast(text), slow(text) {}
+  fixture::Bench fast, slow;
+  std::vector<std::shared_ptr<host::Range>> fastRanges, slowRanges;
+
+  void Both(auto&& edit) {
+    edit(*fast.hostDoc, fastRanges);
+    edit(*slow.hostDoc, slowRanges);
+  }
+  void Delete(const std::vector<std::pair<long, long>>& spans) {
+    fast.hostDoc->DeleteSpans(spans);
+    slow.hostDoc->host::Document::DeleteSpans(spans);
+  }
+};
+
+}  // namespace
+
+TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
+  const std::string text =
+      "**bold** and _it_ here\nsecond `code` line ~~x~~\n\nthird **a** b **c**\nlast";
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    SpanDeletion d(text);
+    std::mt19937 rng(seed);
+    long len = d.fast.doc->story.Length();
+    auto pick = [&](long n) { return static_cast<long>(rng() % static_cast<unsigned>(n)); };
+    // Some formatting to keep apart, and live ranges anywhere: inside, at and across spans.
+    for (int i = 0; i < 4; ++i) {
+      long s = pick(len), e = std::min(len, s + 1 + pick(6));
+      d.Both([&](host::Document& doc, auto&) { doc.Range(s, e)->Font()->SetBold(true); });
+    }
+    for (int i = 0; i < 12; ++i) {
+      long s = pick(len), e = std::min(len, s + pick(8));
+      d.Both([&](host::Document& doc, auto& ranges) { ranges.push_back(doc.Range(s, e)); });
+    }
+    // Sorted spans apart from one another; from the seventh seed on some hold a paragraph
+    // mark (the document's last too), which the one pass must leave to the general way.
+    std::vector<std::pair<long, long>> spans;
+    for (long p = pick(3); p < len - 1; p += 2 + pick(5)) {
+      long e = p + 1 + pick(2);
+      if (seed < 7 && text.substr(static_cast<size_t>(p), static_cast<size_t>(e - p)).find('\n') !=
+                          std::string::npos)
+        continue;
+      spans.emplace_back(p, std::min(e, len));
+      p = e;
+    }
+    d.Delete(spans);
+    EXPECT_EQ(fixture::Dump(*d.fast.doc), fixture::Dump(*d.slow.doc));
+    ASSERT_EQ(d.fastRanges.size(), d.slowRanges.size());
+    for (size_t i = 0; i < d.fastRanges.size(); ++i) {
+      EXPECT_EQ(d.fastRanges[i]->Start(), d.slowRanges[i]->Start()) << "range " << i;
+      EXPECT_EQ(d.fastRanges[i]->End(), d.slowRanges[i]->End()) << "range " << i;
+    }
+  }
+}
+
+TEST(ModelEdits, ABatchWithAMarkInItChangesNothingInTheStory) {
+  auto doc = fixture::FromText("ab\ncd");
+  model::Story& st = doc->story;
+  EXPECT_FALSE(st.EraseSpans({{0, 1}, {2, 3}}));  // the second holds the first paragraph's end
+  EXPECT_FALSE(st.EraseSpans({{1, 2}, {0, 1}}));  // out of order
+  EXPECT_EQ(fixture::PlainText(*doc), "ab\ncd\n");
+  EXPECT_TRUE(st.EraseSpans({{0, 1}, {3, 4}}));
+  EXPECT_EQ(fixture::PlainText(*doc), "b\nd\n");
+}

@@ -173,7 +173,10 @@ void Deletions::Apply(host::Document& doc) {
     before_[i] = total;
     total += items_[i].end - items_[i].start;
   }
-  for (size_t i = items_.size(); i-- > 0;) doc.Range(items_[i].start, items_[i].end)->Delete();
+  std::vector<std::pair<long, long>> spans;
+  spans.reserve(items_.size());
+  for (const Span& s : items_) spans.emplace_back(s.start, s.end);
+  doc.DeleteSpans(spans);
 }
 
 long Deletions::NewPosition(long p) const {

@@ -84,7 +84,7 @@ class Deletions {
     if (length > 0) items_.push_back({start, start + length});
   }
   bool Empty() const { return items_.empty(); }
-  void Apply(host::Document& doc);  // sorts; deletes from the end backwards
+  void Apply(host::Document& doc);  // sorts; deletes them all at once (Document::DeleteSpans)
   long NewPosition(long p) const;   // valid after Apply
 
  private:

@@ -201,6 +201,8 @@ class Paragraph {
   // The paragraph's text, its mark included: Range().Text, which a host may answer without
   // making a range. A walk that looks at most paragraphs only to pass them by reads this.
   virtual Text GetText();
+  // The same into `out`, whose memory a walk keeps from one paragraph to the next.
+  virtual void ReadText(Text& out) { out = GetText(); }
 };
 
 class Paragraphs {
@@ -401,6 +403,12 @@ class Document {
   // Whether any character of [start, end) is marked.
   virtual bool HasLiteral(long start, long end);
   virtual void ClearLiterals();
+
+  // Deletes each of `spans` (sorted, apart from one another), the last first so that the
+  // others' positions hold. A host that can may do it in one pass.
+  virtual void DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
+    for (size_t i = spans.size(); i-- > 0;) Range(spans[i].first, spans[i].second)->Delete();
+  }
 
  private:
   std::vector<std::shared_ptr<host::Range>> literals_;

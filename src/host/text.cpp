@@ -72,12 +72,14 @@ std::string Utf8(std::u16string_view in) {
   return out;
 }
 
-std::u16string TrimSpaces(std::u16string_view s) {
+std::u16string_view TrimSpacesView(std::u16string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
-  return std::u16string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+std::u16string TrimSpaces(std::u16string_view s) { return std::u16string(TrimSpacesView(s)); }
 
 std::u16string TrimSpaces(std::u16string&& s) {
   size_t b = 0, e = s.size();

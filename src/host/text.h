@@ -48,6 +48,8 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
 std::u16string TrimSpaces(std::u16string_view s);
 // The same for a string that is not needed after: trimmed where it is, without a copy.
 std::u16string TrimSpaces(std::u16string&& s);
+// The same as a view of `s`: nothing copied.
+std::u16string_view TrimSpacesView(std::u16string_view s);
 
 // Whether a and b are the same but for the case of ASCII letters (how part names and the
 // host's English style names compare).

@@ -19,6 +19,11 @@ class ParagraphImpl : public host::Paragraph {
     const Story& st = doc_->story;
     return st.GetText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
+  void ReadText(host::Text& out) override {
+    const Story& st = doc_->story;
+    out.clear();
+    st.AppendText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1, out);
+  }
   std::shared_ptr<host::Paragraph> Next() override {
     if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
     return MakePooled<ParagraphImpl>(doc_, k_ + 1);
@@ -153,6 +158,11 @@ void DocumentHost::ClearLiterals() {
   std::vector<std::pair<long, long>> spans = LiteralSpans(0, doc_->story.Length());
   for (auto [s, e] : spans) doc_->EditChars(s, e, [](CharFormat& f) { f.literal = false; });
   doc_->hasLiterals = false;
+}
+
+void DocumentHost::DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
+  // Spans that hold a mark (the document's last among them) take the general way.
+  if (!doc_->story.EraseSpans(spans)) host::Document::DeleteSpans(spans);
 }
 
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}

@@ -298,6 +298,49 @@ void Story::Erase(long start, long end) {
   AdjustAnchors(start, end - start, 0);
 }
 
+bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
+  // First check them all, so that a refusal leaves the story as it was.
+  long k = 0, prevEnd = 0;
+  for (auto [s, e] : spans) {
+    if (s < prevEnd || e <= s || e > Length()) return false;
+    k = MarkIndexAtOrAfter(s);
+    if (k < MarkCount() && MarkPosition(k) < e) return false;
+    prevEnd = e;
+  }
+  if (spans.empty()) return true;
+  ++edits_;
+  // In document order, each span where the earlier removals have moved it: the buffers'
+  // gaps only ever move forward, so the whole batch copies the text once at most.
+  std::vector<long> before(spans.size());  // length removed ahead of each span
+  long removed = 0;
+  k = MarkIndexAtOrAfter(spans.front().first);
+  for (size_t i = 0; i < spans.size(); ++i) {
+    auto [s, e] = spans[i];
+    long at = s - removed;
+    while (k < MarkCount() && MarkPosition(k) < at) ++k;
+    MoveMarkGap(static_cast<size_t>(k));
+    text_.Erase(static_cast<size_t>(at), static_cast<size_t>(e - s));
+    fmt_.Erase(static_cast<size_t>(at), static_cast<size_t>(e - s));
+    before[i] = removed;
+    removed += e - s;
+  }
+  // A position inside a span goes to where the span began; one past it moves back by all
+  // that was removed up to it.
+  auto moved = [&](long x) {
+    auto it = std::lower_bound(spans.begin(), spans.end(), x,
+                               [](const std::pair<long, long>& sp, long v) { return sp.first < v; });
+    if (it == spans.begin()) return x;
+    size_t i = static_cast<size_t>(it - spans.begin()) - 1;
+    return x - before[i] - (std::min(x, spans[i].second) - spans[i].first);
+  };
+  for (Anchor* a : anchors_) {
+    a->start = moved(a->start);
+    a->end = std::max(a->start, moved(a->end));
+  }
+  for (long* lw : lowWaters_) *lw = std::min(*lw, spans.front().first);
+  return true;
+}
+
 void Story::AdjustAnchors(long pos, long removed, long inserted) {
   long delta = inserted - removed;
   long delEnd = pos + removed;

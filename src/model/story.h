@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,8 +78,8 @@ class Story {
       return static_cast<long>(i);
     });
   }
-  // How many of the n ids from f on equal `id`, which f[0] is: eight bytes at a time while
-  // they do.
+  // How many of the n ids from f on equal `id`, which f[0] is: eight bytes at a time, the
+  // first that differs found from the lowest differing byte of the word that holds it.
   template <typename T>
   static size_t SameIdsFrom(const T* f, size_t n, T id) {
     static_assert(sizeof(T) == 2 || sizeof(T) == 4);
@@ -86,11 +87,14 @@ class Story {
     uint64_t pattern = 0;
     for (size_t i = 0; i < kPer; ++i) pattern |= static_cast<uint64_t>(id) << (i * 8 * sizeof(T));
     size_t k = 1;
-    for (; k + 2 * kPer <= n; k += 2 * kPer) {
-      uint64_t x, y;
+    for (; k + kPer <= n; k += kPer) {
+      uint64_t x;
       std::memcpy(&x, f + k, 8);
-      std::memcpy(&y, f + k + kPer, 8);
-      if ((x ^ pattern) | (y ^ pattern)) break;
+      if (uint64_t d = x ^ pattern) {
+        int bits = std::endian::native == std::endian::little ? std::countr_zero(d)
+                                                              : std::countl_zero(d);
+        return k + static_cast<size_t>(bits) / (8 * sizeof(T));
+      }
     }
     while (k < n && f[k] == id) ++k;
     return k;
@@ -152,6 +156,10 @@ class Story {
   // Removes [start, end) with every mark in it, table marks included. Only table structure
   // edits (deleting a row) use it; text edits go through Replace.
   void Erase(long start, long end);
+  // Removes every span of `spans` (positions before any removal) in one pass. The spans
+  // must be sorted, apart from one another and hold no mark; returns false, having changed
+  // nothing, when they are not. Ranges move as they would under one Replace per span.
+  bool EraseSpans(const std::vector<std::pair<long, long>>& spans);
   // Appends one paragraph's worth of content while loading: text without its mark, then
   // the mark. `fmts` holds one format id per character of `text`.
   void AppendRaw(std::u16string_view text, const std::vector<uint32_t>& fmts);

@@ -90,8 +90,9 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
 // closed by its own pass with its own level's settings, like every other run.
 void Pass(host::Document& doc, const Level& level) {
   std::shared_ptr<host::Range> run;  // the open run, from its first paragraph to its last
+  host::Text t;
   for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-    host::Text t = p->GetText();
+    p->ReadText(t);
     std::shared_ptr<host::Range> r = IsItem(t, level) ? p->Range() : nullptr;
     if (r && !LeadIsLiteral(doc, *r, t)) {
       if (run)

@@ -22,11 +22,12 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   FootnoteTable table;
   // After a paragraph is deleted the walk goes on from the one before it, which stays put.
   std::shared_ptr<host::Paragraph> before;
+  host::Text raw;
   for (auto p = FirstParagraph(doc); p;) {
-    host::Text raw = p->GetText();
-    host::Text t = host::TrimSpaces(raw);
+    p->ReadText(raw);
+    std::u16string_view t = host::TrimSpacesView(raw);
     size_t colon = t.find(u"]:");
-    bool definition = t.rfind(u"[^", 0) == 0 && colon != host::Text::npos;
+    bool definition = t.rfind(u"[^", 0) == 0 && colon != std::u16string_view::npos;
     auto range = definition ? p->Range() : nullptr;
     if (!range || LeadIsLiteral(doc, *range, raw)) {
       before = p;
@@ -34,7 +35,7 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
       continue;
     }
     size_t close = t.find(u']');  // at 2 or later: t begins with "[^"
-    host::Text id = t.substr(2, close - 2);
+    host::Text id(t.substr(2, close - 2));
     // The text keeps the paragraph mark it ends with.
     table.insert_or_assign(std::move(id), host::TrimSpaces(t.substr(colon + 2)));
     if (range->Delete() == 0) {  // the host would not: passed over, not read again and again

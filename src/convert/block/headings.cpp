@@ -15,7 +15,7 @@ namespace {
 const std::array<host::Text, 7> kHeadingStyle = {u"",       u"标题 1", u"标题 2", u"标题 3",
                                                  u"标题 4", u"标题 5", u"标题 6"};
 
-bool StartsWith(const host::Text& s, std::u16string_view prefix) {
+bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && std::u16string_view(s).substr(0, prefix.size()) == prefix;
 }
 
@@ -26,10 +26,12 @@ void ConvertEqualLinesToHeading(host::Document& doc, Context& ctx) {
     // The paragraph under `p` is the candidate underline; the last paragraph never is.
     auto p = FirstParagraph(doc);
     auto next = p ? p->Next() : nullptr;
+    host::Text raw;
     while (next) {
       auto after = next->Next();
       if (!after) break;
-      host::Text u = host::TrimSpaces(next->GetText());
+      next->ReadText(raw);
+      std::u16string_view u = host::TrimSpacesView(raw);
       int level = 0;
       if (StartsWith(u, u"===")) level = 1;
       if (StartsWith(u, u"-----")) level = 2;

@@ -103,8 +103,9 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
     long shown[3] = {0, 0, 0};
     bool going[3] = {false, false, false};
     std::vector<Item> items;
+    host::Text t;
     for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-      host::Text t = p->GetText();
+      p->ReadText(t);
       Item item{p, 1, 0};
       size_t textStart = 0;
       auto r = ParseItem(t, &item.level, &item.number, &textStart) ? p->Range() : nullptr;

@@ -24,11 +24,13 @@ const host::Text kBodyStyle = u"正文";
 void FindStandaloneDashes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
     // The next paragraph is taken before this one's text is replaced, mark and all.
+    host::Text raw;
     for (auto p = FirstParagraph(doc), next = p; p; p = next) {
       next = p->Next();
       // The trimmed text still ends with the paragraph mark: "---" gives 4 characters,
       // "----" or "--- " give 5 and are no rule.
-      host::Text t = host::TrimSpaces(p->GetText());
+      p->ReadText(raw);
+      std::u16string_view t = host::TrimSpacesView(raw);
       if (t.size() >= 5 || t.rfind(u"---", 0) != 0) continue;
       auto para = p->Range();
       if (IsLiteral(doc, *para)) continue;
@@ -44,9 +46,10 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
 void MarkBarParagraphs(host::Document& doc, Context& ctx) {
   // Failures carry the rule routine's name: the bar step shares its report.
   TrapAs(ctx, "FindStandaloneDashes", [&] {
+    host::Text raw;
     for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-      host::Text raw = p->GetText();
-      host::Text t = host::TrimSpaces(raw);
+      p->ReadText(raw);
+      std::u16string_view t = host::TrimSpacesView(raw);
       if (t.empty() || t[0] != u'|') continue;
       auto para = p->Range();
       if (LeadIsLiteral(doc, *para, raw)) continue;
