@@ -34,7 +34,7 @@ void BM_Block(benchmark::State& state) {
     auto b = std::make_unique<fixture::Bench>(text);
     state.ResumeTiming();
     Routine(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();
     state.ResumeTiming();
@@ -68,7 +68,7 @@ void BM_FootnotesUnclosed(benchmark::State& state) {
     auto b = std::make_unique<fixture::Bench>(text);
     state.ResumeTiming();
     convert::ConvertMarkdownFootnotesToWordFootnotes(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();
     state.ResumeTiming();

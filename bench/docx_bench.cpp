@@ -30,7 +30,7 @@ void LoadSave(benchmark::State& state, const std::string& in) {
     benchmark::DoNotOptimize(doc);
   }
   state.counters["MB"] = static_cast<double>(size) / 1e6;
-  state.counters["paragraphs"] = static_cast<double>(docx::Load(in)->story.MarkCount());
+  state.counters["paragraphs"] = static_cast<double>(docx::Load(in)->story().MarkCount());
 }
 
 // The corpus file with the largest main document part (1.6 MB of XML).
@@ -61,9 +61,9 @@ std::string Generated() {
                         " with bold and italic words, and some more text.");
   }
   doc->ReplaceText(0, 0, text);
-  auto heading = doc->styles.Resolve("标题 2");
-  for (long k = 0; k < doc->story.MarkCount(); ++k) {
-    long s = doc->story.ParagraphStart(k);
+  auto heading = doc->ResolveStyle("标题 2");
+  for (long k = 0; k < doc->story().MarkCount(); ++k) {
+    long s = doc->story().ParagraphStart(k);
     doc->EditChars(s + 10, s + 14, [](model::CharFormat& f) { f.bold = true; });
     doc->EditChars(s + 19, s + 25, [](model::CharFormat& f) { f.italic = true; });
     if (k % 4 == 0) doc->EditParas(s, s, [&](model::ParaFormat& f) { f.style = *heading; });

@@ -35,7 +35,7 @@ void BM_InlineSteps(benchmark::State& state) {
     convert::ConvertStrikeThrough(*b->hostDoc, b->ctx);
     convert::ConvertItalic(*b->hostDoc, b->ctx);
     convert::ConvertInlineCode(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();  // free outside the timing
     state.ResumeTiming();

@@ -40,7 +40,7 @@ void BM_ListSteps(benchmark::State& state) {
     convert::ConvertnoNumberedList(*b->hostDoc, b->ctx);
     convert::ApplyNumberedListToEntireDocument(*b->hostDoc, b->ctx);
     convert::ConvertMarkdownTaskListWithSymbols(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();  // free outside the timing
     state.ResumeTiming();

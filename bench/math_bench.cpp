@@ -35,7 +35,7 @@ void BM_MathStep(benchmark::State& state) {
     auto b = std::make_unique<fixture::Bench>(text);
     state.ResumeTiming();
     convert::ConvertMarkdownMath(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();  // free outside the timing
     state.ResumeTiming();

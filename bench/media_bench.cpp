@@ -45,7 +45,7 @@ void BM_MediaSteps(benchmark::State& state) {
     convert::ConvertMarkdownLinkedImages(*b->hostDoc, b->ctx);
     convert::ConvertMarkdownImages(*b->hostDoc, b->ctx);
     convert::ConvertMarkdownLinks(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();
     state.ResumeTiming();

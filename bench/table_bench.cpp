@@ -30,7 +30,7 @@ void BM_TableStep(benchmark::State& state) {
     auto b = std::make_unique<fixture::Bench>(text);
     state.ResumeTiming();
     convert::ConvertMarkdownTablesToWordTables(*b->hostDoc, b->ctx);
-    benchmark::DoNotOptimize(b->doc->story.Length());
+    benchmark::DoNotOptimize(b->doc->story().Length());
     state.PauseTiming();
     b.reset();  // free outside the timing
     state.ResumeTiming();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const docx::LoadError&) {
     return 0;  // a clear refusal is a sound result
   }
-  std::u16string text = doc->story.GetText(0, doc->story.Length());
+  std::u16string text = doc->story().GetText(0, doc->story().Length());
   try {
     docx::Save(*doc, out);
   } catch (const docx::SaveError&) {
@@ -41,6 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   auto again = docx::Load(out);
-  if (again->story.GetText(0, again->story.Length()) != text) std::abort();
+  if (again->story().GetText(0, again->story().Length()) != text) std::abort();
   return 0;
 }

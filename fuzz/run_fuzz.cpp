@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto doc = std::make_shared<model::Doc>();
   doc->ReplaceText(0, 0, host::Utf16(md));
-  std::u16string before = doc->story.GetText(0, doc->story.Length());
+  std::u16string before = doc->story().GetText(0, doc->story().Length());
   model::Application app;
   app.Open(doc);
   platform::RecordingServices services;
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Pictures and links would reach out: keep the run on the document alone.
   form.Chk_Type[9] = form.Chk_Type[10] = form.Chk_Type[11] = 0;
   form.OKButton_Click();
-  std::u16string after = doc->story.GetText(0, doc->story.Length());
+  std::u16string after = doc->story().GetText(0, doc->story().Length());
 
   // Emphasis and formulas only: markers go, formulas become equations, nothing else changes.
   const size_t kMath = dialog::kBoxCount + 3;
@@ -125,6 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
   docx::Save(*doc, out);
   auto again = docx::Load(out);
-  if (again->story.GetText(0, again->story.Length()) != after) std::abort();
+  if (again->story().GetText(0, again->story().Length()) != after) std::abort();
   return 0;
 }

@@ -81,8 +81,8 @@ TEST(CodeFootDocx, FootnoteReferenceIsAHyperlinkWithTheNoteAsTooltip) {
   pugi::xml_node rel = w.rels.select_node(("//*[@Id='" + id + "']").c_str()).node();
   EXPECT_STREQ(rel.attribute("Target").value(), "1");
   EXPECT_STREQ(rel.attribute("TargetMode").value(), "External");
-  ASSERT_EQ(w.back->hyperlinks.size(), 2u);
-  EXPECT_EQ(w.back->hyperlinks[1].screenTip, u"Note one.\r");
+  ASSERT_EQ(w.back->hyperlinks().size(), 2u);
+  EXPECT_EQ(w.back->hyperlinks()[1].screenTip, u"Note one.\r");
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(Schemas, RoundTripAddsNoInvalidPart) {
       std::string p;
       while (std::getline(ss, p, ',')) failed.insert(p);
     }
-    auto* src = dynamic_cast<const docx::DocxSource*>(doc->source.get());
+    auto* src = dynamic_cast<const docx::DocxSource*>(doc->source().get());
     std::string base = fs::path(path).stem().string();
     for (const auto& [name, bytes] : pkg::Entries(path)) {
       if (!src->IsOwned(name)) continue;

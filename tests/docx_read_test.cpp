@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
             "<w:bookmarkEnd w:id=\"3\"/></w:tr></w:tbl><w:p/>",
             "| a\\nb |  |\n\n",
             [](model::Doc& d) {
-              d.tables[1].rowAlignment = 2;
-              d.cells[1].preferredWidth = 50;
+              d.EditTable(1, [](model::TableInfo& t) { t.rowAlignment = 2; });
+              d.EditCell(1, [](model::CellInfo& c) { c.preferredWidth = 50; });
             },
             {"<w:tblPr><w:tblStyle w:val=\"Grid\"/><w:jc w:val=\"right\"/></w:tblPr><w:tblGrid>"
              "<w:gridCol w:w=\"100\"/><w:gridCol w:w=\"200\"/></w:tblGrid><w:tr w:rsidR=\"0001\">"
@@ -199,11 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p>"
                   "</w:tc></w:tr>"}},
         // A table without properties or grid keeps its rows.
-        ReadCase{"table_without_properties",
-                 "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
-                 "| x |\n\n",
-                 nullptr,
-                 {"<w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"}},
+        ReadCase{
+            "table_without_properties",
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>",
+            "| x |\n\n",
+            nullptr,
+            {"<w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"}},
         // The host always has a paragraph after a table.
         ReadCase{"table_last",
                  "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>",
@@ -362,7 +363,7 @@ TEST(DocxRead, Numbering) {
                                     "w:val=\"7\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>",
                                     {{"word/numbering.xml", numbering, {}}}, rels));
   auto doc = docx::Load(dir + "/in.docx");
-  const model::Numbering& n = doc->numbering;
+  const model::Numbering& n = doc->numbering();
   ASSERT_EQ(n.defs.size(), 1u);
   ASSERT_EQ(n.instances.size(), 1u);
   const model::ListLevelDef& l0 = n.defs[0].levels[0];
@@ -380,8 +381,8 @@ TEST(DocxRead, Numbering) {
   EXPECT_EQ(n.instances[0].numId, 7);
   EXPECT_EQ(n.instances[0].def, 0);
   EXPECT_EQ(n.instances[0].startOverride, 5);
-  EXPECT_EQ(doc->paraFormats.Get(doc->story.MarkAt(0).para).numId, 7);
-  EXPECT_EQ(doc->paraFormats.Get(doc->story.MarkAt(0).para).ilvl, 1);
+  EXPECT_EQ(doc->paraFormats().Get(doc->story().MarkAt(0).para).numId, 7);
+  EXPECT_EQ(doc->paraFormats().Get(doc->story().MarkAt(0).para).ilvl, 1);
 
   docx::Save(*doc, dir + "/out.docx");
   std::string out = pkg::Entry(dir + "/out.docx", "word/numbering.xml");

@@ -18,7 +18,7 @@ namespace {
 class CorpusRoundTrip : public ::testing::TestWithParam<pkg::CorpusFile> {};
 
 std::string Text(const model::Doc& d) {
-  std::u16string t = d.story.GetText(0, d.story.Length());
+  std::u16string t = d.story().GetText(0, d.story().Length());
   return std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2);
 }
 
@@ -43,7 +43,7 @@ TEST_P(CorpusRoundTrip, KeepsTextFormattingAndParts) {
   EXPECT_EQ(Text(*doc), Text(*back));
   EXPECT_EQ(fixture::Dump(*doc), fixture::Dump(*back));
 
-  auto* src = dynamic_cast<const docx::DocxSource*>(doc->source.get());
+  auto* src = dynamic_cast<const docx::DocxSource*>(doc->source().get());
   ASSERT_NE(src, nullptr);
   auto before = pkg::Entries(in), after = pkg::Entries(out);
   for (const auto& [name, bytes] : before) {

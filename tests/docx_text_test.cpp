@@ -21,7 +21,7 @@ TEST_P(TextFiles, BecomeOneParagraphPerLine) {
   pkg::WriteFile(path, c.bytes);
   auto doc = docx::ImportText(path);
   EXPECT_EQ(fixture::Dump(*doc), c.dump);
-  EXPECT_EQ(doc->name, path);
+  EXPECT_EQ(doc->name(), path);
   EXPECT_EQ(fixture::Dump(*docx::LoadAny(path)), c.dump);
 }
 
@@ -79,21 +79,21 @@ TEST(DocxText, ALargeFileIsLinear) {
   std::string path = pkg::ScratchDir("text-large") + "/in.txt";
   pkg::WriteFile(path, text);
   auto doc = docx::ImportText(path);
-  EXPECT_EQ(doc->story.MarkCount(), 100000);
+  EXPECT_EQ(doc->story().MarkCount(), 100000);
 }
 
 // A new document has the built-in styles the conversions ask for by name, with East Asian
 // fonts, so none needs to be added.
 TEST(DocxTemplate, HoldsTheStylesTheConversionsUse) {
   auto doc = docx::NewDocument();
-  size_t before = doc->styles.Count();
+  size_t before = doc->styles().Count();
   for (const char* name : {"正文", "标题 1", "标题 2", "标题 3", "标题 4", "标题 5", "标题 6",
                            "网格型", "超链接", "列表段落"}) {
-    auto i = doc->styles.Resolve(name);
+    auto i = doc->ResolveStyle(name);
     ASSERT_TRUE(i) << name;
-    EXPECT_FALSE(doc->styles.At(*i).added) << name;
+    EXPECT_FALSE(doc->styles().At(*i).added) << name;
   }
-  EXPECT_EQ(doc->styles.Count(), before);
+  EXPECT_EQ(doc->styles().Count(), before);
   EXPECT_EQ(fixture::Dump(*doc), "\n");
 
   std::string path = pkg::ScratchDir("template") + "/new.docx";

@@ -165,11 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& b) {
                     int bullets = showcase::AddList(*b.doc, true);
                     int numbers = showcase::AddList(*b.doc, false, 3);
-                    model::ListDef& def = b.doc->numbering.defs.back();
-                    def.name = u"步骤";
-                    def.levels[1].resetOnHigher = 0;
-                    b.doc->styles.Resolve("标题 1");
-                    def.levels[0].linkedStyle = u"标题 1";
+                    b.doc->ResolveStyle("标题 1");
+                    b.doc->EditListDef(b.doc->numbering().defs.size() - 1, [](model::ListDef& def) {
+                      def.name = u"步骤";
+                      def.levels[1].resetOnHigher = 0;
+                      def.levels[0].linkedStyle = u"标题 1";
+                    });
                     b.doc->EditParas(0, 8, [&](model::ParaFormat& f) { f.numId = bullets; });
                     b.doc->EditParas(8, 13, [&](model::ParaFormat& f) {
                       f.numId = numbers;
@@ -193,12 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "before\nafter",
                   [](auto& b) {
                     showcase::Fill(b.doc, {"before", "|名称|数量|", "|苹果|12|", "after"});
-                    model::TableInfo& t = b.doc->tables.back();
-                    t.style = b.doc->styles.Resolve("网格型");
-                    t.rowAlignment = 1;
-                    t.autoFitContent = true;
-                    b.doc->cells[1].preferredWidth = 90;
-                    b.doc->cells[4].verticalAlignment = 1;
+                    auto grid = b.doc->ResolveStyle("网格型");
+                    b.doc->EditTable(static_cast<uint32_t>(b.doc->tables().size() - 1),
+                                     [&](model::TableInfo& t) {
+                                       t.style = grid;
+                                       t.rowAlignment = 1;
+                                       t.autoFitContent = true;
+                                     });
+                    b.doc->EditCell(1, [](model::CellInfo& c) { c.preferredWidth = 90; });
+                    b.doc->EditCell(4, [](model::CellInfo& c) { c.verticalAlignment = 1; });
                   },
                   {"<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" "
                    "w:type=\"auto\"/><w:jc w:val=\"center\"/><w:tblLayout w:type=\"autofit\"/>"

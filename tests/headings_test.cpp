@@ -79,19 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Headings, InlineObjectInHeadingLineSurvives) {
   fixture::Bench b("# Logo \xEF\xBF\xBC #");
   long pos = 7;
-  ASSERT_EQ(b.doc->story.CharAt(pos), host::kObjectChar);
+  ASSERT_EQ(b.doc->story().CharAt(pos), host::kObjectChar);
   model::ObjectInfo field;
   field.xml = "<w:fldSimple/>";
-  b.doc->objects.push_back(field);
-  uint32_t id = static_cast<uint32_t>(b.doc->objects.size() - 1);
+  uint32_t id = b.doc->AddObject(field);
   b.doc->EditChars(pos, pos + 1, [&](model::CharFormat& f) { f.object = id; });
 
   convert::ConvertMarkdownHeadings_Corrected(*b.hostDoc, b.ctx);
 
   EXPECT_EQ(fixture::Dump(*b.doc), "[标题 1] Logo {obj}\n");
-  size_t at = b.doc->story.GetText(0, b.doc->story.Length()).find(host::kObjectChar);
+  size_t at = b.doc->story().GetText(0, b.doc->story().Length()).find(host::kObjectChar);
   ASSERT_NE(at, std::u16string::npos);
-  EXPECT_EQ(b.doc->charFormats.Get(b.doc->story.FormatAt(static_cast<long>(at))).object, id);
+  EXPECT_EQ(b.doc->charFormats().Get(b.doc->story().FormatAt(static_cast<long>(at))).object, id);
   EXPECT_EQ(b.Messages(), "");
 }
 

@@ -32,7 +32,7 @@ struct Result {
 
 Result Convert(const std::string& markdown, bool marksMatch) {
   auto doc = fixture::FromText(markdown);
-  doc->wildcardMarksMatch = marksMatch;
+  doc->SetWildcardMarksMatch(marksMatch);
   model::Application app;
   app.Open(doc);
   platform::RecordingServices services;  // offline: remote pictures fail alike

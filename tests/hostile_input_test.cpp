@@ -16,7 +16,7 @@
 
 namespace {
 
-std::u16string Text(const model::Doc& doc) { return doc.story.GetText(0, doc.story.Length()); }
+std::u16string Text(const model::Doc& doc) { return doc.story().GetText(0, doc.story().Length()); }
 
 // The letters and digits of a text, in order: what no step may remove or reorder when the
 // text holds no complete Markdown construct.

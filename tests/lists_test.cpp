@@ -159,15 +159,14 @@ TEST(Bullets, ItemsKeepTheirFormattingAndObjects) {
   b.hostDoc->Range(4, 8)->Font()->SetBold(true);
   model::ObjectInfo pic;
   pic.kind = model::ObjectKind::Picture;
-  b.doc->objects.push_back(pic);
   model::CharFormat f;
-  f.object = static_cast<uint32_t>(b.doc->objects.size() - 1);
-  b.doc->story.Replace(16, 17, u"\uFFFC", b.doc->charFormats.Intern(f));
+  f.object = b.doc->AddObject(pic);
+  b.doc->MutableStory().Replace(16, 17, u"\uFFFC", b.doc->InternCharFormat(f));
   convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
   EXPECT_EQ(fixture::Dump(*b.doc),
             "<ind=18 after=6 list=bullet1> a {b}bold{/b} word\n"
             "<ind=18 after=6 list=bullet1> {obj}\n");
-  EXPECT_EQ(b.doc->charFormats.Get(b.doc->story.FormatAt(b.doc->story.Length() - 2)).object,
+  EXPECT_EQ(b.doc->charFormats().Get(b.doc->story().FormatAt(b.doc->story().Length() - 2)).object,
             f.object);
 }
 
@@ -175,7 +174,9 @@ TEST(Bullets, RunsAreSeparateListsAndKeepParagraphStyles) {
   fixture::Bench b("- a\n- b\ntext\n- c");
   b.hostDoc->Paragraphs()->Item(2)->Range()->SetStyle(u"标题 2");
   convert::ConvertnoNumberedList(*b.hostDoc, b.ctx);
-  auto numId = [&](long k) { return b.doc->paraFormats.Get(b.doc->story.MarkAt(k).para).numId; };
+  auto numId = [&](long k) {
+    return b.doc->paraFormats().Get(b.doc->story().MarkAt(k).para).numId;
+  };
   EXPECT_NE(numId(0), 0);
   EXPECT_EQ(numId(0), numId(1));
   EXPECT_NE(numId(1), numId(3));
@@ -196,16 +197,17 @@ TEST(Ordered, WritesTheNumberTemplateLevel) {
   EXPECT_EQ(l.resetOnHigher, 0);
   EXPECT_EQ(l.linkedStyle, u"");
   EXPECT_EQ(b.app.galleries().templates[1][0].name, u"");
-  ASSERT_EQ(b.doc->numbering.defs.size(), 1u);
-  EXPECT_NEAR(b.doc->numbering.defs[0].levels[0].textPosition, 20.98, 0.01);
+  ASSERT_EQ(b.doc->numbering().defs.size(), 1u);
+  EXPECT_NEAR(b.doc->numbering().defs[0].levels[0].textPosition, 20.98, 0.01);
 }
 
 TEST(Ordered, LevelTwoStandsFurtherIn) {
   fixture::Bench b("1. a\n   1. b\n2. c");
   convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
   auto def = [&](long k) {
-    int numId = b.doc->paraFormats.Get(b.doc->story.MarkAt(k).para).numId;
-    return b.doc->numbering.defs[static_cast<size_t>(b.doc->numbering.FindInstance(numId)->def)]
+    int numId = b.doc->paraFormats().Get(b.doc->story().MarkAt(k).para).numId;
+    return b.doc->numbering()
+        .defs[static_cast<size_t>(b.doc->numbering().FindInstance(numId)->def)]
         .levels[0];
   };
   EXPECT_NEAR(def(0).textPosition, 20.98, 0.01);
@@ -234,7 +236,7 @@ TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
 TEST(Ordered, OneListPerRun) {
   fixture::Bench b("1. a\n2. b\n3. c\nx\n1. d\n2. e");
   convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
-  const auto& n = b.doc->numbering;
+  const auto& n = b.doc->numbering();
   ASSERT_EQ(n.defs.size(), 1u);  // one definition, whatever the start values
   ASSERT_EQ(n.instances.size(), 2u);
   EXPECT_EQ(n.instances[0].startOverride, 1);
@@ -268,7 +270,7 @@ TEST(Lists, LargeDocumentsConvert) {
     ASSERT_EQ(lines.size(), static_cast<size_t>(kItems + 1));
     EXPECT_EQ(lines[0], "<list=num1 #1> x");
     EXPECT_EQ(lines[kItems - 1], "<list=num1 #33000> x");
-    EXPECT_EQ(b.doc->numbering.instances.size(), 1u);
+    EXPECT_EQ(b.doc->numbering().instances.size(), 1u);
   }
   {
     fixture::Bench b(bullets);
@@ -411,7 +413,7 @@ TEST_P(ApplyCases, ShowsNumbers) {
     r->ListFormat()->ApplyListTemplate(tmpl, c.continuePrevious);
   }
   EXPECT_EQ(fixture::Dump(*b.doc), c.out);
-  EXPECT_EQ(b.doc->numbering.instances.size(), c.instances);
+  EXPECT_EQ(b.doc->numbering().instances.size(), c.instances);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,22 +463,22 @@ TEST(ListModel, ChangedTemplateMakesANewDefinition) {
   para(1)->ListFormat()->ApplyListTemplate(tmpl);
   tmpl->ListLevels(1)->SetStartAt(5);
   para(2)->ListFormat()->ApplyListTemplate(tmpl);  // only the start differs
-  EXPECT_EQ(b.doc->numbering.defs.size(), 1u);
+  EXPECT_EQ(b.doc->numbering().defs.size(), 1u);
   tmpl->ListLevels(1)->SetNumberFormat(u"%1)");
   para(3)->ListFormat()->ApplyListTemplate(tmpl);
-  ASSERT_EQ(b.doc->numbering.defs.size(), 2u);
-  EXPECT_EQ(b.doc->numbering.defs[1].levels[0].numberFormat, u"%1)");
-  EXPECT_NE(b.doc->numbering.defs[0].abstractId, b.doc->numbering.defs[1].abstractId);
-  EXPECT_EQ(b.doc->numbering.defs[0].templateKey, 21);
+  ASSERT_EQ(b.doc->numbering().defs.size(), 2u);
+  EXPECT_EQ(b.doc->numbering().defs[1].levels[0].numberFormat, u"%1)");
+  EXPECT_NE(b.doc->numbering().defs[0].abstractId, b.doc->numbering().defs[1].abstractId);
+  EXPECT_EQ(b.doc->numbering().defs[0].templateKey, 21);
 }
 
 TEST(ListModel, ApplyingKeepsTheLevelOfAListParagraph) {
   fixture::Bench b("a");
   b.hostDoc->Content()->ListFormat()->ApplyListTemplate(b.app.ListGalleries(2)->ListTemplates(1));
-  model::Mark& m = b.doc->story.MarkAt(0);
-  model::ParaFormat f = b.doc->paraFormats.Get(m.para);
+  model::Mark& m = b.doc->MutableStory().MarkAt(0);
+  model::ParaFormat f = b.doc->paraFormats().Get(m.para);
   f.ilvl = 1;
-  m.para = b.doc->paraFormats.Intern(f);
+  m.para = b.doc->InternParaFormat(f);
   b.hostDoc->Content()->ListFormat()->ApplyListTemplate(b.app.ListGalleries(1)->ListTemplates(1));
   EXPECT_EQ(fixture::Dump(*b.doc), "<list=bullet1:1> a\n");
 }
@@ -488,7 +490,7 @@ TEST(ListModel, ApplyRejectsBadArguments) {
   EXPECT_THROW(lf->ApplyListTemplate(nullptr), host::Error);
   EXPECT_THROW(lf->ApplyListTemplate(tmpl, true, 3), host::Error);
   EXPECT_THROW(lf->ApplyListTemplate(tmpl, true, 0, 7), host::Error);
-  EXPECT_EQ(b.doc->numbering.instances.size(), 0u);
+  EXPECT_EQ(b.doc->numbering().instances.size(), 0u);
 }
 
 TEST(ListModel, NumberingIndexFollowsInstancesAddedFromOutside) {

@@ -168,14 +168,14 @@ TEST(LiteralRun, MarksAreGoneAfterTheRun) {
   fixture::WholeRun r("`a` and\n```\nb\n```");
   r.RunEveryStep();
   auto hostDoc = r.app.ActiveDocument();
-  EXPECT_FALSE(hostDoc->HasLiteral(0, r.doc->story.Length()));
-  EXPECT_EQ(r.doc->charFormats.Get(r.doc->story.FormatAt(0)).literal, false);
+  EXPECT_FALSE(hostDoc->HasLiteral(0, r.doc->story().Length()));
+  EXPECT_EQ(r.doc->charFormats().Get(r.doc->story().FormatAt(0)).literal, false);
 }
 
 TEST(LiteralRun, MarksFollowEdits) {
   fixture::Bench b("**x** `a*b*c` *y*");
   convert::ConvertBold(*b.hostDoc, b.ctx);  // two characters go before the span
-  auto spans = b.hostDoc->LiteralSpans(0, b.doc->story.Length());
+  auto spans = b.hostDoc->LiteralSpans(0, b.doc->story().Length());
   ASSERT_EQ(spans.size(), 1u);
   EXPECT_EQ(spans[0], (std::pair<long, long>{2, 9}));
   convert::ConvertItalic(*b.hostDoc, b.ctx);
@@ -196,7 +196,7 @@ TEST(LiteralRun, SpansAreFoundWhereverTheEditsLeftTheBuffer) {
   doc->Range(16, 16)->InsertAfter(u"");       // moves nothing, touches the middle
   doc->Range(25, 26)->Delete();               // the gaps now stand at 25
   using Spans = std::vector<std::pair<long, long>>;
-  long len = b.doc->story.Length();
+  long len = b.doc->story().Length();
   EXPECT_EQ(doc->LiteralSpans(0, len), (Spans{{2, 6}, {10, 20}, {27, 29}}));
   EXPECT_EQ(doc->LiteralSpans(4, 15), (Spans{{4, 6}, {10, 15}}));
   EXPECT_EQ(doc->LiteralSpans(22, len), (Spans{{27, 29}}));

@@ -12,27 +12,27 @@ namespace {
 
 TEST(ModelEdits, SplitKeepsBlockContentBeforeTheFirstHalf) {
   auto doc = fixture::FromText("a\none two\nb");
-  uint32_t blob = doc->blobs.Add("<w:sdt/>");
-  doc->story.MarkAt(1).before = blob;
-  long space = static_cast<long>(doc->story.GetText(0, doc->story.Length()).find(u' '));
+  uint32_t blob = doc->AddBlob("<w:sdt/>");
+  doc->MutableStory().MarkAt(1).before = blob;
+  long space = static_cast<long>(doc->story().GetText(0, doc->story().Length()).find(u' '));
   doc->ReplaceText(space, space + 1, u"\r\n");
   ASSERT_EQ(fixture::PlainText(*doc), "a\none\ntwo\nb\n");
-  EXPECT_EQ(doc->story.MarkAt(1).before, blob);
-  EXPECT_EQ(doc->story.MarkAt(2).before, 0u);
+  EXPECT_EQ(doc->story().MarkAt(1).before, blob);
+  EXPECT_EQ(doc->story().MarkAt(2).before, 0u);
 }
 
 TEST(ModelEdits, RewrittenParagraphKeepsItsMark) {
   // A whole paragraph written over with text ending in CR LF stays one paragraph with the
   // old mark's properties and the block content kept before it.
   auto doc = fixture::FromText("a\n---\nb");
-  uint32_t blob = doc->blobs.Add("<w:sdt/>");
-  doc->story.MarkAt(1).before = blob;
-  auto heading = doc->styles.Resolve("标题 2");
+  uint32_t blob = doc->AddBlob("<w:sdt/>");
+  doc->MutableStory().MarkAt(1).before = blob;
+  auto heading = doc->ResolveStyle("标题 2");
   ASSERT_TRUE(heading);
   doc->EditParas(2, 6, [&](model::ParaFormat& f) { f.style = *heading; });
   doc->ReplaceText(2, 6, u"──\r\n");
   EXPECT_EQ(fixture::Dump(*doc), "a\n[标题 2] ──\nb\n");
-  EXPECT_EQ(doc->story.MarkAt(1).before, blob);
+  EXPECT_EQ(doc->story().MarkAt(1).before, blob);
 }
 
 TEST(ModelEdits, SearchAgainAfterEditAtHitFindsAnEarlierStart) {
@@ -59,7 +59,7 @@ TEST(ModelEdits, FormatIdsPastSixteenBitsKeepEveryCharactersFormat) {
   // Format ids are stored narrow until one needs more than 16 bits; from then on every
   // character, old and new, must still read back its own id.
   auto doc = fixture::FromText("abcdef\nghij");
-  model::Story& st = doc->story;
+  model::Story& st = doc->MutableStory();
   st.Replace(1, 2, u"B", 7);
   st.Replace(3, 5, u"DE", 70000);
   st.MapFormats(8, 10, [](uint32_t) { return 123456u; });

@@ -73,7 +73,7 @@ TEST(Model, DeletingAParagraphKeepsEarlierIndexes) {
   EXPECT_EQ(b.Lines(), (std::vector<std::string>{"a", "c"}));
   // The last paragraph mark is never deleted.
   b.hostDoc->Content()->Delete();
-  EXPECT_EQ(b.doc->story.Length(), 1);
+  EXPECT_EQ(b.doc->story().Length(), 1);
 }
 
 TEST(Model, StylesResolveByChineseAndEnglishNames) {
@@ -233,7 +233,7 @@ TEST(Model, MarkLookupAgreesWithAScanWhateverWasAskedBefore) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += std::string(static_cast<size_t>(i % 7), 'x') + "\n";
   auto doc = fixture::FromText(text);
-  model::Story& st = doc->story;
+  model::Story& st = doc->MutableStory();
   uint64_t x = 12345;
   auto next = [&](uint64_t n) {
     x = x * 6364136223846793005u + 1442695040888963407u;

@@ -174,10 +174,10 @@ TEST(Pictures, WidePicturesFitTheTextWidth) {
        }) {
     MediaBench m("![](wide.png)");
     fixture::WriteFile(m.dir / "wide.png", fixture::PngBytes(w.px, w.px / 2));
-    if (w.textWidth > 0) m.b.doc->lastSectionTextWidth = w.textWidth;
+    if (w.textWidth > 0) m.b.doc->SetLastSectionTextWidth(w.textWidth);
     convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
     ASSERT_EQ(m.Pictures().size(), 1u) << w.name;
-    const model::ObjectInfo& o = m.b.doc->objects.back();
+    const model::ObjectInfo& o = m.b.doc->objects().back();
     float shownW = o.widthPt > 0 ? o.widthPt : static_cast<float>(o.widthPx) * 0.75f;
     float shownH = o.heightPt > 0 ? o.heightPt : static_cast<float>(o.heightPx) * 0.75f;
     EXPECT_NEAR(shownW, w.shownWidth, 0.01) << w.name;

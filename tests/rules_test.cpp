@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Bars, BorderTakesTheHostDefaults) {
   fixture::Bench b("| a |");
   convert::MarkBarParagraphs(*b.hostDoc, b.ctx);
-  const auto& f = b.doc->charFormats.Get(b.doc->story.FormatAt(0));
+  const auto& f = b.doc->charFormats().Get(b.doc->story().FormatAt(0));
   ASSERT_TRUE(f.border.has_value());
   EXPECT_EQ(f.border->lineStyle, host::wdLineStyleSingle);
   EXPECT_EQ(f.border->lineWidth, host::wdLineWidth050pt);

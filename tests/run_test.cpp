@@ -42,7 +42,7 @@ TEST(Run, DefaultsRunEveryStepButOrderedLists) {
 TEST(Run, LeavesTheHostsSearchPlainAndEmpty) {
   RunBench b("**bold** and [a link](https://example.com)");
   b.form.OKButton_Click();
-  const model::FindSettings& f = b.doc->find;
+  const model::FindSettings& f = b.doc->find();
   EXPECT_FALSE(f.matchWildcards);
   EXPECT_EQ(f.text, u"");
   EXPECT_EQ(f.replacement, u"");

@@ -105,9 +105,9 @@ TEST(TableBuilding, TheNewTableIsStyledAndNumbersAlignRight) {
   EXPECT_EQ(Alignments(*t), "0 0 0/0 2 2/0 2 2/0 0 0");
   EXPECT_EQ(t->Cell(1, 1)->VerticalAlignment(), host::wdCellAlignVerticalCenter);
   EXPECT_EQ(t->Cell(4, 3)->VerticalAlignment(), host::wdCellAlignVerticalCenter);
-  const model::TableInfo& info = b.doc->tables.back();
+  const model::TableInfo& info = b.doc->tables().back();
   ASSERT_TRUE(info.style.has_value());
-  EXPECT_EQ(b.doc->styles.LocalName(*info.style), "网格型");
+  EXPECT_EQ(b.doc->styles().LocalName(*info.style), "网格型");
   EXPECT_TRUE(info.allowAutoFit);
   EXPECT_TRUE(info.autoFitContent);
   EXPECT_EQ(b.app.DefaultTableSeparator(), u"|");
@@ -134,8 +134,8 @@ TEST(TableBuilding, AHostWithoutTheChineseStyleNameStillGetsAGridAndAFittedTable
     EXPECT_EQ(b.Messages(), "") << c.name;
     EXPECT_EQ(t->Rows()->Count(), 2) << c.name;
     EXPECT_EQ(Alignments(*t), "0 2/0 2") << c.name;
-    const model::TableInfo& info = b.doc->tables.back();
-    EXPECT_EQ(info.style ? b.doc->styles.LocalName(*info.style) : "", c.style) << c.name;
+    const model::TableInfo& info = b.doc->tables().back();
+    EXPECT_EQ(info.style ? b.doc->styles().LocalName(*info.style) : "", c.style) << c.name;
     EXPECT_TRUE(info.autoFitContent) << c.name;
   }
 }
@@ -171,10 +171,10 @@ TEST(TableBuilding, PipeTextInsideAnExistingTableLeavesThatTableAlone) {
   EXPECT_EQ(b.Messages(), "");
   // The block's text is written, as whenever no table could be built.
   EXPECT_EQ(fixture::Dump(*b.doc), "| a|b|c\\v | x |\n|  |  |\n\n");
-  const model::TableInfo& info = b.doc->tables.back();
+  const model::TableInfo& info = b.doc->tables().back();
   EXPECT_FALSE(info.style.has_value());
   EXPECT_FALSE(info.autoFitContent);
-  EXPECT_EQ(b.doc->cells.at(1).verticalAlignment, std::nullopt);
+  EXPECT_EQ(b.doc->cells().at(1).verticalAlignment, std::nullopt);
   EXPECT_EQ(b.hostDoc->Tables()->Item(1)->Rows()->Count(), 2);
 }
 

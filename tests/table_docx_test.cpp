@@ -71,9 +71,9 @@ TEST(TableDocx, AConvertedTableSavesAndReadsBack) {
   EXPECT_EQ(t->Rows()->Alignment(), host::wdAlignRowCenter);
   EXPECT_EQ(t->Columns()->Item(2)->PreferredWidth(), std::stof(widths[1]) / 20);
   EXPECT_EQ(t->Cell(3, 1)->VerticalAlignment(), host::wdCellAlignVerticalCenter);
-  const model::TableInfo& info = back->tables.back();
+  const model::TableInfo& info = back->tables().back();
   ASSERT_TRUE(info.style.has_value());
-  EXPECT_EQ(back->styles.LocalName(*info.style), "网格型");
+  EXPECT_EQ(back->styles().LocalName(*info.style), "网格型");
   EXPECT_TRUE(info.autoFitContent);
 }
 

@@ -76,7 +76,7 @@ TEST(TableFitting, ConvertedTablesGetWidthsAndCentredRows) {
   EXPECT_EQ(Widths(*t), "35 20 100");
   EXPECT_EQ(t->Rows()->Alignment(), host::wdAlignRowCenter);
   EXPECT_TRUE(t->AllowAutoFit());
-  EXPECT_TRUE(b.doc->tables.back().autoFitContent);
+  EXPECT_TRUE(b.doc->tables().back().autoFitContent);
 }
 
 TEST(TableFitting, AHugeCellOnlyCapsItsColumn) {
@@ -92,7 +92,7 @@ TEST(TableFitting, AHugeCellOnlyCapsItsColumn) {
 model::ColumnExtent Measure(const std::string& text) {
   fixture::Bench b(text);
   model::ColumnExtent e;
-  model::MeasureCellText(*b.doc, 0, b.doc->story.Length() - 1, e);
+  model::MeasureCellText(*b.doc, 0, b.doc->story().Length() - 1, e);
   return e;
 }
 

@@ -150,7 +150,7 @@ TEST(TableModel, ColumnsAndCellsCarryWidthsAndAlignment) {
   auto cells = cols->Item(2)->Cells();
   ASSERT_EQ(cells->Count(), 3);
   EXPECT_EQ(Text(*cells->Item(2)->Range()), "d\r\a");
-  EXPECT_EQ(t.b.doc->cells.at(1).preferredWidth, std::nullopt);  // column 1 untouched
+  EXPECT_EQ(t.b.doc->cells().at(1).preferredWidth, std::nullopt);  // column 1 untouched
 
   // The cells of a range: all of the table's, or those of one row.
   auto all = t.range->Cells();
@@ -170,9 +170,9 @@ TEST(TableModel, ColumnsAndCellsCarryWidthsAndAlignment) {
 TEST(TableModel, StyleResolvesByItsChineseName) {
   Converted t("a\v", 0, 2);
   t.table->SetStyle(u"网格型");
-  const auto& info = t.b.doc->tables.back();
+  const auto& info = t.b.doc->tables().back();
   ASSERT_TRUE(info.style.has_value());
-  EXPECT_EQ(t.b.doc->styles.At(*info.style).name, "Table Grid");
+  EXPECT_EQ(t.b.doc->styles().At(*info.style).name, "Table Grid");
   EXPECT_THROW(t.table->SetStyle(u"没有这个样式"), host::Error);
 }
 

@@ -48,12 +48,12 @@ std::shared_ptr<model::Doc> Load(const std::string& path) {
 }
 
 void Save(const model::Doc& doc, const std::string& path) {
-  const DocxSource* src = dynamic_cast<const DocxSource*>(doc.source.get());
+  const DocxSource* src = dynamic_cast<const DocxSource*>(doc.source().get());
   std::shared_ptr<DocxSource> fresh;
   if (!src) {
     // A document made in memory takes the package of a new document.
     auto blank = NewDocument();
-    fresh = std::static_pointer_cast<DocxSource>(blank->source);
+    fresh = std::static_pointer_cast<DocxSource>(blank->source());
     src = fresh.get();
   }
   std::vector<OutPart> parts;

@@ -72,7 +72,7 @@ void AppendRunText(std::u16string_view t, uint32_t fmt, std::u16string& text,
 class BodyReader {
  public:
   BodyReader(model::Doc& doc, DocxSource& src, const Names& names)
-      : doc_(doc), src_(src), names_(names) {}
+      : doc_(doc), load_(doc), src_(src), names_(names) {}
 
   void Body(pugi::xml_node body) {
     bool pushed = names_.Enter(body);
@@ -103,15 +103,15 @@ class BodyReader {
     // The host always has a paragraph after a table, and a document has at least one. A
     // body of kept blocks only gets its paragraph after them, before the section properties,
     // not in front of everything.
-    if (doc_.story.MarkCount() == 0) {
+    if (doc_.story().MarkCount() == 0) {
       std::string after = sectPrAt < pending_.size() ? pending_.substr(sectPrAt) : std::string();
       pending_.resize(pending_.size() - after.size());
       model::Mark m;
       m.before = TakePending();
       pending_ = std::move(after);
-      doc_.story.AppendMark(m, 0);
+      load_.AppendMark(m, 0);
     } else if (lastWasTable) {
-      doc_.story.AppendMark(model::Mark{}, 0);
+      load_.AppendMark(model::Mark{}, 0);
     }
     src_.bodyTail = JoinKept();
     if (pushed) names_.Leave();
@@ -143,7 +143,7 @@ class BodyReader {
     AppendKept(pending_, where, Serialize(n));
   }
   uint32_t TakePending() {
-    uint32_t id = doc_.blobs.Add(pending_);
+    uint32_t id = doc_.AddBlob(pending_);
     pending_.clear();
     return id;
   }
@@ -157,7 +157,7 @@ class BodyReader {
     if (s.empty()) return 0;
     auto it = blobIds_.find(s);
     if (it != blobIds_.end()) return it->second;
-    uint32_t id = doc_.blobs.Add(s);
+    uint32_t id = doc_.AddBlob(s);
     blobIds_.emplace(s, id);
     return id;
   }
@@ -187,17 +187,17 @@ class BodyReader {
       ReadRunProps(o, f);
     }
     f.extra = BlobOf(key);
-    uint32_t id = doc_.charFormats.Intern(f);
+    uint32_t id = doc_.InternCharFormat(f);
     runFormats_.emplace(std::move(key), id);
     return id;
   }
 
   uint32_t WithLinkAndObject(uint32_t base, uint32_t link, uint32_t object) {
     if (link == 0 && object == 0) return base;
-    model::CharFormat f = doc_.charFormats.Get(base);
+    model::CharFormat f = doc_.charFormats().Get(base);
     f.hyperlink = link;
     f.object = object;
-    return doc_.charFormats.Intern(f);
+    return doc_.InternCharFormat(f);
   }
 
   void Paragraph(const pugi::xml_node& p, model::MarkKind kind, uint32_t aux) {
@@ -228,10 +228,10 @@ class BodyReader {
         if (pPr) {
           Originals o(names_);
           o.FromNode(pPr, {"rPr", "sectPr"});
-          ReadParaProps(o, doc_.styles, f);
+          ReadParaProps(o, doc_.styles(), f);
         }
         f.extra = BlobOf(key);
-        para = doc_.paraFormats.Intern(f);
+        para = doc_.InternParaFormat(f);
         paraFormats_.emplace(std::move(key), para);
       }
     }
@@ -240,17 +240,17 @@ class BodyReader {
     fmts_.clear();
     for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling())
       if (c != pPr) Inline(c, 0);
-    doc_.story.AppendRaw(text_, fmts_);
+    load_.AppendRaw(text_, fmts_);
     model::Mark m;
     m.para = para;
     m.aux = aux;
     m.kind = kind;
     m.before = TakePending();
     if (sectPr) {
-      m.own = doc_.blobs.Add(Serialize(sectPr));
+      m.own = doc_.AddBlob(Serialize(sectPr));
       if (float w = TextWidthOf(sectPr); w > 0) doc_.SetSectionTextWidth(m.own, w);
     }
-    doc_.story.AppendMark(m, markFmt);
+    load_.AppendMark(m, markFmt);
     if (pushed) names_.Leave();
   }
 
@@ -357,7 +357,7 @@ class BodyReader {
     if (tblPr) {
       Originals o(names_);
       o.FromNode(tblPr);
-      ReadTableProps(o, doc_.styles, t);
+      ReadTableProps(o, doc_.styles(), t);
       for (const auto& n : o.all()) t.extraTblPr += Serialize(n);
     }
     if (grid) t.gridXml = Serialize(grid);
@@ -404,7 +404,7 @@ class BodyReader {
     model::Mark m;
     m.kind = model::MarkKind::RowEnd;
     m.aux = index;
-    doc_.story.AppendMark(m, 0);
+    load_.AppendMark(m, 0);
     if (pushed) names_.Leave();
   }
 
@@ -435,7 +435,7 @@ class BodyReader {
       m.kind = model::MarkKind::CellEnd;
       m.aux = index;
       m.before = TakePending();
-      doc_.story.AppendMark(m, 0);
+      load_.AppendMark(m, 0);
     }
     Grow(src_.cellTail, index)[index] = JoinKept();
     if (pushed) names_.Leave();
@@ -447,6 +447,7 @@ class BodyReader {
   }
 
   model::Doc& doc_;
+  model::Doc::Loader load_;
   DocxSource& src_;
   Names names_;
   // Links inside links are read as links only so deep; deeper ones are kept whole, so that a
@@ -497,6 +498,7 @@ const InPart* FindMainPart(DocxSource& src, const std::string& file) {
 // The styles and numbering parts the main part's relationships name, into the model and
 // the source.
 void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string& file) {
+  model::Doc::Loader load(doc);
   auto partOf = [&](std::string_view kind) -> const InPart* {
     for (const auto& r : src.docRels)
       if (RelKind(r.type) == kind && !r.external)
@@ -507,13 +509,13 @@ void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string&
     src.stylesPart = p->name;
     pugi::xml_document d;
     ParseXml(d, ReadPart(src, *p), file, p->name);
-    ReadStyles(d.document_element(), Names(d.document_element()), doc.styles, src.styles);
+    ReadStyles(d.document_element(), Names(d.document_element()), load.styles(), src.styles);
   }
   if (const InPart* p = partOf("numbering")) {
     src.numberingPart = p->name;
     pugi::xml_document d;
     ParseXml(d, ReadPart(src, *p), file, p->name);
-    ReadNumbering(d.document_element(), Names(d.document_element()), doc.styles, doc.numbering,
+    ReadNumbering(d.document_element(), Names(d.document_element()), doc.styles(), load.numbering(),
                   src.numbering);
   }
 }
@@ -558,11 +560,11 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     src->docRels = ParseRels(ReadPart(*src, *rels), file, rels->name);
 
   auto doc = std::make_shared<model::Doc>();
-  doc->story = model::Story();
+  model::Doc::Loader load(*doc);
   // The text is never longer than the markup that holds it.
-  doc->story.ReserveForAppend(mainBytes.size());
-  doc->name = file;
-  doc->source = src;
+  load.StartStory(mainBytes.size());
+  doc->SetName(file);
+  doc->SetSource(src);
 
   ReadStylesAndNumbering(*doc, *src, file);
 
@@ -578,7 +580,7 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
     if (c.type() == pugi::node_pcdata && IsBlank(c.value())) continue;
     (seenBody ? src->document.tail : src->document.head) += Serialize(c);
   }
-  if (!seenBody) doc->story.AppendMark(model::Mark{}, 0);
+  if (!seenBody) load.AppendMark(model::Mark{}, 0);
 
   NoteDrawingIds(*src);
   return doc;

@@ -47,7 +47,7 @@ class DocxSource : public model::SourcePackage {
   Shell styles;          // head: w:docDefaults, w:latentStyles; tail: other children
   Shell numbering;       // tail: w:numIdMacAtCleanup and other children after the w:num
 
-  // Per hyperlink read (index in Doc::hyperlinks): its relationship id.
+  // Per hyperlink read (index in Doc::hyperlinks()): its relationship id.
   std::vector<std::string> hyperlinkRels;
   // Per table, row and cell read (index in Doc's vectors): markup around the model's part.
   std::vector<std::string> tableAttrs, tableHead, tableTail;

@@ -139,7 +139,7 @@ std::shared_ptr<model::Doc> NewDocument() {
   auto src = std::make_shared<DocxSource>();
   src->parts = TemplateParts();
   auto doc = ReadPackage(src, "(new document)");
-  doc->name.clear();
+  doc->SetName("");
   return doc;
 }
 

@@ -170,7 +170,7 @@ std::shared_ptr<model::Doc> ImportText(const std::string& path) {
   if (!text.empty() && text.back() == host::kParagraphMark) text.pop_back();
   auto doc = NewDocument();
   doc->ReplaceText(0, 0, text);
-  doc->name = path;
+  doc->SetName(path);
   return doc;
 }
 

@@ -95,10 +95,11 @@ std::string NumberingXml(const model::Doc& doc, const std::string& folder, Packa
   const DocxSource& src = st.src;
   std::string numberingPart = src.numberingPart;
   std::string numberingXml;
-  if (!numberingPart.empty() || !doc.numbering.instances.empty() || !doc.numbering.defs.empty()) {
+  if (!numberingPart.empty() || !doc.numbering().instances.empty() ||
+      !doc.numbering().defs.empty()) {
     Shell shell = src.numbering;
     if (shell.rootName.empty()) shell.names = src.names;
-    numberingXml = WriteNumbering(doc.numbering, doc.styles, shell);
+    numberingXml = WriteNumbering(doc.numbering(), doc.styles(), shell);
     if (numberingPart.empty()) {
       numberingPart = st.FreeName(folder + "numbering", "xml", 0);
       st.AddRel("numbering", RelativeTarget(src.mainPart, numberingPart), false);
@@ -149,7 +150,7 @@ std::vector<OutPart> AssembleParts(PackageState& st, WrittenParts written,
 std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& src) {
   PackageState st(src);
   bool linkStyleMissing = true;
-  std::string linkStyle = LinkStyle(doc.styles, &linkStyleMissing);
+  std::string linkStyle = LinkStyle(doc.styles(), &linkStyleMissing);
 
   DocumentWriter dw(doc, st, linkStyle);
   WrittenParts written;
@@ -159,8 +160,8 @@ std::vector<OutPart> WritePackageParts(const model::Doc& doc, const DocxSource& 
   std::vector<OutPart> created;
   std::vector<std::string> more;
   if (dw.usedLinkStyle() && linkStyleMissing)
-    more.push_back(StandardStyle("Hyperlink", linkStyle, doc.styles));
-  written.styles = StylesXml(doc.styles, more, folder, st, &created);
+    more.push_back(StandardStyle("Hyperlink", linkStyle, doc.styles()));
+  written.styles = StylesXml(doc.styles(), more, folder, st, &created);
   written.numbering = NumberingXml(doc, folder, st, &created);
 
   // A main part read without its content type gets it, or no word processor opens the file.

@@ -28,7 +28,7 @@ Packed DocumentWriter::Write() {
 }
 
 std::vector<DocumentWriter::Role> DocumentWriter::Roles() {
-  const model::Story& st = doc_.story;
+  const model::Story& st = doc_.story();
   long n = st.MarkCount();
   std::vector<Role> roles(static_cast<size_t>(n));
   // The row each table mark belongs to: the next row end.
@@ -40,8 +40,8 @@ std::vector<DocumentWriter::Role> DocumentWriter::Roles() {
     rowAfter[static_cast<size_t>(k)] = next;
   }
   auto tableOfRow = [&](long row) -> long {
-    if (row < 0 || static_cast<size_t>(row) >= doc_.rows.size()) return -1;
-    return doc_.rows[static_cast<size_t>(row)].table;
+    if (row < 0 || static_cast<size_t>(row) >= doc_.rows().size()) return -1;
+    return doc_.rows()[static_cast<size_t>(row)].table;
   };
   // Known: row ends, cell ends, and paragraphs that name their cell.
   std::vector<long> known(static_cast<size_t>(n), -2);  // table index; -1 body; -2 unknown
@@ -50,7 +50,7 @@ std::vector<DocumentWriter::Role> DocumentWriter::Roles() {
     size_t u = static_cast<size_t>(k);
     if (m.kind == model::MarkKind::RowEnd)
       known[u] = tableOfRow(m.aux);
-    else if (m.kind == model::MarkKind::CellEnd || (m.aux != 0 && m.aux < doc_.cells.size()))
+    else if (m.kind == model::MarkKind::CellEnd || (m.aux != 0 && m.aux < doc_.cells().size()))
       known[u] = tableOfRow(rowAfter[u]);
     else
       known[u] = -2;
@@ -84,7 +84,7 @@ std::vector<DocumentWriter::Role> DocumentWriter::Roles() {
 }
 
 void DocumentWriter::Body() {
-  const model::Story& st = doc_.story;
+  const model::Story& st = doc_.story();
   std::vector<Role> roles = Roles();
   long n = st.MarkCount();
   for (long k = 0; k < n;) {
@@ -147,8 +147,8 @@ void DocumentWriter::Flush() {
 
 DocumentWriter::Kepts DocumentWriter::KeptOf(long k) {
   Kepts r;
-  uint32_t b = doc_.story.MarkAt(k).before;
-  if (b) r.items = UnpackKept(doc_.blobs.Get(b));
+  uint32_t b = doc_.story().MarkAt(k).before;
+  if (b) r.items = UnpackKept(doc_.blobs().Get(b));
   r.done.assign(r.items.size(), false);
   return r;
 }

@@ -8,7 +8,7 @@
 namespace docx {
 
 std::string DocumentWriter::LinkRel(uint32_t link) {
-  const model::HyperlinkInfo& h = doc_.hyperlinks[link];
+  const model::HyperlinkInfo& h = doc_.hyperlinks()[link];
   if (h.address.empty()) return "";
   std::string address = host::Utf8(h.address);
   if (link < src_.hyperlinkRels.size()) {  // read: its own relationship, while it still fits
@@ -27,7 +27,7 @@ std::string DocumentWriter::LinkRel(uint32_t link) {
 
 void DocumentWriter::OpenLink(uint32_t link) {
   bool added = link >= src_.hyperlinkRels.size();
-  out_ += HyperlinkStartTag(doc_.hyperlinks[link], LinkRel(link), added);
+  out_ += HyperlinkStartTag(doc_.hyperlinks()[link], LinkRel(link), added);
 }
 
 std::string DocumentWriter::AddedPicture(const model::ObjectInfo& o, uint32_t link) {

@@ -7,14 +7,14 @@
 namespace docx {
 
 void DocumentWriter::Paragraph(long k, Kepts& kept) {
-  const model::Story& st = doc_.story;
+  const model::Story& st = doc_.story();
   const model::Mark& m = st.MarkAt(k);
   EmitKept(kept, "0123");
   for (size_t i = 0; i < kept.items.size(); ++i)  // anything else kept before it
     if (!kept.done[i]) out_.append(kept.items[i].xml);
-  const model::ParaFormat& pf = doc_.paraFormats.Get(m.para);
+  const model::ParaFormat& pf = doc_.paraFormats().Get(m.para);
   std::string_view attrs, children;
-  UnpackExtra(doc_.blobs.Get(pf.extra), &attrs, &children);
+  UnpackExtra(doc_.blobs().Get(pf.extra), &attrs, &children);
   out_ += "<w:p";
   AppendParaAttrs(attrs);
   out_ += '>';
@@ -22,7 +22,7 @@ void DocumentWriter::Paragraph(long k, Kepts& kept) {
   const ParaPropsOut& pp = ParaProps(m.para);
   long end = st.MarkPosition(k);
   const RunOut& mark = RunProps(st.FormatAt(end), true);
-  const std::string& sect = doc_.blobs.Get(m.own);
+  const std::string& sect = doc_.blobs().Get(m.own);
   if (!pp.head.empty() || !mark.rPr.empty() || !sect.empty() || !pp.tail.empty()) {
     Put("<w:pPr>", pp.head);
     if (!mark.rPr.empty()) Put("<w:rPr>", mark.rPr, "</w:rPr>");
@@ -68,26 +68,26 @@ std::string DocumentWriter::UniqueParaAttrs(std::string_view attrs) {
 const ParaPropsOut& DocumentWriter::ParaProps(uint32_t id) {
   auto& slot = Slot(paraProps_, id);
   if (slot) return *slot;
-  const model::ParaFormat& f = doc_.paraFormats.Get(id);
+  const model::ParaFormat& f = doc_.paraFormats().Get(id);
   std::string_view attrs, children;
-  UnpackExtra(doc_.blobs.Get(f.extra), &attrs, &children);
+  UnpackExtra(doc_.blobs().Get(f.extra), &attrs, &children);
   Originals kept(names_);
   kept.FromMarkup(children);
-  slot = std::make_unique<ParaPropsOut>(WriteParaProps(f, kept, doc_.styles, src_.strict));
+  slot = std::make_unique<ParaPropsOut>(WriteParaProps(f, kept, doc_.styles(), src_.strict));
   return *slot;
 }
 
 const DocumentWriter::RunOut& DocumentWriter::RunProps(uint32_t id, bool mark) {
   auto& slot = Slot(mark ? markProps_ : runProps_, id);
   if (slot) return *slot;
-  const model::CharFormat& f = doc_.charFormats.Get(id);
+  const model::CharFormat& f = doc_.charFormats().Get(id);
   std::string_view attrs, children;
-  UnpackExtra(doc_.blobs.Get(f.extra), &attrs, &children);
+  UnpackExtra(doc_.blobs().Get(f.extra), &attrs, &children);
   Originals kept(names_);
   kept.FromMarkup(children);
   std::string_view style;
   if (!mark && f.hyperlink != 0 && f.hyperlink >= src_.hyperlinkRels.size() &&
-      f.hyperlink < doc_.hyperlinks.size()) {
+      f.hyperlink < doc_.hyperlinks().size()) {
     style = linkStyle_;
     usedLinkStyle_ = true;
   }
@@ -97,14 +97,14 @@ const DocumentWriter::RunOut& DocumentWriter::RunProps(uint32_t id, bool mark) {
 }
 
 void DocumentWriter::Content(long start, long end) {
-  const model::Story& st = doc_.story;
+  const model::Story& st = doc_.story();
   uint32_t link = 0;
   // A run at a time: the characters of one format id up to the next one written as an
   // element of its own.
   for (long i = start; i < end;) {
     uint32_t id = st.FormatAt(i);
-    const model::CharFormat& f = doc_.charFormats.Get(id);
-    uint32_t want = f.hyperlink < doc_.hyperlinks.size() ? f.hyperlink : 0;
+    const model::CharFormat& f = doc_.charFormats().Get(id);
+    uint32_t want = f.hyperlink < doc_.hyperlinks().size() ? f.hyperlink : 0;
     if (want != link) {
       CloseRun();
       if (link) out_ += "</w:hyperlink>";
@@ -156,12 +156,12 @@ void DocumentWriter::Content(long start, long end) {
 }
 
 void DocumentWriter::Object(uint32_t id, uint32_t object, uint32_t link) {
-  if (object == 0 || object >= doc_.objects.size()) {
+  if (object == 0 || object >= doc_.objects().size()) {
     OpenRun(id);
     text_.push_back(host::kObjectChar);
     return;
   }
-  const model::ObjectInfo& o = doc_.objects[object];
+  const model::ObjectInfo& o = doc_.objects()[object];
   if (o.kind == model::ObjectKind::Equation) {
     CloseRun();
     out_ += EquationXml(o.xml, o.display, src_.strict);

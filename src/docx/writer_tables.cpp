@@ -23,11 +23,11 @@ const std::string& At(const std::vector<std::string>& v, size_t i) {
 size_t DocumentWriter::GridWidths(const std::vector<RowW>& rows, std::vector<long>* widths) {
   size_t columns = 0;
   for (const auto& r : rows) {
-    const std::string& trPr = r.row < doc_.rows.size() ? doc_.rows[r.row].trPr : "";
+    const std::string& trPr = r.row < doc_.rows().size() ? doc_.rows()[r.row].trPr : "";
     auto [before, after] = GridSkipOf(trPr, names_);
     size_t col = static_cast<size_t>(before);
     for (const auto& c : r.cells) {
-      const model::CellInfo* ci = c.cell < doc_.cells.size() ? &doc_.cells[c.cell] : nullptr;
+      const model::CellInfo* ci = c.cell < doc_.cells().size() ? &doc_.cells()[c.cell] : nullptr;
       int span = 1;
       if (ci && ci->extraTcPr.find("gridSpan") != std::string::npos) {
         Originals o(names_);
@@ -48,7 +48,7 @@ size_t DocumentWriter::GridWidths(const std::vector<RowW>& rows, std::vector<lon
 
 void DocumentWriter::Table(uint32_t t, std::vector<RowW>& rows) {
   static const model::TableInfo kNoTable;
-  const model::TableInfo& info = t < doc_.tables.size() ? doc_.tables[t] : kNoTable;
+  const model::TableInfo& info = t < doc_.tables().size() ? doc_.tables()[t] : kNoTable;
   // The grid: as wide as the widest row, in columns.
   std::vector<long> widths;
   size_t columns = GridWidths(rows, &widths);
@@ -72,7 +72,7 @@ void DocumentWriter::Table(uint32_t t, std::vector<RowW>& rows) {
         Originals kept(names_);
         kept.FromMarkup(info.extraTblPr);
         bool added = t >= src_.tableAttrs.size();
-        Put("<w:tblPr>", WriteTableProps(info, kept, doc_.styles, src_.strict, added),
+        Put("<w:tblPr>", WriteTableProps(info, kept, doc_.styles(), src_.strict, added),
             "</w:tblPr>");
         out_ += grid;
         EmitKept(first, "1");
@@ -82,7 +82,7 @@ void DocumentWriter::Table(uint32_t t, std::vector<RowW>& rows) {
         EmitKept(first, "012");
       }
       if (ci == 0) {
-        const model::RowInfo* ri2 = r.row < doc_.rows.size() ? &doc_.rows[r.row] : nullptr;
+        const model::RowInfo* ri2 = r.row < doc_.rows().size() ? &doc_.rows()[r.row] : nullptr;
         Put("<w:tr", ri2 ? std::string_view(ri2->extraAttrs) : std::string_view(), ">");
         if (ri2) out_ += ri2->trPr;
         EmitKept(first, "2");
@@ -99,12 +99,12 @@ void DocumentWriter::Table(uint32_t t, std::vector<RowW>& rows) {
 void DocumentWriter::Cell(const CellW& c, Kepts& first, const std::vector<long>& fitted,
                           size_t column) {
   Put("<w:tc", At(src_.cellAttrs, c.cell), ">");
-  if (c.cell < doc_.cells.size()) {
+  if (c.cell < doc_.cells().size()) {
     const std::string* tcPr = nullptr;
     if (fitted.empty()) {
-      tcPr = &CellProps(doc_.cells[c.cell]);
+      tcPr = &CellProps(doc_.cells()[c.cell]);
     } else {
-      model::CellInfo fit = doc_.cells[c.cell];
+      model::CellInfo fit = doc_.cells()[c.cell];
       fit.preferredWidth = static_cast<float>(fitted[column]) / 20;
       tcPr = &CellProps(fit);
     }
@@ -121,13 +121,13 @@ void DocumentWriter::Cell(const CellW& c, Kepts& first, const std::vector<long>&
 
 std::vector<long> DocumentWriter::FittedWidths(const std::vector<RowW>& rows, size_t columns) {
   std::vector<model::ColumnExtent> extents(columns);
-  const model::Story& st = doc_.story;
+  const model::Story& st = doc_.story();
   for (const RowW& r : rows) {
-    const std::string& trPr = r.row < doc_.rows.size() ? doc_.rows[r.row].trPr : "";
+    const std::string& trPr = r.row < doc_.rows().size() ? doc_.rows()[r.row].trPr : "";
     if (GridSkipOf(trPr, names_) != std::pair{0, 0}) return {};
     for (size_t j = 0; j < r.cells.size(); ++j) {
       const CellW& c = r.cells[j];
-      const model::CellInfo* ci = c.cell < doc_.cells.size() ? &doc_.cells[c.cell] : nullptr;
+      const model::CellInfo* ci = c.cell < doc_.cells().size() ? &doc_.cells()[c.cell] : nullptr;
       if (j >= columns || (ci && ci->extraTcPr.find("gridSpan") != std::string::npos)) return {};
       if (ci && ci->preferredWidth)
         extents[j].preferred =

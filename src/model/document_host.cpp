@@ -12,11 +12,11 @@ class ParagraphImpl : public host::Paragraph {
  public:
   ParagraphImpl(std::shared_ptr<Doc> d, long k) : doc_(std::move(d)), k_(k) {}
   std::shared_ptr<host::Range> Range() override {
-    Story& st = doc_->story;
+    const Story& st = doc_->story();
     return MakeRange(doc_, st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
   host::Text GetText() override {
-    const Story& st = doc_->story;
+    const Story& st = doc_->story();
     return st.GetText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
   void ReadText(host::Text& out) override {
@@ -25,7 +25,7 @@ class ParagraphImpl : public host::Paragraph {
     st.AppendText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1, out);
   }
   std::shared_ptr<host::Paragraph> Next() override {
-    if (k_ + 1 >= doc_->story.MarkCount()) return nullptr;
+    if (k_ + 1 >= doc_->story().MarkCount()) return nullptr;
     return MakePooled<ParagraphImpl>(doc_, k_ + 1);
   }
 
@@ -41,11 +41,11 @@ class ParagraphsImpl : public host::Paragraphs {
   ParagraphsImpl(std::shared_ptr<Doc> d, std::shared_ptr<RangeImpl> within)
       : doc_(std::move(d)), within_(std::move(within)) {}
   std::pair<long, long> Span() {
-    if (!within_) return {0, doc_->story.MarkCount() - 1};
+    if (!within_) return {0, doc_->story().MarkCount() - 1};
     // A walk asks for the count and then an item: the answer holds while neither the range
     // nor the text has moved.
     long s = within_->Start(), e = within_->End();
-    uint64_t stamp = doc_->story.EditCount();
+    uint64_t stamp = doc_->story().EditCount();
     if (!known_ || stamp != stamp_ || s != start_ || e != end_) {
       span_ = doc_->ParagraphSpan(s, e);
       known_ = true;
@@ -67,10 +67,10 @@ class ParagraphsImpl : public host::Paragraphs {
   void SetAlignment(int v) override {
     auto [a, b] = Span();
     for (long k = a; k <= b; ++k) {
-      Mark& m = doc_->story.MarkAt(k);
-      ParaFormat f = doc_->paraFormats.Get(m.para);
+      Mark& m = doc_->MutableStory().MarkAt(k);
+      ParaFormat f = doc_->paraFormats().Get(m.para);
       f.alignment = v;
-      m.para = doc_->paraFormats.Intern(f);
+      m.para = doc_->InternParaFormat(f);
     }
   }
 
@@ -98,7 +98,7 @@ host::Application& DocumentHost::Application() {
 }
 
 std::shared_ptr<host::Range> DocumentHost::Content() {
-  return MakeRange(doc_, 0, doc_->story.Length());
+  return MakeRange(doc_, 0, doc_->story().Length());
 }
 
 std::shared_ptr<host::Paragraphs> DocumentHost::Paragraphs() {
@@ -106,7 +106,7 @@ std::shared_ptr<host::Paragraphs> DocumentHost::Paragraphs() {
 }
 
 std::shared_ptr<host::Range> DocumentHost::Range(long start, long end) {
-  long len = doc_->story.Length();
+  long len = doc_->story().Length();
   start = std::clamp(start, 0L, len);
   end = std::clamp(end, 0L, len);
   if (end < start) throw host::Error("值超出范围。");
@@ -118,27 +118,27 @@ namespace {
 // Calls visit(start, end) for each stretch of [start, end) whose characters are marked literal.
 template <typename Visit>
 void ForEachLiteral(Doc& d, long start, long end, Visit&& visit) {
-  long len = d.story.Length();
+  long len = d.story().Length();
   start = std::clamp(start, 0L, len);
   end = std::clamp(end, start, len);
-  d.story.ForEachFlaggedRun(
-      start, end, [&](uint32_t id) { return d.charFormats.Get(id).literal; }, visit);
+  d.story().ForEachFlaggedRun(
+      start, end, [&](uint32_t id) { return d.charFormats().Get(id).literal; }, visit);
 }
 
 }  // namespace
 
 void DocumentHost::MarkLiteral(long start, long end) {
-  long len = doc_->story.Length();
+  long len = doc_->story().Length();
   start = std::clamp(start, 0L, len);
   end = std::clamp(end, start, len);
   if (start == end) return;
   doc_->EditChars(start, end, [](CharFormat& f) { f.literal = true; });
-  doc_->hasLiterals = true;
+  doc_->SetHasLiterals(true);
 }
 
 std::vector<std::pair<long, long>> DocumentHost::LiteralSpans(long start, long end) {
   std::vector<std::pair<long, long>> out;
-  if (!doc_->hasLiterals) return out;
+  if (!doc_->hasLiterals()) return out;
   ForEachLiteral(*doc_, start, end, [&](long s, long e) {
     out.emplace_back(s, e);
     return false;
@@ -147,17 +147,17 @@ std::vector<std::pair<long, long>> DocumentHost::LiteralSpans(long start, long e
 }
 
 bool DocumentHost::HasLiteral(long start, long end) {
-  if (!doc_->hasLiterals) return false;
+  if (!doc_->hasLiterals()) return false;
   bool any = false;
   ForEachLiteral(*doc_, start, end, [&](long, long) { return any = true; });
   return any;
 }
 
 void DocumentHost::ClearLiterals() {
-  if (!doc_->hasLiterals) return;
-  std::vector<std::pair<long, long>> spans = LiteralSpans(0, doc_->story.Length());
+  if (!doc_->hasLiterals()) return;
+  std::vector<std::pair<long, long>> spans = LiteralSpans(0, doc_->story().Length());
   for (auto [s, e] : spans) doc_->EditChars(s, e, [](CharFormat& f) { f.literal = false; });
-  doc_->hasLiterals = false;
+  doc_->SetHasLiterals(false);
 }
 
 void DocumentHost::DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
@@ -170,7 +170,7 @@ Application::~Application() = default;
 
 void Application::Open(std::shared_ptr<Doc> doc) {
   active_ = std::move(doc);
-  if (active_) active_->app = this;
+  if (active_) active_->SetApp(this);
 }
 
 std::shared_ptr<host::Document> Application::ActiveDocument() {

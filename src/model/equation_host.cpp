@@ -10,7 +10,7 @@ void RangeImpl::InsertEquation(const std::string& omml, bool display) {
   if (!omml.starts_with("<m:oMath>") || !omml.ends_with("</m:oMath>"))
     throw host::Error("公式不是 m:oMath 元素");
   Doc& d = doc();
-  long last = d.story.Length() - 1;  // the final paragraph mark stays last
+  long last = d.story().Length() - 1;  // the final paragraph mark stays last
   long s = std::min(Start(), last);
   long e = std::clamp(End(), s, last);
   ObjectInfo info;
@@ -29,8 +29,8 @@ void RangeImpl::InsertEquation(const std::string& omml, bool display) {
     f.hyperlink = 0;
   });
   if (display) {
-    if (s > 0 && d.story.CharAt(s - 1) != host::kParagraphMark) d.ReplaceText(s, s, u"\r"), ++s;
-    if (d.story.CharAt(s + 1) != host::kParagraphMark) d.ReplaceText(s + 1, s + 1, u"\r");
+    if (s > 0 && d.story().CharAt(s - 1) != host::kParagraphMark) d.ReplaceText(s, s, u"\r"), ++s;
+    if (d.story().CharAt(s + 1) != host::kParagraphMark) d.ReplaceText(s + 1, s + 1, u"\r");
   }
   Set(s, s + 1);
 }

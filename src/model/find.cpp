@@ -14,7 +14,7 @@ namespace {
 // first search starts from the settings the document last saw, as the host's searches do,
 // and every change or search is remembered by the document for the next range.
 FindSettings& SettingsOf(RangeImpl& r) {
-  if (!r.search.settings) r.search.settings = r.doc().find;
+  if (!r.search.settings) r.search.settings = r.doc().find();
   return *r.search.settings;
 }
 
@@ -22,7 +22,7 @@ template <typename T>
 void Change(RangeImpl& r, T FindSettings::*field, const T& v) {
   FindSettings& s = SettingsOf(r);
   s.*field = v;
-  r.doc().find = s;
+  r.doc().SetFindSettings(s);
 }
 
 class ReplacementImpl : public host::Replacement {
@@ -79,7 +79,7 @@ class FindImpl : public host::Find {
   bool Execute(int replace) override {
     auto& r = r_;
     r->search.found = false;
-    doc_->find = S();  // the settings last used are where the next range's search starts
+    doc_->SetFindSettings(S());  // the settings last used are where the next range's search starts
     if (S().text.empty()) return false;
     Searcher searcher(*doc_, S());
     if (replace == host::wdReplaceAll) return r->search.found = ReplaceAll(*r, searcher);
@@ -88,7 +88,8 @@ class FindImpl : public host::Find {
     long s = static_cast<long>(m->start), e = static_cast<long>(m->end);
     if (replace == host::wdReplaceOne) {
       std::u16string repl = DecodeCaretCodes(S().replacement, true);
-      if (!S().matchCase && !S().matchWildcards) repl = AdaptCase(doc_->story.GetText(s, e), repl);
+      if (!S().matchCase && !S().matchWildcards)
+        repl = AdaptCase(doc_->story().GetText(s, e), repl);
       e = s + doc_->ReplaceText(s, e, repl);
     }
     r->Set(s, e);
@@ -99,7 +100,7 @@ class FindImpl : public host::Find {
 
  private:
   std::optional<WildcardMatch> SearchForward(RangeImpl& r, Searcher& searcher) {
-    long len = doc_->story.Length();
+    long len = doc_->story().Length();
     long s = r.Start(), e = r.End();
     bool whole = s == 0 && e == len;
     bool open = whole || s == e || r.search.hit;  // search on to the end of the document
@@ -111,7 +112,7 @@ class FindImpl : public host::Find {
   }
 
   std::optional<WildcardMatch> SearchBackward(RangeImpl& r, Searcher& searcher) {
-    long len = doc_->story.Length();
+    long len = doc_->story().Length();
     long s = r.Start(), e = r.End();
     // A range collapsed from a hit or from text it wrote searches before where that began.
     long before = r.search.hit ? s : (s == e && r.search.backLimit >= 0 ? std::min(r.search.backLimit, e) : e);
@@ -123,7 +124,7 @@ class FindImpl : public host::Find {
   }
 
   bool ReplaceAll(RangeImpl& r, Searcher& searcher) {
-    long len = doc_->story.Length();
+    long len = doc_->story().Length();
     long from = 0, limit = len;
     bool confined = S().wrap == host::wdFindStop && !(r.Start() == 0 && r.End() == len);
     if (confined) {
@@ -133,11 +134,12 @@ class FindImpl : public host::Find {
     std::u16string repl = DecodeCaretCodes(S().replacement, true);
     bool any = false;
     while (from <= limit) {
-      auto m = searcher.Forward(from, confined ? limit : doc_->story.Length());
+      auto m = searcher.Forward(from, confined ? limit : doc_->story().Length());
       if (!m) break;
       long s = static_cast<long>(m->start), e = static_cast<long>(m->end);
       std::u16string text = repl;
-      if (!S().matchCase && !S().matchWildcards) text = AdaptCase(doc_->story.GetText(s, e), repl);
+      if (!S().matchCase && !S().matchWildcards)
+        text = AdaptCase(doc_->story().GetText(s, e), repl);
       long n = doc_->ReplaceText(s, e, text);
       limit += n - (e - s);
       from = s + std::max(n, e == s ? 1L : 0L);

@@ -31,8 +31,8 @@ class HyperlinkImpl : public host::Hyperlink {
   std::shared_ptr<host::Range> Range() override {
     return MakeRange(doc_, span_->Start(), span_->End());
   }
-  host::Text Address() override { return doc_->hyperlinks.at(id_).address; }
-  host::Text ScreenTip() override { return doc_->hyperlinks.at(id_).screenTip; }
+  host::Text Address() override { return doc_->hyperlinks().at(id_).address; }
+  host::Text ScreenTip() override { return doc_->hyperlinks().at(id_).screenTip; }
 
  private:
   std::shared_ptr<Doc> doc_;
@@ -47,7 +47,7 @@ class HyperlinksImpl : public host::Hyperlinks {
 
   // The links that still have characters in the document (or in the range asked for).
   long Count() override {
-    const Story& st = doc_->story;
+    const Story& st = doc_->story();
     std::set<uint32_t> seen;
     uint32_t lastFmt = UINT32_MAX;
     long end = end_ < 0 ? st.Length() : std::min(end_, st.Length());
@@ -55,7 +55,7 @@ class HyperlinksImpl : public host::Hyperlinks {
       uint32_t f = st.FormatAt(i);
       if (f == lastFmt) continue;
       lastFmt = f;
-      if (uint32_t h = doc_->charFormats.Get(f).hyperlink) seen.insert(h);
+      if (uint32_t h = doc_->charFormats().Get(f).hyperlink) seen.insert(h);
     }
     return static_cast<long>(seen.size());
   }
@@ -68,7 +68,7 @@ class HyperlinksImpl : public host::Hyperlinks {
                                        std::optional<host::Text> target) override {
     auto* a = dynamic_cast<RangeImpl*>(anchor.get());
     if (!a || &a->doc() != doc_.get()) throw host::Error("参数 Anchor 无效。");
-    Story& st = doc_->story;
+    const Story& st = doc_->story();
     long s = a->Start(), e = a->End();
     bool holdsObject = false;
     for (long i = s; i < e && !holdsObject; ++i) holdsObject = st.CharAt(i) == host::kObjectChar;

@@ -208,7 +208,7 @@ bool SameVersion(const ListDef& d, const GalleryTemplate& t) {
 
 // The document's definition for the template as it now stands, added when there is none.
 int DefFor(Doc& doc, GalleryTemplate& t) {
-  auto& defs = doc.numbering.defs;
+  const auto& defs = doc.numbering().defs;
   int found = -1;
   if (t.lastDoc == &doc && t.lastDef >= 0 && static_cast<size_t>(t.lastDef) < defs.size() &&
       SameVersion(defs[static_cast<size_t>(t.lastDef)], t))
@@ -219,7 +219,7 @@ int DefFor(Doc& doc, GalleryTemplate& t) {
     ListDef d = t.def;
     d.name = t.name;
     d.templateKey = t.key;
-    found = doc.numbering.AddDef(std::move(d));
+    found = doc.AddListDef(std::move(d));
   }
   t.lastDoc = &doc;
   t.lastDef = found;
@@ -240,7 +240,7 @@ class ListFormatImpl : public host::ListFormat {
       throw OutOfRange();
     GalleryTemplate& t = lt->tmpl();
     Doc& doc = r_->doc();
-    Story& st = doc.story;
+    Story& st = doc.MutableStory();
     auto [first, last] = doc.ParagraphSpan(r_->Start(), r_->End());
     last = std::min(last, st.MarkCount() - 1);
     if (first > last) return;
@@ -249,8 +249,8 @@ class ListFormatImpl : public host::ListFormat {
     long startAt = t.def.levels.front().startAt;
     int numId = 0;
     if (continuePreviousList.value_or(false) && startAt > 1 && first > 0) {
-      int prev = doc.paraFormats.Get(st.MarkAt(first - 1).para).numId;
-      const ListInstance* inst = prev ? doc.numbering.FindInstance(prev) : nullptr;
+      int prev = doc.paraFormats().Get(st.MarkAt(first - 1).para).numId;
+      const ListInstance* inst = prev ? doc.numbering().FindInstance(prev) : nullptr;
       if (inst && inst->templateKey == t.key && inst->def == def) numId = prev;
     }
     if (numId == 0) {
@@ -258,16 +258,16 @@ class ListFormatImpl : public host::ListFormat {
       inst.def = def;
       inst.startOverride = startAt;
       inst.templateKey = t.key;
-      numId = doc.numbering.AddInstance(std::move(inst));
+      numId = doc.AddListInstance(std::move(inst));
     }
     for (long k = first; k <= last; ++k) {
       Mark& m = st.MarkAt(k);
       if (m.kind == MarkKind::RowEnd) continue;  // a row's end holds no paragraph text
-      ParaFormat f = doc.paraFormats.Get(m.para);
+      ParaFormat f = doc.paraFormats().Get(m.para);
       if (f.numId == 0) f.ilvl = 0;
       f.numId = numId;
       f.leftIndent.reset();
-      m.para = doc.paraFormats.Intern(f);
+      m.para = doc.InternParaFormat(f);
     }
   }
 

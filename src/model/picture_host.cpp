@@ -87,8 +87,8 @@ std::string ReadPictureFile(const std::string& path) {
 #endif
 
 bool IsPicture(const Doc& d, uint32_t fmt) {
-  uint32_t obj = d.charFormats.Get(fmt).object;
-  return obj != 0 && obj < d.objects.size() && d.objects[obj].kind == ObjectKind::Picture;
+  uint32_t obj = d.charFormats().Get(fmt).object;
+  return obj != 0 && obj < d.objects().size() && d.objects()[obj].kind == ObjectKind::Picture;
 }
 
 class InlineShapeImpl : public host::InlineShape {
@@ -109,15 +109,19 @@ class InlineShapeImpl : public host::InlineShape {
   }
   void SetWidth(float points) override {
     float h = Height();
-    ObjectInfo& o = Info();
-    o.widthPt = Positive(points);
-    o.heightPt = h;
+    float w = Positive(points);
+    at_->doc().EditObject(Id(), [&](ObjectInfo& o) {
+      o.widthPt = w;
+      o.heightPt = h;
+    });
   }
   void SetHeight(float points) override {
     float w = Width();
-    ObjectInfo& o = Info();
-    o.heightPt = Positive(points);
-    o.widthPt = w;
+    float h = Positive(points);
+    at_->doc().EditObject(Id(), [&](ObjectInfo& o) {
+      o.heightPt = h;
+      o.widthPt = w;
+    });
   }
 
  private:
@@ -125,14 +129,16 @@ class InlineShapeImpl : public host::InlineShape {
     if (!(points > 0) || points > 1e6f) throw host::Error("无效的过程调用或参数");
     return points;
   }
-  ObjectInfo& Info() {
-    Doc& d = at_->doc();
+  const ObjectInfo& Info() { return at_->doc().objects()[Id()]; }
+  // The picture's object id; throws when the picture is gone.
+  uint32_t Id() {
+    const Doc& d = at_->doc();
     long p = at_->Start();
-    uint32_t obj = p < d.story.Length() && d.story.CharAt(p) == host::kObjectChar
-                       ? d.charFormats.Get(d.story.FormatAt(p)).object
+    uint32_t obj = p < d.story().Length() && d.story().CharAt(p) == host::kObjectChar
+                       ? d.charFormats().Get(d.story().FormatAt(p)).object
                        : 0;
-    if (obj == 0 || obj >= d.objects.size()) throw host::Error("对象已被删除");
-    return d.objects[obj];
+    if (obj == 0 || obj >= d.objects().size()) throw host::Error("对象已被删除");
+    return obj;
   }
 
   std::shared_ptr<RangeImpl> at_;  // a live range: the picture moves with edits before it
@@ -146,7 +152,7 @@ class InlineShapesImpl : public host::InlineShapes {
     const Doc& d = r_->doc();
     long n = 0;
     for (long i = r_->Start(); i < r_->End(); ++i)
-      if (d.story.CharAt(i) == host::kObjectChar && IsPicture(d, d.story.FormatAt(i))) ++n;
+      if (d.story().CharAt(i) == host::kObjectChar && IsPicture(d, d.story().FormatAt(i))) ++n;
     return n;
   }
 
@@ -161,7 +167,7 @@ class InlineShapesImpl : public host::InlineShapes {
     if (!facts) throw host::Error("文件不是可识别的图片 (PNG, JPEG, GIF, BMP): " + path);
 
     Doc& d = r_->doc();
-    long last = d.story.Length() - 1;  // the final paragraph mark stays last
+    long last = d.story().Length() - 1;  // the final paragraph mark stays last
     long s = std::min(r_->Start(), last);
     long e = std::clamp(r_->End(), s, last);
     ObjectInfo info;
@@ -170,10 +176,10 @@ class InlineShapesImpl : public host::InlineShapes {
     info.mediaExt = facts->ext;
     info.widthPx = facts->widthPx;
     info.heightPx = facts->heightPx;
-    CharFormat f = d.charFormats.Get(d.InheritedFormat(s, e));
+    CharFormat f = d.charFormats().Get(d.InheritedFormat(s, e));
     f.object = d.AddObject(std::move(info));
     try {
-      d.story.Replace(s, e, std::u16string(1, host::kObjectChar), d.charFormats.Intern(f));
+      d.MutableStory().Replace(s, e, std::u16string(1, host::kObjectChar), d.InternCharFormat(f));
     } catch (...) {
       d.RemoveLastObject();
       throw;
@@ -190,16 +196,16 @@ class InlineShapesImpl : public host::InlineShapes {
 
 float RangeImpl::SectionTextWidth() {
   const Doc& d = doc();
-  if (d.sectionTextWidths.empty()) return d.lastSectionTextWidth;
+  if (d.sectionTextWidths().empty()) return d.lastSectionTextWidth();
   // A section ends at the first paragraph mark at or after the range that carries section
   // properties of its own.
-  for (long k = d.story.MarkIndexAtOrAfter(Start()), n = d.story.MarkCount(); k < n; ++k) {
-    uint32_t own = d.story.MarkAt(k).own;
+  for (long k = d.story().MarkIndexAtOrAfter(Start()), n = d.story().MarkCount(); k < n; ++k) {
+    uint32_t own = d.story().MarkAt(k).own;
     if (!own) continue;
-    auto it = d.sectionTextWidths.find(own);
-    if (it != d.sectionTextWidths.end()) return it->second;
+    auto it = d.sectionTextWidths().find(own);
+    if (it != d.sectionTextWidths().end()) return it->second;
   }
-  return d.lastSectionTextWidth;
+  return d.lastSectionTextWidth();
 }
 
 std::shared_ptr<host::InlineShapes> RangeImpl::InlineShapes() {

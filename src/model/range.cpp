@@ -15,8 +15,8 @@ class FontImpl : public host::Font {
   explicit FontImpl(std::shared_ptr<RangeImpl> r) : r_(std::move(r)) {}
   const CharFormat& First() {
     Doc& d = r_->doc();
-    long p = std::min(r_->Start(), d.story.Length() - 1);
-    return d.charFormats.Get(d.story.FormatAt(p));
+    long p = std::min(r_->Start(), d.story().Length() - 1);
+    return d.charFormats().Get(d.story().FormatAt(p));
   }
   template <typename F>
   void Edit(F&& f) {
@@ -56,8 +56,8 @@ class BorderImpl : public host::Border {
   explicit BorderImpl(std::shared_ptr<RangeImpl> r) : r_(std::move(r)) {}
   BorderFormat Current() {
     Doc& d = r_->doc();
-    long p = std::min(r_->Start(), d.story.Length() - 1);
-    return d.charFormats.Get(d.story.FormatAt(p)).border.value_or(BorderFormat{});
+    long p = std::min(r_->Start(), d.story().Length() - 1);
+    return d.charFormats().Get(d.story().FormatAt(p)).border.value_or(BorderFormat{});
   }
   template <typename F>
   void Edit(F&& f) {
@@ -94,8 +94,8 @@ class ParagraphFormatImpl : public host::ParagraphFormat {
     Doc& d = r_->doc();
     auto [first, last] = d.ParagraphSpan(r_->Start(), r_->End());
     (void)last;
-    first = std::min(first, d.story.MarkCount() - 1);
-    return d.paraFormats.Get(d.story.MarkAt(first).para);
+    first = std::min(first, d.story().MarkCount() - 1);
+    return d.paraFormats().Get(d.story().MarkAt(first).para);
   }
   template <typename F>
   void Edit(F&& f) {
@@ -123,18 +123,20 @@ class ShadingImpl : public host::Shading {
   explicit ShadingImpl(std::shared_ptr<RangeImpl> r) : r_(std::move(r)) {}
   long BackgroundPatternColor() override {
     Doc& d = r_->doc();
-    long p = std::min(r_->Start(), d.story.Length() - 1);
-    auto c = d.charFormats.Get(d.story.FormatAt(p)).shading;
+    long p = std::min(r_->Start(), d.story().Length() - 1);
+    auto c = d.charFormats().Get(d.story().FormatAt(p)).shading;
     if (c) return *c;
     auto [first, last] = d.ParagraphSpan(r_->Start(), r_->End());
     (void)last;
-    return d.paraFormats.Get(d.story.MarkAt(first).para).shading.value_or(host::wdColorAutomatic);
+    return d.paraFormats()
+        .Get(d.story().MarkAt(first).para)
+        .shading.value_or(host::wdColorAutomatic);
   }
   void SetBackgroundPatternColor(long rgb) override {
     Doc& d = r_->doc();
     long s = r_->Start(), e = r_->End();
-    bool whole = e > s && (s == 0 || d.story.CharAt(s - 1) == host::kParagraphMark) &&
-                 d.story.CharAt(e - 1) == host::kParagraphMark;
+    bool whole = e > s && (s == 0 || d.story().CharAt(s - 1) == host::kParagraphMark) &&
+                 d.story().CharAt(e - 1) == host::kParagraphMark;
     if (whole)
       d.EditParas(s, e, [&](ParaFormat& f) { f.shading = rgb; });
     else
@@ -148,7 +150,7 @@ class ShadingImpl : public host::Shading {
 class StyleImpl : public host::Style {
  public:
   StyleImpl(std::shared_ptr<Doc> d, uint32_t index) : doc_(std::move(d)), index_(index) {}
-  host::Text NameLocal() override { return host::Utf16(doc_->styles.LocalName(index_)); }
+  host::Text NameLocal() override { return host::Utf16(doc_->styles().LocalName(index_)); }
   uint32_t index() const { return index_; }
   Doc* doc() const { return doc_.get(); }
 
@@ -160,20 +162,20 @@ class StyleImpl : public host::Style {
 }  // namespace
 
 RangeImpl::RangeImpl(std::shared_ptr<Doc> doc, long start, long end) : doc_(std::move(doc)) {
-  long len = doc_->story.Length();
+  long len = doc_->story().Length();
   anchor_.start = std::clamp(start, 0L, len);
   anchor_.end = std::clamp(end, anchor_.start, len);
-  doc_->story.Register(&anchor_);
+  doc_->MutableStory().Register(&anchor_);
 }
 
-RangeImpl::~RangeImpl() { doc_->story.Unregister(&anchor_); }
+RangeImpl::~RangeImpl() { doc_->MutableStory().Unregister(&anchor_); }
 
 std::shared_ptr<RangeImpl> MakeRange(const std::shared_ptr<Doc>& doc, long start, long end) {
   return MakePooled<RangeImpl>(doc, start, end);
 }
 
 void RangeImpl::Set(long start, long end) {
-  long len = doc_->story.Length();
+  long len = doc_->story().Length();
   anchor_.start = std::clamp(start, 0L, len);
   anchor_.end = std::clamp(end, anchor_.start, len);
   search.Moved();
@@ -189,11 +191,11 @@ void RangeImpl::SetEnd(long v) {
 }
 
 host::Text RangeImpl::GetText() {
-  host::Text t = doc_->story.GetText(anchor_.start, anchor_.end);
+  host::Text t = doc_->story().GetText(anchor_.start, anchor_.end);
   // The host reads a cell's end mark as CR followed by BEL: a cell's text ends so, and code
   // that reads one must trim it.
   if (cellRange) {
-    const Story& st = doc_->story;
+    const Story& st = doc_->story();
     long k = st.MarkIndexAtOrAfter(anchor_.end);
     if (k < st.MarkCount() && st.MarkPosition(k) == anchor_.end &&
         st.MarkAt(k).kind == MarkKind::CellEnd)
@@ -222,15 +224,15 @@ std::shared_ptr<host::Shading> RangeImpl::Shading() {
 std::shared_ptr<host::Style> RangeImpl::Style() {
   auto [first, last] = doc_->ParagraphSpan(anchor_.start, anchor_.end);
   (void)last;
-  first = std::min(first, doc_->story.MarkCount() - 1);
-  uint32_t idx = doc_->paraFormats.Get(doc_->story.MarkAt(first).para).style;
+  first = std::min(first, doc_->story().MarkCount() - 1);
+  uint32_t idx = doc_->paraFormats().Get(doc_->story().MarkAt(first).para).style;
   return std::make_shared<StyleImpl>(doc_, idx);
 }
 
 void RangeImpl::SetStyle(const host::Text& name) {
-  auto idx = doc_->styles.Resolve(host::Utf8(name));
+  auto idx = doc_->ResolveStyle(host::Utf8(name));
   if (!idx) throw NoSuchStyle();
-  if (doc_->styles.At(*idx).type != StyleType::Paragraph) return;
+  if (doc_->styles().At(*idx).type != StyleType::Paragraph) return;
   doc_->EditParas(anchor_.start, anchor_.end, [&](ParaFormat& f) { f.style = *idx; });
 }
 
@@ -243,7 +245,7 @@ void RangeImpl::SetBuiltinStyle(int builtinStyle, const host::Text& name) {
     english = "heading " + std::to_string(host::wdStyleHeading1 - builtinStyle + 1);
   else if (builtinStyle == host::wdStyleQuote)
     english = "Quote";
-  if (!english.empty() && doc_->styles.Resolve(english)) {
+  if (!english.empty() && doc_->ResolveStyle(english)) {
     SetStyle(host::Utf16(english));
     return;
   }
@@ -262,8 +264,8 @@ void RangeImpl::SetStyle(const std::shared_ptr<host::Style>& style) {
 }
 
 int RangeImpl::HighlightColorIndex() {
-  long p = std::min(anchor_.start, doc_->story.Length() - 1);
-  return doc_->charFormats.Get(doc_->story.FormatAt(p)).highlight.value_or(0);
+  long p = std::min(anchor_.start, doc_->story().Length() - 1);
+  return doc_->charFormats().Get(doc_->story().FormatAt(p)).highlight.value_or(0);
 }
 void RangeImpl::SetHighlightColorIndex(int v) {
   doc_->EditChars(anchor_.start, anchor_.end, [&](CharFormat& f) {
@@ -284,7 +286,7 @@ void RangeImpl::Collapse(int direction) {
 }
 
 long RangeImpl::MoveEnd(int unit, long count) {
-  Story& st = doc_->story;
+  const Story& st = doc_->story();
   long e = anchor_.end;
   long moved = 0;
   if (unit == host::wdParagraph) {

@@ -163,22 +163,22 @@ std::optional<WildcardMatch> PlainPattern::FindBackward(const SplitText& t, size
 Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
   std::u16string key;
   if (s.matchWildcards)
-    key = (doc.wildcardMarksMatch ? u"M" : u"W") + s.text;
+    key = (doc.wildcardMarksMatch() ? u"M" : u"W") + s.text;
   else
     key = std::u16string(u"P") + (s.matchCase ? u'C' : u'c') + (s.matchWholeWord ? u'W' : u'w') +
           (s.matchByte ? u'B' : u'b') + s.text;
-  auto& slot = doc.searchMemos[key];
+  auto& slot = doc.SearchMemoSlot(key);
   if (!slot) {
     // Compiled before the memory is kept, so that a pattern that does not compile raises
     // its error on every search.
-    auto memo = std::make_shared<SearchMemo>(doc.story);
+    auto memo = std::make_shared<SearchMemo>(doc.MutableStory());
     if (s.matchWildcards)
-      memo->wild.emplace(WildcardPattern::Compile(s.text, {doc.wildcardMarksMatch}));
+      memo->wild.emplace(WildcardPattern::Compile(s.text, {doc.wildcardMarksMatch()}));
     else
       memo->plain.emplace(s.text, s.matchCase, s.matchWholeWord, s.matchByte);
     memo->crossesParagraphs =
         (memo->plain && memo->plain->HasParagraphMark()) ||
-        (memo->wild && (doc.wildcardMarksMatch || s.text.find(u"^13") != std::u16string::npos));
+        (memo->wild && (doc.wildcardMarksMatch() || s.text.find(u"^13") != std::u16string::npos));
     slot = std::move(memo);
   }
   memo_ = slot.get();
@@ -191,9 +191,11 @@ Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
     if (memo_->crossesParagraphs) {
       memo_->clean = 0;
     } else {
-      long k = doc.story.MarkIndexAtOrAfter(memo_->lowWater);
-      long paraStart = k >= doc.story.MarkCount() ? doc.story.Length() : doc.story.ParagraphStart(k);
-      if (k > 0 && doc.story.MarkPosition(k - 1) + 1 > memo_->lowWater) paraStart = memo_->lowWater;
+      long k = doc.story().MarkIndexAtOrAfter(memo_->lowWater);
+      long paraStart =
+          k >= doc.story().MarkCount() ? doc.story().Length() : doc.story().ParagraphStart(k);
+      if (k > 0 && doc.story().MarkPosition(k - 1) + 1 > memo_->lowWater)
+        paraStart = memo_->lowWater;
       memo_->clean = std::min(memo_->clean, paraStart);
     }
     memo_->lowWater = LONG_MAX;
@@ -203,9 +205,9 @@ Searcher::Searcher(Doc& doc, const FindSettings& s) : doc_(doc) {
 Searcher::~Searcher() = default;
 
 std::optional<WildcardMatch> Searcher::Forward(long from, long limit) {
-  SplitText t = doc_.story.View();
+  SplitText t = doc_.story().View();
   long effFrom = from;
-  bool extendsPrefix = from <= memo_->clean && limit >= doc_.story.Length();
+  bool extendsPrefix = from <= memo_->clean && limit >= doc_.story().Length();
   if (extendsPrefix) effFrom = std::max(from, memo_->clean);
   if (effFrom > limit) return std::nullopt;
   auto m = wild_ ? wild_->FindForward(t, static_cast<size_t>(effFrom), static_cast<size_t>(limit))
@@ -218,7 +220,7 @@ std::optional<WildcardMatch> Searcher::Forward(long from, long limit) {
 }
 
 std::optional<WildcardMatch> Searcher::Backward(long floor, long before) {
-  SplitText t = doc_.story.View();
+  SplitText t = doc_.story().View();
   if (wild_) return wild_->FindBackward(t, static_cast<size_t>(floor), static_cast<size_t>(before));
   return plain_->FindBackward(t, static_cast<size_t>(floor), static_cast<size_t>(before));
 }

@@ -149,7 +149,7 @@ void Words(const std::vector<Glyph>& g, size_t b, size_t e, ColumnExtent& column
 }  // namespace
 
 void MeasureCellText(const Doc& doc, long start, long end, ColumnExtent& column) {
-  const Story& st = doc.story;
+  const Story& st = doc.story();
   uint32_t lastId = UINT32_MAX;
   double scale = 0;  // twips per thousandth of an em for the current format
   std::vector<Glyph> g;
@@ -159,7 +159,7 @@ void MeasureCellText(const Doc& doc, long start, long end, ColumnExtent& column)
     uint32_t id = st.FormatAt(i);
     if (id != lastId) {
       lastId = id;
-      const CharFormat& f = doc.charFormats.Get(id);
+      const CharFormat& f = doc.charFormats().Get(id);
       double size = std::max(f.size.value_or(kDefaultSize), kDefaultSize);
       double weight = f.bold.value_or(false) ? 1.1 : 1.0;
       double width = f.scaling.value_or(100) / 100.0;

@@ -39,16 +39,16 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
  public:
   TableImpl(std::shared_ptr<Doc> doc, TableLayout layout)
       : doc_(std::move(doc)), id_(layout.table), layout_(std::move(layout)) {
-    Story& st = doc_->story;
+    Story& st = doc_->MutableStory();
     stamp_ = st.EditCount();
     hint_ = {layout_.Start(st), layout_.End(st)};
     st.Register(&hint_);
   }
-  ~TableImpl() override { doc_->story.Unregister(&hint_); }
+  ~TableImpl() override { doc_->MutableStory().Unregister(&hint_); }
 
   // The table's layout now; raises when the table is gone.
   const TableLayout& Layout() {
-    Story& st = doc_->story;
+    const Story& st = doc_->story();
     if (stamp_ == st.EditCount()) return layout_;
     std::optional<TableLayout> t;
     if (hint_.start < st.Length()) t = LayoutOf(*doc_, id_, st.MarkIndexAtOrAfter(hint_.start));
@@ -56,8 +56,8 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
       // The anchor lost the table (text around it was rewritten): look for any of its rows.
       for (long k = 0; k < st.MarkCount() && !t; ++k) {
         const Mark& m = st.MarkAt(k);
-        if (m.kind == MarkKind::RowEnd && m.aux < doc_->rows.size() &&
-            doc_->rows[m.aux].table == id_)
+        if (m.kind == MarkKind::RowEnd && m.aux < doc_->rows().size() &&
+            doc_->rows()[m.aux].table == id_)
           t = LayoutAround(*doc_, k);
       }
     }
@@ -69,9 +69,13 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
   }
   Doc& doc() { return *doc_; }
   const std::shared_ptr<Doc>& docPtr() { return doc_; }
-  TableInfo& Info() { return doc_->tables.at(id_); }
+  const TableInfo& Info() { return doc_->tables().at(id_); }
+  template <typename F>
+  void EditInfo(F&& edit) {
+    doc_->EditTable(id_, std::forward<F>(edit));
+  }
   uint32_t CellId(const TableLayout& t, size_t row, size_t col) {
-    return doc_->story.MarkAt(t.CellEnd(row, col)).aux;
+    return doc_->story().MarkAt(t.CellEnd(row, col)).aux;
   }
 
   std::shared_ptr<host::Rows> Rows() override;
@@ -79,19 +83,19 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
   std::shared_ptr<host::Cell> Cell(long row, long column) override;
   std::shared_ptr<host::Range> Range() override {
     const TableLayout& t = Layout();
-    return MakeRange(doc_, t.Start(doc_->story), t.End(doc_->story));
+    return MakeRange(doc_, t.Start(doc_->story()), t.End(doc_->story()));
   }
   void SetStyle(const host::Text& name) override {
     const TableLayout& t = Layout();
-    auto idx = doc_->styles.Resolve(host::Utf8(name));
+    auto idx = doc_->ResolveStyle(host::Utf8(name));
     if (!idx) throw NoSuchMember();
-    switch (doc_->styles.At(*idx).type) {
+    switch (doc_->styles().At(*idx).type) {
       case StyleType::Table:
-        Info().style = *idx;
+        EditInfo([&](TableInfo& info) { info.style = *idx; });
         break;
       case StyleType::Paragraph: {
         uint32_t s = *idx;
-        doc_->EditParas(t.Start(doc_->story), t.End(doc_->story),
+        doc_->EditParas(t.Start(doc_->story()), t.End(doc_->story()),
                         [&](ParaFormat& f) { f.style = s; });
         break;
       }
@@ -105,30 +109,31 @@ class TableImpl : public host::Table, public std::enable_shared_from_this<TableI
   }
   void SetAllowAutoFit(bool v) override {
     Layout();
-    Info().allowAutoFit = v;
+    EditInfo([&](TableInfo& info) { info.allowAutoFit = v; });
   }
   void AutoFitBehavior(int behavior) override {
     Layout();
-    TableInfo& info = Info();
-    switch (behavior) {
-      case 0:  // fixed column widths
-        info.allowAutoFit = false;
-        info.autoFitContent = false;
-        info.fitToContent = false;
-        break;
-      case host::wdAutoFitContent:
-        info.allowAutoFit = true;
-        info.autoFitContent = true;
-        info.fitToContent = true;
-        break;
-      case 2:  // fit the window
-        info.allowAutoFit = true;
-        info.autoFitContent = false;
-        info.fitToContent = false;
-        break;
-      default:
-        throw OutOfRange();
-    }
+    EditInfo([&](TableInfo& info) {
+      switch (behavior) {
+        case 0:  // fixed column widths
+          info.allowAutoFit = false;
+          info.autoFitContent = false;
+          info.fitToContent = false;
+          break;
+        case host::wdAutoFitContent:
+          info.allowAutoFit = true;
+          info.autoFitContent = true;
+          info.fitToContent = true;
+          break;
+        case 2:  // fit the window
+          info.allowAutoFit = true;
+          info.autoFitContent = false;
+          info.fitToContent = false;
+          break;
+        default:
+          throw OutOfRange();
+      }
+    });
   }
 
  private:
@@ -145,10 +150,10 @@ class CellImpl : public host::Cell {
       : t_(std::move(t)), id_(id), at_(at) {}
   std::shared_ptr<host::Range> Range() override {
     const TableLayout& t = t_->Layout();
-    const auto* at = t.FindCell(t_->doc().story, id_, at_);
+    const auto* at = t.FindCell(t_->doc().story(), id_, at_);
     if (!at) throw Deleted();
     at_ = *at;
-    auto [s, e] = t.CellSpan(t_->doc().story, at->first, at->second);
+    auto [s, e] = t.CellSpan(t_->doc().story(), at->first, at->second);
     // The content; its text ends with the end mark as the host reads it (CR BEL), while the
     // range itself stops before the mark, so that text written through it stays in the cell.
     auto r = MakeRange(t_->docPtr(), s, e);
@@ -158,16 +163,17 @@ class CellImpl : public host::Cell {
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
   void SetVerticalAlignment(int v) override {
     if (v < 0 || v > 3 || v == 2) throw OutOfRange();
-    Info().verticalAlignment = v;
+    Info();
+    t_->doc().EditCell(id_, [&](CellInfo& c) { c.verticalAlignment = v; });
   }
 
  private:
-  CellInfo& Info() {
+  const CellInfo& Info() {
     const TableLayout& t = t_->Layout();
-    const auto* at = t.FindCell(t_->doc().story, id_, at_);
+    const auto* at = t.FindCell(t_->doc().story(), id_, at_);
     if (!at) throw Deleted();
     at_ = *at;
-    return t_->doc().cells.at(id_);
+    return t_->doc().cells().at(id_);
   }
   std::shared_ptr<TableImpl> t_;
   uint32_t id_;
@@ -208,7 +214,7 @@ class RowImpl : public host::Row {
   // Removes the row's text and marks; deleting a table's only row removes the table.
   void Delete() override {
     auto [s, e] = Span();
-    t_->doc().story.Erase(s, e);
+    t_->doc().MutableStory().Erase(s, e);
   }
 
  private:
@@ -220,7 +226,7 @@ class RowImpl : public host::Row {
       if (it == t.rows.end()) throw Deleted();
       index_ = static_cast<size_t>(it - t.rows.begin());
     }
-    return t.RowSpan(t_->doc().story, index_);
+    return t.RowSpan(t_->doc().story(), index_);
   }
   std::shared_ptr<TableImpl> t_;
   uint32_t id_;
@@ -244,7 +250,7 @@ class RowsImpl : public host::Rows {
   void SetAlignment(int v) override {
     t_->Layout();
     if (v < 0 || v > 2) throw OutOfRange();
-    t_->Info().rowAlignment = v;
+    t_->EditInfo([&](TableInfo& info) { info.rowAlignment = v; });
   }
 
  private:
@@ -262,14 +268,16 @@ class ColumnImpl : public host::Column {
   float PreferredWidth() override {
     std::optional<float> first;
     ForEachCell([&](uint32_t id, size_t) {
-      const auto& w = t_->doc().cells.at(id).preferredWidth;
+      const auto& w = t_->doc().cells().at(id).preferredWidth;
       if (w && !first) first = *w;
     });
     return first.value_or(0);
   }
   void SetPreferredWidth(float points) override {
     if (!(points >= 0) || points > 1584) throw OutOfRange();  // at most 22 inches
-    ForEachCell([&](uint32_t id, size_t) { t_->doc().cells.at(id).preferredWidth = points; });
+    ForEachCell([&](uint32_t id, size_t) {
+      t_->doc().EditCell(id, [&](CellInfo& c) { c.preferredWidth = points; });
+    });
   }
 
  private:
@@ -332,10 +340,10 @@ class TablesImpl : public host::Tables {
  private:
   const std::vector<TableLayout>& List() {
     long s = within_ ? within_->Start() : -1, e = within_ ? within_->End() : -1;
-    uint64_t stamp = doc_->story.EditCount();
+    uint64_t stamp = doc_->story().EditCount();
     if (cached_ && stamp == stamp_ && s == start_ && e == end_) return list_;
-    auto [first, last] =
-        within_ ? doc_->ParagraphSpan(s, e) : std::pair<long, long>{0, doc_->story.MarkCount() - 1};
+    auto [first, last] = within_ ? doc_->ParagraphSpan(s, e)
+                                 : std::pair<long, long>{0, doc_->story().MarkCount() - 1};
     list_ = LayoutsBetween(*doc_, first, last);
     cached_ = true;
     stamp_ = stamp;
@@ -459,7 +467,7 @@ void SplitIntoCells(Story& st, const std::vector<TableLine>& lines, long width) 
 // Makes the marks from paragraph `first` on the cell and row ends of a new table of `lines`,
 // `width` cells a row.
 void MarkTable(Doc& d, long first, const std::vector<TableLine>& lines, long width, bool fit) {
-  Story& st = d.story;
+  Story& st = d.MutableStory();
   TableInfo info;
   if (fit) info.autoFitContent = info.fitToContent = true;
   uint32_t tableId = d.AddTable(std::move(info));
@@ -508,8 +516,8 @@ std::shared_ptr<host::Cells> RangeImpl::Cells() {
 
 std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTableArgs& args) {
   Doc& d = *doc_;
-  Story& st = d.story;
-  char16_t sep = SeparatorFor(args, d.app);
+  Story& st = d.MutableStory();
+  char16_t sep = SeparatorFor(args, d.app());
   auto [first, last] = d.ParagraphSpan(anchor_.start, anchor_.end);
   if (first > last) throw host::Error("此区域没有可转换为表格的段落。");
   for (long k = first; k <= last; ++k)
@@ -527,8 +535,8 @@ std::shared_ptr<host::Table> RangeImpl::ConvertToTable(const host::ConvertToTabl
     uint32_t id = before.front();
     if (before.size() > 1) {
       std::string all;
-      for (uint32_t b : before) all += d.blobs.Get(b);
-      id = d.blobs.Add(std::move(all));
+      for (uint32_t b : before) all += d.blobs().Get(b);
+      id = d.AddBlob(std::move(all));
     }
     st.MarkAt(first).before = id;
   }

@@ -6,8 +6,8 @@ namespace {
 
 // The table a RowEnd mark closes a row of; UINT32_MAX when the row id is not known.
 uint32_t TableOfRowEnd(const Doc& doc, const Mark& m) {
-  if (m.aux >= doc.rows.size()) return UINT32_MAX;
-  return doc.rows[m.aux].table;
+  if (m.aux >= doc.rows().size()) return UINT32_MAX;
+  return doc.rows()[m.aux].table;
 }
 
 // The RowEnd closing the row that table mark k sits in, or -1.
@@ -62,17 +62,18 @@ struct LayoutMemo {
   TableLayout layout;
 
   bool Holds(const Doc& doc, long k) const {
-    return owner == &doc && stamp == doc.story.EditCount() && marks == doc.story.MarkCount() &&
-           rowInfos == doc.rows.size() && k >= layout.FirstMark() && k <= layout.LastMark();
+    return owner == &doc && stamp == doc.story().EditCount() && marks == doc.story().MarkCount() &&
+           rowInfos == doc.rows().size() && k >= layout.FirstMark() && k <= layout.LastMark();
   }
 };
 
 std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
-  const Story& st = doc.story;
+  const Story& st = doc.story();
   long n = st.MarkCount();
   if (k < 0 || k >= n || !IsTableMark(st.MarkAt(k))) return std::nullopt;
   // Any table mark between a layout's first and last marks leads back to that same layout.
-  if (doc.layoutMemo && doc.layoutMemo->Holds(doc, k)) return doc.layoutMemo->layout;
+  std::shared_ptr<LayoutMemo>& kept = doc.LayoutMemoSlot();
+  if (kept && kept->Holds(doc, k)) return kept->layout;
   long re = RowEndFrom(st, k);
   if (re < 0) return std::nullopt;
   uint32_t table = TableOfRowEnd(doc, st.MarkAt(re));
@@ -114,12 +115,12 @@ std::optional<TableLayout> LayoutAround(const Doc& doc, long k) {
   }
   if (t.rows.empty()) return std::nullopt;
   for (const auto& row : t.rows) t.width = std::max(t.width, static_cast<long>(row.cells));
-  if (!doc.layoutMemo) doc.layoutMemo = std::make_shared<LayoutMemo>();
-  LayoutMemo& memo = *doc.layoutMemo;
+  if (!kept) kept = std::make_shared<LayoutMemo>();
+  LayoutMemo& memo = *kept;
   memo.owner = &doc;
   memo.stamp = st.EditCount();
   memo.marks = n;
-  memo.rowInfos = doc.rows.size();
+  memo.rowInfos = doc.rows().size();
   memo.layout = t;
   return t;
 }
@@ -142,7 +143,7 @@ const std::pair<size_t, size_t>* TableLayout::FindCell(const Story& st, uint32_t
 }
 
 std::optional<TableLayout> LayoutOf(const Doc& doc, uint32_t table, long k) {
-  const Story& st = doc.story;
+  const Story& st = doc.story();
   if (k < 0 || k >= st.MarkCount() || !IsTableMark(st.MarkAt(k))) return std::nullopt;
   long re = RowEndFrom(st, k);
   if (re < 0 || TableOfRowEnd(doc, st.MarkAt(re)) != table) return std::nullopt;
@@ -151,7 +152,7 @@ std::optional<TableLayout> LayoutOf(const Doc& doc, uint32_t table, long k) {
 
 std::vector<TableLayout> LayoutsBetween(const Doc& doc, long first, long last) {
   std::vector<TableLayout> out;
-  const Story& st = doc.story;
+  const Story& st = doc.story();
   last = std::min(last, st.MarkCount() - 1);
   for (long k = std::max(first, 0L); k <= last;) {
     if (!IsTableMark(st.MarkAt(k))) {

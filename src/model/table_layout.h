@@ -17,13 +17,13 @@ inline bool IsTableMark(const Mark& m) { return m.kind != MarkKind::Paragraph ||
 
 struct TableLayout {
   struct Row {
-    uint32_t id = 0;      // index into Doc::rows
+    uint32_t id = 0;      // index into Doc::rows()
     long firstMark = 0;   // the mark ending the row's first paragraph
     long endMark = 0;     // the row's RowEnd mark
     size_t firstEnd = 0;  // where the row's cells start in `ends`
     size_t cells = 0;     // how many cells the row has
   };
-  uint32_t table = 0;  // index into Doc::tables
+  uint32_t table = 0;  // index into Doc::tables()
   std::vector<Row> rows;
   // The CellEnd mark of every cell, row by row: one block for the whole table, so that making
   // or copying a layout costs two allocations, not one per row.

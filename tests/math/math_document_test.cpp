@@ -15,7 +15,7 @@ namespace {
 
 int Equations(const model::Doc& doc, bool display) {
   int n = 0;
-  for (const auto& o : doc.objects)
+  for (const auto& o : doc.objects())
     n += o.kind == model::ObjectKind::Equation && o.display == display;
   return n;
 }

@@ -54,7 +54,7 @@ std::string Hex(long rgb) {
 std::vector<std::string> Tags(const model::Doc& doc, const model::CharFormat& f) {
   std::vector<std::string> t;
   if (f.hyperlink) {
-    const auto& h = doc.hyperlinks.at(f.hyperlink);
+    const auto& h = doc.hyperlinks().at(f.hyperlink);
     std::string s = "a=" + host::Utf8(h.address);
     if (!h.screenTip.empty()) s += "|" + host::Utf8(h.screenTip);
     t.push_back(s);
@@ -80,7 +80,7 @@ std::string TagName(const std::string& tag) {
 // template 1), "num1 #3" (number template 1, showing 3), "outline2:1 #2" (level 2), and
 // "bullet" / "num #3" for a list read from a file. A numId without a list: "7:0".
 std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long shown) {
-  const model::ListInstance* inst = doc.numbering.FindInstance(p.numId);
+  const model::ListInstance* inst = doc.numbering().FindInstance(p.numId);
   if (!inst) {
     std::string plain = std::to_string(p.numId);
     plain += ":";
@@ -96,7 +96,7 @@ std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long show
     kind += std::to_string(inst->templateKey % 10);
     bullet = g == 1;
   } else {
-    const auto& defs = doc.numbering.defs;
+    const auto& defs = doc.numbering().defs;
     size_t d = static_cast<size_t>(inst->def);
     size_t l = static_cast<size_t>(p.ilvl);
     bullet = d < defs.size() && l < defs[d].levels.size() &&
@@ -110,7 +110,7 @@ std::string ListTag(const model::Doc& doc, const model::ParaFormat& p, long show
 
 std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p, long shown) {
   std::string out;
-  if (p.style != 0) out += "[" + doc.styles.LocalName(p.style) + "] ";
+  if (p.style != 0) out += "[" + doc.styles().LocalName(p.style) + "] ";
   std::vector<std::string> attrs;
   if (p.alignment && *p.alignment != 0) attrs.push_back("jc=" + std::to_string(*p.alignment));
   if (p.leftIndent) attrs.push_back("ind=" + Num(*p.leftIndent));
@@ -131,9 +131,9 @@ std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p, long s
 std::string Body(const model::Doc& doc, long start, long end) {
   std::string out;
   std::vector<std::string> open;
-  const model::Story& st = doc.story;
+  const model::Story& st = doc.story();
   for (long i = start; i < end; ++i) {
-    auto want = Tags(doc, doc.charFormats.Get(st.FormatAt(i)));
+    auto want = Tags(doc, doc.charFormats().Get(st.FormatAt(i)));
     size_t same = 0;
     while (same < open.size() && same < want.size() && open[same] == want[same]) ++same;
     while (open.size() > same) {
@@ -181,14 +181,14 @@ std::string FirstTableCells(host::Document& doc) {
 
 std::vector<std::string> DumpLines(const model::Doc& doc) {
   std::vector<std::string> lines;
-  const model::Story& st = doc.story;
+  const model::Story& st = doc.story();
   std::string row;
   std::string cell;
-  ListCounter counter(doc.numbering);
+  ListCounter counter(doc.numbering());
   for (long k = 0; k < st.MarkCount(); ++k) {
     const model::Mark& m = st.MarkAt(k);
     long s = st.ParagraphStart(k), e = st.MarkPosition(k);
-    const auto& pf = doc.paraFormats.Get(m.para);
+    const auto& pf = doc.paraFormats().Get(m.para);
     long shown = pf.numId && m.kind != model::MarkKind::RowEnd ? counter.Next(pf.numId, pf.ilvl) : 0;
     switch (m.kind) {
       case model::MarkKind::Paragraph:
@@ -223,7 +223,7 @@ std::string Dump(const model::Doc& doc) {
 }
 
 std::string PlainText(const model::Doc& doc) {
-  std::u16string t = doc.story.GetText(0, doc.story.Length());
+  std::u16string t = doc.story().GetText(0, doc.story().Length());
   for (auto& c : t)
     if (c == u'\r') c = u'\n';
   return host::Utf8(t);

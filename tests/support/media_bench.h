@@ -38,10 +38,10 @@ struct MediaBench {
   // The pictures in document order, as "png 4x3".
   std::vector<std::string> Pictures() const {
     std::vector<std::string> out;
-    const model::Story& st = b.doc->story;
+    const model::Story& st = b.doc->story();
     for (long i = 0; i < st.Length(); ++i) {
       if (st.CharAt(i) != host::kObjectChar) continue;
-      const auto& o = b.doc->objects.at(b.doc->charFormats.Get(st.FormatAt(i)).object);
+      const auto& o = b.doc->objects().at(b.doc->charFormats().Get(st.FormatAt(i)).object);
       if (o.kind == model::ObjectKind::Picture)
         out.push_back(o.mediaExt + " " + std::to_string(o.widthPx) + "x" +
                       std::to_string(o.heightPx));

@@ -17,8 +17,8 @@ std::string TinyPng() {
 }
 
 Span Find(const model::Doc& doc, long paragraph, const std::u16string& part) {
-  long s = doc.story.ParagraphStart(paragraph), e = doc.story.MarkPosition(paragraph);
-  std::u16string t = doc.story.GetText(s, e);
+  long s = doc.story().ParagraphStart(paragraph), e = doc.story().MarkPosition(paragraph);
+  std::u16string t = doc.story().GetText(s, e);
   size_t at = t.find(part);
   if (at == std::u16string::npos) return {e, e};
   return {s + static_cast<long>(at), s + static_cast<long>(at + part.size())};
@@ -36,23 +36,22 @@ void Fill(const std::shared_ptr<model::Doc>& doc, const std::vector<std::string>
   for (const auto& l : lines) {
     if (l.size() > 1 && l.front() == '|' && l.back() == '|') {
       if (!inTable) {
-        doc->tables.push_back(model::TableInfo{});
-        table = static_cast<uint32_t>(doc->tables.size() - 1);
+        table = doc->AddTable(model::TableInfo{});
         inTable = true;
       }
       size_t from = 1;
       while (from < l.size()) {
         size_t bar = l.find('|', from);
-        doc->cells.push_back(model::CellInfo{});
+        uint32_t cell = doc->AddCell(model::CellInfo{});
         all += host::Utf16(l.substr(from, bar - from)) + u"\r";
-        marks.push_back({model::MarkKind::CellEnd, static_cast<uint32_t>(doc->cells.size() - 1)});
+        marks.push_back({model::MarkKind::CellEnd, cell});
         from = bar + 1;
       }
       model::RowInfo r;
       r.table = table;
-      doc->rows.push_back(r);
+      uint32_t row = doc->AddRow(r);
       all += u"\r";
-      marks.push_back({model::MarkKind::RowEnd, static_cast<uint32_t>(doc->rows.size() - 1)});
+      marks.push_back({model::MarkKind::RowEnd, row});
       continue;
     }
     inTable = false;
@@ -64,9 +63,9 @@ void Fill(const std::shared_ptr<model::Doc>& doc, const std::vector<std::string>
     all.pop_back();
     marks.pop_back();
   }
-  doc->ReplaceText(0, doc->story.Length() - 1, all);
+  doc->ReplaceText(0, doc->story().Length() - 1, all);
   for (size_t k = 0; k < marks.size(); ++k) {
-    model::Mark& m = doc->story.MarkAt(static_cast<long>(k));
+    model::Mark& m = doc->MutableStory().MarkAt(static_cast<long>(k));
     m.kind = marks[k].kind;
     m.aux = marks[k].aux;
   }
@@ -74,9 +73,8 @@ void Fill(const std::shared_ptr<model::Doc>& doc, const std::vector<std::string>
 
 uint32_t Link(model::Doc& doc, Span s, const std::string& address, const std::string& tip,
               const std::string& subAddress) {
-  doc.hyperlinks.push_back(
-      {host::Utf16(address), host::Utf16(subAddress), host::Utf16(tip), u"", ""});
-  uint32_t id = static_cast<uint32_t>(doc.hyperlinks.size() - 1);
+  uint32_t id =
+      doc.AddHyperlink({host::Utf16(address), host::Utf16(subAddress), host::Utf16(tip), u"", ""});
   doc.EditChars(s.start, s.end, [&](model::CharFormat& f) { f.hyperlink = id; });
   return id;
 }
@@ -89,9 +87,8 @@ uint32_t Picture(const std::shared_ptr<model::Doc>& doc, long paragraph, long wi
   o.mediaExt = "png";
   o.widthPx = widthPx;
   o.heightPx = heightPx;
-  doc->objects.push_back(o);
-  uint32_t id = static_cast<uint32_t>(doc->objects.size() - 1);
-  long at = doc->story.ParagraphStart(paragraph);
+  uint32_t id = doc->AddObject(o);
+  long at = doc->story().ParagraphStart(paragraph);
   doc->ReplaceText(at, at, std::u16string(1, host::kObjectChar));
   doc->EditChars(at, at + 1, [&](model::CharFormat& f) { f.object = id; });
   return id;
@@ -112,16 +109,13 @@ int AddList(model::Doc& doc, bool bullets, std::optional<long> startOverride) {
     l.textPosition = l.numberPosition + 18.0f;
     def.levels.push_back(l);
   }
-  def.abstractId = static_cast<int>(doc.numbering.defs.size());
-  doc.numbering.defs.push_back(def);
-  int numId = 1;
-  for (const auto& i : doc.numbering.instances) numId = std::max(numId, i.numId + 1);
+  // Abstract ids follow the definitions' order; the instance takes the next free numId.
+  int index = doc.AddListDef(def);
+  doc.EditListDef(static_cast<size_t>(index), [&](model::ListDef& d) { d.abstractId = index; });
   model::ListInstance inst;
-  inst.numId = numId;
-  inst.def = static_cast<int>(doc.numbering.defs.size() - 1);
+  inst.def = index;
   inst.startOverride = startOverride;
-  doc.numbering.instances.push_back(inst);
-  return numId;
+  return doc.AddListInstance(inst);
 }
 
 std::shared_ptr<model::Doc> Build() {
@@ -185,19 +179,23 @@ std::shared_ptr<model::Doc> Build() {
   // Lists.
   int bullets = AddList(*doc, true);
   int numbers = AddList(*doc, false, 1);
-  doc->EditParas(doc->story.ParagraphStart(10), doc->story.MarkPosition(11),
+  doc->EditParas(doc->story().ParagraphStart(10), doc->story().MarkPosition(11),
                  [&](model::ParaFormat& f) { f.numId = bullets; });
-  doc->EditParas(doc->story.ParagraphStart(12), doc->story.MarkPosition(13),
+  doc->EditParas(doc->story().ParagraphStart(12), doc->story().MarkPosition(13),
                  [&](model::ParaFormat& f) { f.numId = numbers; });
   for (long k = 10; k <= 13; ++k) para(k)->SetStyle(u"List Paragraph");
   // The table: grid style, rows centred, widths, cells centred vertically.
-  model::TableInfo& t = doc->tables.back();
-  t.style = doc->styles.Resolve("网格型");
-  t.rowAlignment = 1;
-  t.autoFitContent = true;
-  for (size_t c = 1; c < doc->cells.size(); ++c) {
-    doc->cells[c].preferredWidth = c % 2 ? 90.0f : 60.0f;
-    doc->cells[c].verticalAlignment = 1;
+  auto grid = doc->ResolveStyle("网格型");
+  doc->EditTable(static_cast<uint32_t>(doc->tables().size() - 1), [&](model::TableInfo& t) {
+    t.style = grid;
+    t.rowAlignment = 1;
+    t.autoFitContent = true;
+  });
+  for (uint32_t c = 1; c < doc->cells().size(); ++c) {
+    doc->EditCell(c, [&](model::CellInfo& cell) {
+      cell.preferredWidth = c % 2 ? 90.0f : 60.0f;
+      cell.verticalAlignment = 1;
+    });
   }
   // Links, one with a screen tip as the footnote conversion makes them.
   long linkPara = 14 + 6;  // paragraphs before it, plus the table's cell and row marks
@@ -206,9 +204,10 @@ std::shared_ptr<model::Doc> Build() {
   Link(*doc, Find(*doc, linkPara, u"^1"), "", "脚注的正文", "fn1");
   // A linked picture.
   Picture(doc, linkPara + 1, 640, 480);
-  Link(*doc, {doc->story.ParagraphStart(linkPara + 1), doc->story.ParagraphStart(linkPara + 1) + 1},
+  Link(*doc,
+       {doc->story().ParagraphStart(linkPara + 1), doc->story().ParagraphStart(linkPara + 1) + 1},
        "https://example.com/picture.png", "");
-  doc->app = nullptr;
+  doc->SetApp(nullptr);
   return doc;
 }
 

@@ -25,7 +25,7 @@ struct WholeRun {
 
   std::string Dump() const { return fixture::Dump(*doc); }
   // The document's characters, cell and row ends read as paragraph ends.
-  std::string Text() const { return host::Utf8(doc->story.GetText(0, doc->story.Length())); }
+  std::string Text() const { return host::Utf8(doc->story().GetText(0, doc->story().Length())); }
   // The prompts of the message boxes shown, one a line.
   std::string Messages() const {
     std::string out;

@@ -561,7 +561,7 @@ void TestDownloadPath() {
   }
   CHECK_EQ(ReadFileBytes(local), png);
   auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
-  CHECK_EQ(doc->doc()->objects.size(), size_t{2});  // the first is no object: ids count from 1
+  CHECK_EQ(doc->doc()->objects().size(), size_t{2});  // the first is no object: ids count from 1
   DeleteFileW(Wide(local).c_str());
 }
 

@@ -25,7 +25,7 @@ struct Digest {
 
 uint64_t Fingerprint(const model::Doc& doc) {
   Digest d;
-  const model::Story& st = doc.story;
+  const model::Story& st = doc.story();
   d.Add(uint64_t(st.Length()));
   for (long i = 0; i < st.Length(); ++i) d.Add((uint64_t(st.CharAt(i)) << 32) | st.FormatAt(i));
   d.Add(uint64_t(st.MarkCount()));
@@ -35,9 +35,9 @@ uint64_t Fingerprint(const model::Doc& doc) {
     d.Add((uint64_t(m.before) << 32) | m.own);
     d.Add(uint64_t(m.kind));
   }
-  for (size_t n : {doc.hyperlinks.size(), doc.objects.size(), doc.tables.size(), doc.rows.size(),
-                   doc.cells.size(), doc.numbering.defs.size(), doc.numbering.instances.size(),
-                   size_t(doc.styles.Count())})
+  for (size_t n : {doc.hyperlinks().size(), doc.objects().size(), doc.tables().size(),
+                   doc.rows().size(), doc.cells().size(), doc.numbering().defs.size(),
+                   doc.numbering().instances.size(), size_t(doc.styles().Count())})
     d.Add(n);
   return d.h;
 }

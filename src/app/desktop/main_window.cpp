@@ -152,7 +152,7 @@ void MainWindow::DisconnectAddin() {
 
 void MainWindow::NewBlankDocument() {
   auto doc = desktop::NewDocument();
-  doc->name = Std(tr("Document1"));
+  doc->SetName(Std(tr("Document1")));
   path_.clear();
   ShowNewDocument(std::move(doc));
 }
@@ -186,7 +186,7 @@ bool MainWindow::OpenFile(const QString& path) {
     Report(tr("Cannot open “%1”: %2").arg(path, QString::fromStdString(e.what())));
     return false;
   }
-  doc->name = Std(QFileInfo(path).fileName());
+  doc->SetName(Std(QFileInfo(path).fileName()));
   path_ = QFileInfo(path).absoluteFilePath();
   ShowNewDocument(std::move(doc));
   statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 4000);
@@ -199,7 +199,7 @@ bool MainWindow::Save() {
 }
 
 bool MainWindow::SaveAs() {
-  QString suggested = path_.isEmpty() ? QString::fromStdString(doc_->name) + ".docx"
+  QString suggested = path_.isEmpty() ? QString::fromStdString(doc_->name()) + ".docx"
                                       : QFileInfo(path_).path() + "/" +
                                             QFileInfo(path_).completeBaseName() + ".docx";
   QString path =
@@ -217,7 +217,7 @@ bool MainWindow::SaveTo(const QString& path) {
     return false;
   }
   path_ = QFileInfo(path).absoluteFilePath();
-  doc_->name = Std(QFileInfo(path).fileName());
+  doc_->SetName(Std(QFileInfo(path).fileName()));
   savedState_ = state_;
   modified_ = false;
   UpdateTitle();
@@ -228,15 +228,15 @@ bool MainWindow::SaveTo(const QString& path) {
 bool MainWindow::MayDiscard() {
   if (!modified_) return true;
   constexpr int vbYesNoCancel = 3, vbCancel = 2, vbYes = 6;
-  int answer =
-      services_.MsgBox(Std(tr("Save the changes to “%1”?").arg(QString::fromStdString(doc_->name))),
-                       vbYesNoCancel | platform::vbExclamation, kTitle);
+  int answer = services_.MsgBox(
+      Std(tr("Save the changes to “%1”?").arg(QString::fromStdString(doc_->name()))),
+      vbYesNoCancel | platform::vbExclamation, kTitle);
   if (answer == vbYes) return Save();
   return answer != vbCancel;
 }
 
 void MainWindow::UpdateTitle() {
-  setWindowTitle(QString::fromStdString(doc_->name) + "[*] - Vantrel");
+  setWindowTitle(QString::fromStdString(doc_->name()) + "[*] - Vantrel");
   setWindowModified(modified_);
 }
 
@@ -289,7 +289,7 @@ bool MainWindow::UndoConversion() {
     Report(tr("Cannot undo the conversion: %1").arg(QString::fromStdString(e.what())));
     return false;
   }
-  r.doc->name = doc_->name;
+  r.doc->SetName(doc_->name());
   doc_ = r.doc;
   app_.Open(doc_);
   state_ = r.state;

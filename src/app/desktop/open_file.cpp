@@ -17,7 +17,7 @@ std::string PictureBytes(const model::Doc& doc, const model::ObjectInfo& picture
   if (!picture.mediaBytes.empty() || picture.relId.empty()) return picture.mediaBytes;
   // The model keeps a read picture as its markup and relationship; its bytes stay in the
   // package, which the reader keeps open beside the document.
-  auto* src = dynamic_cast<const docx::DocxSource*>(doc.source.get());
+  auto* src = dynamic_cast<const docx::DocxSource*>(doc.source().get());
   if (!src || !src->zip) return {};
   for (const docx::Relationship& rel : src->docRels) {
     if (rel.id != picture.relId || rel.external) continue;

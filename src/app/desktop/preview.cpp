@@ -64,7 +64,7 @@ std::string_view LocalName(std::string_view qualified) {
 QColor RunColor(const model::Doc& doc, uint32_t extra) {
   if (extra == 0) return {};
   std::string_view attrs, children;
-  docx::UnpackExtra(doc.blobs.Get(extra), &attrs, &children);
+  docx::UnpackExtra(doc.blobs().Get(extra), &attrs, &children);
   if (children.find("color") == std::string_view::npos) return {};
   pugi::xml_document x;
   if (!x.load_buffer(children.data(), children.size(), pugi::parse_minimal | pugi::parse_fragment))
@@ -84,18 +84,18 @@ QColor RunColor(const model::Doc& doc, uint32_t extra) {
 
 // "标题 1" .. "标题 9": the heading level; 0 for any other style.
 int HeadingLevel(const model::Doc& doc, uint32_t style) {
-  if (style == 0 || style >= doc.styles.Count()) return 0;
+  if (style == 0 || style >= doc.styles().Count()) return 0;
   static const std::string kPrefix = "标题 ";
-  std::string name = doc.styles.LocalName(style);
+  std::string name = doc.styles().LocalName(style);
   if (name.size() != kPrefix.size() + 1 || name.rfind(kPrefix, 0) != 0) return 0;
   char d = name.back();
   return d >= '1' && d <= '9' ? d - '0' : 0;
 }
 
 bool IsGridStyle(const model::Doc& doc, std::optional<uint32_t> style) {
-  if (!style || *style >= doc.styles.Count()) return false;
-  std::string local = doc.styles.LocalName(*style);
-  return local == "网格型" || doc.styles.At(*style).name == "Table Grid";
+  if (!style || *style >= doc.styles().Count()) return false;
+  std::string local = doc.styles().LocalName(*style);
+  return local == "网格型" || doc.styles().At(*style).name == "Table Grid";
 }
 
 // The document's paragraphs and tables in order, read as the .docx writer reads them. A
@@ -119,7 +119,7 @@ struct Layout {
 
 Layout Structure(const model::Doc& doc) {
   Layout out;
-  const model::Story& st = doc.story;
+  const model::Story& st = doc.story();
   std::vector<long> held, cell;
   std::vector<std::vector<long>> row;
   size_t heldInFirstCell = 0;
@@ -154,7 +154,8 @@ Layout Structure(const model::Doc& doc) {
   for (long k = 0; k < st.MarkCount(); ++k) {
     const model::Mark& m = st.MarkAt(k);
     bool rowEndWithoutCells = m.kind == model::MarkKind::RowEnd && !inRow;
-    bool namesCell = m.kind == model::MarkKind::Paragraph && m.aux != 0 && m.aux < doc.cells.size();
+    bool namesCell =
+        m.kind == model::MarkKind::Paragraph && m.aux != 0 && m.aux < doc.cells().size();
     if ((m.kind == model::MarkKind::Paragraph && !namesCell) || rowEndWithoutCells) {
       if (inRow)
         cell.push_back(k);
@@ -175,7 +176,7 @@ Layout Structure(const model::Doc& doc) {
         cell.clear();
       }
     } else {
-      uint32_t tableId = m.aux < doc.rows.size() ? doc.rows[m.aux].table : 0;
+      uint32_t tableId = m.aux < doc.rows().size() ? doc.rows()[m.aux].table : 0;
       endRow(tableId, k);
     }
   }
@@ -211,9 +212,9 @@ class Renderer {
 
  private:
   void Paragraph(QTextCursor& c, long k, bool& fresh) {
-    const model::Story& st = doc_.story;
+    const model::Story& st = doc_.story();
     long s = st.ParagraphStart(k), e = st.MarkPosition(k);
-    const model::ParaFormat& pf = doc_.paraFormats.Get(st.MarkAt(k).para);
+    const model::ParaFormat& pf = doc_.paraFormats().Get(st.MarkAt(k).para);
     QTextFrame* box = nullptr;
     if (WhollyBordered(s, e)) {
       // A frame inserted at the end of a paragraph goes after it; one inserted into an
@@ -243,7 +244,7 @@ class Renderer {
   bool WhollyBordered(long s, long e) {
     if (s == e) return false;
     for (long i = s; i < e; ++i)
-      if (!doc_.charFormats.Get(doc_.story.FormatAt(i)).border) return false;
+      if (!doc_.charFormats().Get(doc_.story().FormatAt(i)).border) return false;
     return true;
   }
 
@@ -284,7 +285,7 @@ class Renderer {
   }
 
   void Runs(QTextCursor& c, long s, long e, int level, bool boxed) {
-    const model::Story& st = doc_.story;
+    const model::Story& st = doc_.story();
     std::u16string text = st.GetText(s, e);
     long n = e - s;
     for (long i = 0; i < n;) {
@@ -307,7 +308,7 @@ class Renderer {
     uint64_t key = (uint64_t(id) << 8) | (uint64_t(level) << 1) | (boxed ? 1 : 0);
     auto it = charFormats_.find(key);
     if (it != charFormats_.end()) return it->second;
-    const model::CharFormat& cf = doc_.charFormats.Get(id);
+    const model::CharFormat& cf = doc_.charFormats().Get(id);
     QTextCharFormat f = BaseFormat(level);
     if (cf.bold) f.setFontWeight(*cf.bold ? QFont::Bold : QFont::Normal);
     if (cf.italic) f.setFontItalic(*cf.italic);
@@ -337,8 +338,8 @@ class Renderer {
       f.setFontOverline(true);
       f.setFontUnderline(true);
     }
-    if (cf.hyperlink && cf.hyperlink < doc_.hyperlinks.size()) {
-      const model::HyperlinkInfo& h = doc_.hyperlinks[cf.hyperlink];
+    if (cf.hyperlink && cf.hyperlink < doc_.hyperlinks().size()) {
+      const model::HyperlinkInfo& h = doc_.hyperlinks()[cf.hyperlink];
       QString href = Q(h.address);
       if (!h.subAddress.empty()) href += "#" + Q(h.subAddress);
       f.setAnchor(true);
@@ -351,9 +352,9 @@ class Renderer {
   }
 
   void Object(QTextCursor& c, uint32_t id, int level) {
-    const model::CharFormat& cf = doc_.charFormats.Get(id);
-    if (cf.object == 0 || cf.object >= doc_.objects.size()) return;
-    const model::ObjectInfo& o = doc_.objects[cf.object];
+    const model::CharFormat& cf = doc_.charFormats().Get(id);
+    if (cf.object == 0 || cf.object >= doc_.objects().size()) return;
+    const model::ObjectInfo& o = doc_.objects()[cf.object];
     if (o.kind != model::ObjectKind::Picture) return;  // fields, bookmarks ...: nothing to see
     QTextCharFormat around = CharFormatOf(id, level, false);
     QImage img;
@@ -396,9 +397,9 @@ class Renderer {
     QTextListFormat lf;
     lf.setIndent(pf.ilvl + 1);
     lf.setStyle(QTextListFormat::ListDecimal);
-    const model::ListInstance* inst = doc_.numbering.FindInstance(pf.numId);
-    if (inst && inst->def >= 0 && size_t(inst->def) < doc_.numbering.defs.size()) {
-      const auto& levels = doc_.numbering.defs[size_t(inst->def)].levels;
+    const model::ListInstance* inst = doc_.numbering().FindInstance(pf.numId);
+    if (inst && inst->def >= 0 && size_t(inst->def) < doc_.numbering().defs.size()) {
+      const auto& levels = doc_.numbering().defs[size_t(inst->def)].levels;
       if (pf.ilvl >= 0 && size_t(pf.ilvl) < levels.size()) {
         const model::ListLevelDef& lv = levels[size_t(pf.ilvl)];
         static const QTextListFormat::Style kBullets[] = {
@@ -437,7 +438,7 @@ class Renderer {
     size_t cols = 0;
     for (const auto& r : t.rows) cols = std::max(cols, r.size());
     if (cols == 0) return;
-    const model::TableInfo* info = t.id < doc_.tables.size() ? &doc_.tables[t.id] : nullptr;
+    const model::TableInfo* info = t.id < doc_.tables().size() ? &doc_.tables()[t.id] : nullptr;
     QTextTableFormat tf;
     tf.setCellPadding(4);
     tf.setCellSpacing(0);
@@ -493,9 +494,9 @@ class Renderer {
   }
 
   const model::CellInfo* CellOf(long mark) {
-    const model::Mark& m = doc_.story.MarkAt(mark);
-    if (m.kind != model::MarkKind::CellEnd || m.aux >= doc_.cells.size()) return nullptr;
-    return &doc_.cells[m.aux];
+    const model::Mark& m = doc_.story().MarkAt(mark);
+    if (m.kind != model::MarkKind::CellEnd || m.aux >= doc_.cells().size()) return nullptr;
+    return &doc_.cells()[m.aux];
   }
 
   const model::Doc& doc_;

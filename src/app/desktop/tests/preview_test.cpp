@@ -12,39 +12,36 @@ namespace {
 std::shared_ptr<model::Doc> PreviewModel() {
   auto doc = std::make_shared<model::Doc>();
   doc->ReplaceText(0, 0, u"Title\rbold wide link\ritem\rA0\rA\rB\r\rpic \xFFFC\rboxed");
-  model::Story& st = doc->story;
+  model::Story& st = doc->MutableStory();
   auto para = [&](long k, auto edit) {
-    model::ParaFormat f = doc->paraFormats.Get(st.MarkAt(k).para);
+    model::ParaFormat f = doc->paraFormats().Get(st.MarkAt(k).para);
     edit(f);
-    st.MarkAt(k).para = doc->paraFormats.Intern(f);
+    st.MarkAt(k).para = doc->InternParaFormat(f);
   };
   auto chars = [&](long s, long e, auto edit) { doc->EditChars(s, e, edit); };
-  para(0, [&](model::ParaFormat& f) { f.style = *doc->styles.Resolve("标题 1"); });
+  para(0, [&](model::ParaFormat& f) { f.style = *doc->ResolveStyle("标题 1"); });
   chars(6, 10, [](model::CharFormat& f) { f.bold = true; });
   chars(11, 15, [](model::CharFormat& f) { f.scaling = 150; });
   model::HyperlinkInfo link;
   link.address = u"https://example.com";
   link.screenTip = u"the tip";
-  doc->hyperlinks.push_back(link);
+  doc->AddHyperlink(link);
   chars(16, 20, [](model::CharFormat& f) { f.hyperlink = 1; });
   model::ListDef def;
   def.levels.resize(9);
-  doc->numbering.defs.push_back(def);
   model::ListInstance list;
-  list.numId = 7;
-  list.def = 0;
-  doc->numbering.instances.push_back(list);
-  para(2, [](model::ParaFormat& f) { f.numId = 7; });
+  list.def = doc->AddListDef(def);
+  int numId = doc->AddListInstance(list);
+  para(2, [&](model::ParaFormat& f) { f.numId = numId; });
   // One table row of two cells, the first of two paragraphs: "A0" names its cell, "A" and "B"
   // end with cell marks, then the row's mark.
   model::TableInfo grid;
-  grid.style = doc->styles.Resolve("网格型");
-  doc->tables.push_back(grid);
+  grid.style = doc->ResolveStyle("网格型");
   model::RowInfo row;
-  row.table = 1;
-  doc->rows.push_back(row);
-  doc->cells.push_back({});
-  doc->cells.push_back({});
+  row.table = doc->AddTable(grid);
+  doc->AddRow(row);
+  doc->AddCell({});
+  doc->AddCell({});
   st.MarkAt(3).aux = 1;
   st.MarkAt(4).kind = model::MarkKind::CellEnd;
   st.MarkAt(4).aux = 1;
@@ -60,8 +57,8 @@ std::shared_ptr<model::Doc> PreviewModel() {
   model::ObjectInfo pic;
   pic.kind = model::ObjectKind::Picture;
   pic.mediaBytes = png.toStdString();
-  doc->objects.push_back(pic);
-  long objPos = doc->story.GetText(0, doc->story.Length()).find(u'\xFFFC');
+  doc->AddObject(pic);
+  long objPos = doc->story().GetText(0, doc->story().Length()).find(u'\xFFFC');
   chars(objPos, objPos + 1, [](model::CharFormat& f) { f.object = 1; });
   long boxed = objPos + 2;
   chars(boxed, boxed + 5, [](model::CharFormat& f) { f.border = model::BorderFormat{1, 4, 0}; });
@@ -144,8 +141,8 @@ class PreviewTest : public QObject {
     // the default colour. Highlight shows as the text's background.
     auto coloured = std::make_shared<model::Doc>();
     coloured->ReplaceText(0, 0, u"red auto");
-    uint32_t red = coloured->blobs.Add(docx::PackExtra("", "<w:color w:val=\"FF0000\"/>"));
-    uint32_t automatic = coloured->blobs.Add(docx::PackExtra("", "<w:color w:val=\"auto\"/>"));
+    uint32_t red = coloured->AddBlob(docx::PackExtra("", "<w:color w:val=\"FF0000\"/>"));
+    uint32_t automatic = coloured->AddBlob(docx::PackExtra("", "<w:color w:val=\"auto\"/>"));
     coloured->EditChars(0, 3, [&](model::CharFormat& f) {
       f.extra = red;
       f.highlight = 7;  // yellow
@@ -180,9 +177,9 @@ class PreviewTest : public QObject {
     pic.mediaExt = "png";
     pic.widthPx = 6;
     pic.heightPx = 5;
-    d->objects.push_back(pic);
+    uint32_t id = d->AddObject(pic);
     d->ReplaceText(3, 3, u"\xFFFC");
-    d->EditChars(3, 4, [&](model::CharFormat& f) { f.object = uint32_t(d->objects.size() - 1); });
+    d->EditChars(3, 4, [&](model::CharFormat& f) { f.object = id; });
     QString saved = h.dir.filePath("pic.docx");
     QVERIFY(h.window->SaveTo(saved));
     QVERIFY(h.services.boxes.empty());
