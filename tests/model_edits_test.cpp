@@ -105,7 +105,7 @@ TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
     SCOPED_TRACE(seed);
     SpanDeletion d(text);
     std::mt19937 rng(seed);
-    long len = d.fast.doc->story.Length();
+    long len = d.fast.doc->story().Length();
     auto pick = [&](long n) { return static_cast<long>(rng() % static_cast<unsigned>(n)); };
     // Some formatting to keep apart, and live ranges anywhere: inside, at and across spans.
     for (int i = 0; i < 4; ++i) {
@@ -139,7 +139,7 @@ TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
 
 TEST(ModelEdits, ABatchWithAMarkInItChangesNothingInTheStory) {
   auto doc = fixture::FromText("ab\ncd");
-  model::Story& st = doc->story;
+  model::Story& st = doc->MutableStory();
   EXPECT_FALSE(st.EraseSpans({{0, 1}, {2, 3}}));  // the second holds the first paragraph's end
   EXPECT_FALSE(st.EraseSpans({{1, 2}, {0, 1}}));  // out of order
   EXPECT_EQ(fixture::PlainText(*doc), "ab\ncd\n");

@@ -20,7 +20,7 @@ class ParagraphImpl : public host::Paragraph {
     return st.GetText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1);
   }
   void ReadText(host::Text& out) override {
-    const Story& st = doc_->story;
+    const Story& st = doc_->story();
     out.clear();
     st.AppendText(st.ParagraphStart(k_), st.MarkPosition(k_) + 1, out);
   }
@@ -162,7 +162,7 @@ void DocumentHost::ClearLiterals() {
 
 void DocumentHost::DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
   // Spans that hold a mark (the document's last among them) take the general way.
-  if (!doc_->story.EraseSpans(spans)) host::Document::DeleteSpans(spans);
+  if (!doc_->MutableStory().EraseSpans(spans)) host::Document::DeleteSpans(spans);
 }
 
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}
