@@ -146,3 +146,19 @@ TEST(ModelEdits, ABatchWithAMarkInItChangesNothingInTheStory) {
   EXPECT_TRUE(st.EraseSpans({{0, 1}, {3, 4}}));
   EXPECT_EQ(fixture::PlainText(*doc), "b\nd\n");
 }
+
+TEST(ModelEdits, RunsOfEqualFormatIdsEndAtTheFirstOtherIdWhateverTheWidth) {
+  // The run is measured a word or sixteen bytes at a time: every place the first other id
+  // can stand, in both id widths, before, across and after those blocks.
+  auto check = [](auto id, auto other) {
+    using T = decltype(id);
+    for (size_t n = 1; n <= 40; ++n)
+      for (size_t d = 1; d <= n; ++d) {
+        std::vector<T> f(n, id);
+        if (d < n) f[d] = other;
+        ASSERT_EQ(model::Story::SameIdsFrom(f.data(), n, id), d) << sizeof(T) << " " << n << " " << d;
+      }
+  };
+  check(uint16_t{7}, uint16_t{0x0107});
+  check(uint32_t{70000}, uint32_t{70000 + (1u << 24)});
+}

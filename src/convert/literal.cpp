@@ -168,6 +168,7 @@ void Deletions::Apply(host::Document& doc) {
   std::sort(items_.begin(), items_.end(),
             [](const Span& a, const Span& b) { return a.start < b.start; });
   before_.assign(items_.size(), 0);
+  hint_ = 0;
   long total = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     before_[i] = total;
@@ -181,11 +182,23 @@ void Deletions::Apply(host::Document& doc) {
 
 long Deletions::NewPosition(long p) const {
   // The last deletion starting before p: everything deleted before it, and the part of it
-  // that lies before p.
-  auto it = std::upper_bound(items_.begin(), items_.end(), p,
-                             [](long v, const Span& s) { return v < s.start + 1; });
-  if (it == items_.begin()) return p;
-  size_t i = static_cast<size_t>(it - items_.begin()) - 1;
+  // that lies before p. Found from the last answer when p is near it, else by halving.
+  size_t k = hint_;
+  for (int steps = 0; steps < 8; ++steps) {
+    if (k < items_.size() && items_[k].start < p)
+      ++k;
+    else if (k > 0 && items_[k - 1].start >= p)
+      --k;
+    else
+      break;
+  }
+  if ((k < items_.size() && items_[k].start < p) || (k > 0 && items_[k - 1].start >= p))
+    k = static_cast<size_t>(std::upper_bound(items_.begin(), items_.end(), p,
+                                             [](long v, const Span& s) { return v < s.start + 1; }) -
+                            items_.begin());
+  hint_ = k;
+  if (k == 0) return p;
+  size_t i = k - 1;
   long removed = before_[i] + std::min(p, items_[i].end) - items_[i].start;
   return p - removed;
 }

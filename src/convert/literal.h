@@ -85,11 +85,13 @@ class Deletions {
   }
   bool Empty() const { return items_.empty(); }
   void Apply(host::Document& doc);  // sorts; deletes them all at once (Document::DeleteSpans)
-  long NewPosition(long p) const;   // valid after Apply
+  // Valid after Apply. Positions asked in rising order, or nearly, cost a step or two each.
+  long NewPosition(long p) const;
 
  private:
   std::vector<Span> items_;
   std::vector<long> before_;  // total length deleted before items_[i]
+  mutable size_t hint_ = 0;   // how many deletions start before the position asked last
 };
 
 }  // namespace convert

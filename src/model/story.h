@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/format_ids.h"
 #include "model/gap_buffer.h"
 #include "model/wildcard.h"
@@ -87,6 +91,17 @@ class Story {
     uint64_t pattern = 0;
     for (size_t i = 0; i < kPer; ++i) pattern |= static_cast<uint64_t>(id) << (i * 8 * sizeof(T));
     size_t k = 1;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has it (every x86-64 does).
+    const __m128i same = sizeof(T) == 2 ? _mm_set1_epi16(static_cast<short>(id))
+                                        : _mm_set1_epi32(static_cast<int>(id));
+    for (; k + 2 * kPer <= n; k += 2 * kPer) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k));
+      __m128i eq = sizeof(T) == 2 ? _mm_cmpeq_epi16(v, same) : _mm_cmpeq_epi32(v, same);
+      unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(eq)) & 0xFFFFu;
+      if (differ) return k + static_cast<size_t>(std::countr_zero(differ)) / sizeof(T);
+    }
+#endif
     for (; k + kPer <= n; k += kPer) {
       uint64_t x;
       std::memcpy(&x, f + k, 8);

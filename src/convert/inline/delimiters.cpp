@@ -70,14 +70,13 @@ bool BoundaryOutside(char32_t c) { return IsUnicodeSpace(c) || IsPunctuation(c) 
 // blank, never emphasis.
 bool OnlyMarkers(std::u16string_view para) {
   size_t marks = 0;
-  bool other = false;
   for (char16_t c : para) {
     if (c == u'*' || c == u'_' || c == u'-')
       ++marks;
     else if (c != u' ' && c != u'\t')
-      other = true;
+      return false;
   }
-  return !other && marks >= 3;
+  return marks >= 3;
 }
 
 // The runs of `*`, `_` and `~` outside blocked characters that can open or close emphasis,

@@ -18,9 +18,11 @@ struct Emphasis {
   const char* errorName;
 };
 
-bool HasMarkerChar(std::u16string_view s) {
+// Whether `s` holds two marker characters at least: one alone pairs with nothing.
+bool HasMarkerPair(std::u16string_view s) {
+  int seen = 0;
   for (char16_t c : s)
-    if (c == u'*' || c == u'_' || c == u'~') return true;
+    if ((c == u'*' || c == u'_' || c == u'~') && ++seen == 2) return true;
   return false;
 }
 
@@ -46,7 +48,7 @@ std::vector<EmphasisPair> PairDocument(host::Document& doc) {
     long end = start;
     while (end < length && text[static_cast<size_t>(end)] != host::kParagraphMark) ++end;
     std::u16string_view para(text.data() + start, static_cast<size_t>(end - start));
-    if (HasMarkerChar(para)) {
+    if (HasMarkerPair(para)) {
       blocked.assign(para.size(), 0);
       literal.ForEach(start, end, [&](long s, long e) {
         for (long p = s; p < e; ++p) blocked[static_cast<size_t>(p - start)] = 1;
