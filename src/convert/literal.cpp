@@ -1,7 +1,10 @@
 #include "convert/literal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -13,23 +16,15 @@ size_t BacktickRun(std::u16string_view text, size_t i) {
 
 namespace {
 
-// Pairs the code spans of one stretch of text that holds no fence and no paragraph mark:
-// a run closes at the next run of its own length; a run that finds none is text, and the
-// runs after it may still pair among themselves.
-void PairSpans(std::u16string_view text, size_t from, size_t to, std::vector<Span>& out) {
-  struct Run {
-    size_t at, len;
-  };
-  std::vector<Run> runs;
-  for (size_t i = from; i < to;) {
-    if (text[i] != u'`') {
-      ++i;
-      continue;
-    }
-    size_t len = BacktickRun(text, i);
-    runs.push_back({i, len});
-    i += len;
-  }
+struct BacktickRunAt {
+  size_t at, len;
+};
+
+// Pairs the code spans of one stretch of text that holds no fence and no paragraph mark,
+// given its back-tick runs (of one or two) in order: a run closes at the next run of its own
+// length; a run that finds none is text, and the runs after it may still pair among
+// themselves.
+void PairRuns(const std::vector<BacktickRunAt>& runs, std::vector<Span>& out) {
   if (runs.size() < 2) return;
   // nextSame[k]: the next run of the same length after run k.
   std::vector<size_t> nextSame(runs.size(), SIZE_MAX);
@@ -50,51 +45,65 @@ void PairSpans(std::u16string_view text, size_t from, size_t to, std::vector<Spa
   }
 }
 
+// The next back-tick or paragraph mark at or after i, or text.size().
+size_t NextTickOrMark(std::u16string_view text, size_t i) {
+  constexpr std::array<char16_t, 4> kWanted = {u'`', host::kParagraphMark, host::kParagraphMark,
+                                               host::kParagraphMark};
+  return i + host::ScanAny(text.data() + i, text.size() - i, kWanted);
+}
+
 }  // namespace
 
 CodeSpans FindCode(std::u16string_view text) {
   CodeSpans out;
   const size_t n = text.size();
   long openAt = -1, openLen = 0;
-  size_t stretch = 0;  // where the current stretch outside fences and paragraphs began
-  for (size_t i = 0; i < n;) {
-    char16_t c = text[i];
-    if (c == host::kParagraphMark) {
-      if (openAt < 0) PairSpans(text, stretch, i, out.inlines);
-      stretch = ++i;
-      continue;
-    }
-    if (c != u'`') {
+  // The runs of one or two back-ticks since the last paragraph mark or fence, outside fences.
+  std::vector<BacktickRunAt> runs;
+  for (size_t i = NextTickOrMark(text, 0); i < n; i = NextTickOrMark(text, i)) {
+    if (text[i] == host::kParagraphMark) {
+      PairRuns(runs, out.inlines);
+      runs.clear();
       ++i;
       continue;
     }
     size_t run = BacktickRun(text, i);
     if (run >= 3) {
       if (openAt < 0) {
-        PairSpans(text, stretch, i, out.inlines);
+        PairRuns(runs, out.inlines);
         openAt = static_cast<long>(i);
         openLen = static_cast<long>(run);
       } else {
         out.blocks.push_back({openAt, static_cast<long>(i + run)});
         openAt = -1;
       }
-      stretch = i + run;
+      runs.clear();
+    } else if (openAt < 0) {
+      runs.push_back({i, run});
     }
     i += run;
   }
   if (openAt < 0) {
-    PairSpans(text, stretch, n, out.inlines);
+    PairRuns(runs, out.inlines);
   } else {
-    // A fence left without a partner is text: the code spans after it still count.
+    // A fence left without a partner is text: the code spans after it still count, each
+    // paragraph's among themselves.
     out.unpairedFence = openAt;
     out.unpairedFenceLength = openLen;
-    size_t from = static_cast<size_t>(openAt + openLen);
-    for (size_t i = from; i <= n; ++i) {
-      if (i == n || text[i] == host::kParagraphMark) {
-        PairSpans(text, from, i, out.inlines);
-        from = i + 1;
+    runs.clear();
+    for (size_t i = NextTickOrMark(text, static_cast<size_t>(openAt + openLen)); i < n;
+         i = NextTickOrMark(text, i)) {
+      if (text[i] == host::kParagraphMark) {
+        PairRuns(runs, out.inlines);
+        runs.clear();
+        ++i;
+        continue;
       }
+      size_t run = BacktickRun(text, i);
+      if (run < 3) runs.push_back({i, run});
+      i += run;
     }
+    PairRuns(runs, out.inlines);
   }
   std::sort(out.inlines.begin(), out.inlines.end(),
             [](const Span& a, const Span& b) { return a.start < b.start; });
@@ -125,12 +134,14 @@ MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {
   }
   // A fence outside the marks is one no other fence closed.
   size_t k = 0;
-  for (size_t i = text.find(u'`'); i != std::u16string_view::npos && !out.unpairedFence;) {
+  constexpr std::array<char16_t, 4> kTick = {u'`', u'`', u'`', u'`'};
+  auto nextTick = [&](size_t i) { return i + host::ScanAny(text.data() + i, text.size() - i, kTick); };
+  for (size_t i = nextTick(0); i < text.size() && !out.unpairedFence;) {
     size_t run = BacktickRun(text, i);
     while (k < spans.size() && spans[k].second <= static_cast<long>(i)) ++k;
     bool inside = k < spans.size() && spans[k].first <= static_cast<long>(i);
     if (run >= 3 && !inside) out.unpairedFence = true;
-    i = text.find(u'`', i + run);
+    i = nextTick(i + run);
   }
   return out;
 }

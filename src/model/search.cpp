@@ -4,7 +4,7 @@
 #include <climits>
 #include "host/host.h"
 #include "host/text.h"
-#include "model/char_scan.h"
+#include "host/char_scan.h"
 #include "model/host_impl.h"
 
 namespace model {
@@ -125,13 +125,13 @@ std::optional<WildcardMatch> PlainPattern::FindForward(const SplitText& t, size_
     if (i >= end) return end;
     if (i < t.a.size()) {
       size_t e = std::min(end, t.a.size());
-      size_t r = i + ScanAny(t.a.data() + i, e - i, first_);
+      size_t r = i + host::ScanAny(t.a.data() + i, e - i, first_);
       if (r < e || e == end) return r;
       i = e;
     }
     if (i >= end) return end;
     size_t off = i - t.a.size();
-    return i + ScanAny(t.b.data() + off, end - i, first_);
+    return i + host::ScanAny(t.b.data() + off, end - i, first_);
   };
   for (size_t i = next(from); i < end; i = next(i + 1))
     if (MatchAt(t, i)) return WildcardMatch{i, i + pat_.size()};
@@ -149,7 +149,7 @@ std::optional<WildcardMatch> PlainPattern::FindBackward(const SplitText& t, size
       bool inB = i > t.a.size();
       size_t lo = inB ? std::max(floor, t.a.size()) : floor;
       const char16_t* p = inB ? t.b.data() + (lo - t.a.size()) : t.a.data() + lo;
-      size_t r = ScanAnyBackward(p, i - lo, first_);
+      size_t r = host::ScanAnyBackward(p, i - lo, first_);
       if (r < i - lo) return lo + r;
       i = lo;
     }

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/char_scan.h"
+#include "host/char_scan.h"
 #include "model/wildcard.h"
 #include "model/wildcard_program.h"
 #include "model/wildcard_syntax.h"
@@ -38,11 +38,11 @@ size_t Program::NextStart(const SplitText& t, size_t s, size_t limit) const {
     size_t na = t.a.size();
     if (s < na) {
       size_t e = std::min(limit, na);
-      size_t i = s + ScanAny(t.a.data() + s, e - s, first_chars);
+      size_t i = s + host::ScanAny(t.a.data() + s, e - s, first_chars);
       if (i < e || e == limit) return i;
       s = na;
     }
-    return s + ScanAny(t.b.data() + (s - na), limit - s, first_chars);
+    return s + host::ScanAny(t.b.data() + (s - na), limit - s, first_chars);
   }
   while (s < limit && !Matches(first, t[s])) ++s;
   return s;
@@ -56,12 +56,12 @@ size_t Program::PrevStart(const SplitText& t, size_t lo, size_t hi) const {
     size_t na = t.a.size();
     if (hi > na) {
       size_t from = std::max(lo, na);
-      size_t j = ScanAnyBackward(t.b.data() + (from - na), hi - from, first_chars);
+      size_t j = host::ScanAnyBackward(t.b.data() + (from - na), hi - from, first_chars);
       if (j < hi - from) return from + j;
       if (lo >= na) return kNone;
       hi = na;
     }
-    size_t i = ScanAnyBackward(t.a.data() + lo, hi - lo, first_chars);
+    size_t i = host::ScanAnyBackward(t.a.data() + lo, hi - lo, first_chars);
     return i < hi - lo ? lo + i : kNone;
   }
   while (hi > lo) {

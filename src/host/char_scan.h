@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace model {
+namespace host {
 
 // The offset in p[0, n) of the first character that is one of `cand` (four, repeats allowed),
 // or n.
@@ -54,4 +54,4 @@ inline size_t ScanAnyBackward(const char16_t* p, size_t n, const std::array<char
   return n;
 }
 
-}  // namespace model
+}  // namespace host
