@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -52,6 +53,11 @@ inline size_t ScanAnyBackward(const char16_t* p, size_t n, const std::array<char
   while (i-- > 0)
     if (p[i] == cand[0] || p[i] == cand[1] || p[i] == cand[2] || p[i] == cand[3]) return i;
   return n;
+}
+
+// The first position at or after `from` in `s` that holds one of `cand`, or s.size().
+inline size_t NextOf(std::u16string_view s, size_t from, const std::array<char16_t, 4>& cand) {
+  return from >= s.size() ? s.size() : from + ScanAny(s.data() + from, s.size() - from, cand);
 }
 
 }  // namespace host

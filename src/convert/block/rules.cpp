@@ -1,9 +1,11 @@
 #include "convert/block/rules.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "convert/literal.h"
+#include "host/char_scan.h"
 #include "host/text.h"
 
 namespace convert {
@@ -74,7 +76,8 @@ void Convertbrnewpara(host::Document& doc, Context& ctx) {
     const host::Text text = doc.Content()->GetText();
     LiteralIndex literal(doc, static_cast<long>(text.size()));
     std::vector<long> at;
-    for (size_t i = text.find(u'<'); i != host::Text::npos; i = text.find(u'<', i + 1)) {
+    constexpr std::array<char16_t, 4> kOpen = {u'<', u'<', u'<', u'<'};
+    for (size_t i = host::NextOf(text, 0, kOpen); i < text.size(); i = host::NextOf(text, i + 1, kOpen)) {
       if (i + 4 > text.size() || (text[i + 1] | 0x20) != u'b' || (text[i + 2] | 0x20) != u'r' ||
           text[i + 3] != u'>')
         continue;

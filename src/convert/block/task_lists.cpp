@@ -1,10 +1,12 @@
 // Task markers: "- [x] " and "- [ ] " become "■ " and "□ " wherever they stand. A task item
 // indented under another item (spaces or tabs before its marker) loses the indent characters
 // and takes a left indent instead, so that it reads as nested as it was typed.
+#include <array>
 #include <vector>
 
 #include "convert/block/lists.h"
 #include "convert/literal.h"
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -27,8 +29,11 @@ void ConvertMarkdownTaskListWithSymbols(host::Document& doc, Context& ctx) {
     const host::Text text = doc.Content()->GetText();
     LiteralIndex literal(doc, static_cast<long>(text.size()));
     std::vector<Task> at;
-    for (size_t i = text.find(u"- ["); i != host::Text::npos; i = text.find(u"- [", i + 1)) {
-      if (i + 6 > text.size() || text[i + 4] != u']' || text[i + 5] != u' ') continue;
+    constexpr std::array<char16_t, 4> kDash = {u'-', u'-', u'-', u'-'};
+    for (size_t i = host::NextOf(text, 0, kDash); i < text.size(); i = host::NextOf(text, i + 1, kDash)) {
+      if (i + 6 > text.size() || text[i + 1] != u' ' || text[i + 2] != u'[' || text[i + 4] != u']' ||
+          text[i + 5] != u' ')
+        continue;
       char16_t box = text[i + 3];
       bool done = box == u'x' || box == u'X';
       if (!done && box != u' ') continue;

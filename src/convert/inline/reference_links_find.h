@@ -2,10 +2,14 @@
 // from the step that makes the links.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -91,8 +95,7 @@ ReferenceLinks FindReferenceLinks(const std::u16string& t, Literal&& literal) {
   std::vector<bool> isDefinition;  // per paragraph, in order
   std::vector<std::pair<size_t, size_t>> paras;
   for (size_t p = 0; p <= t.size();) {
-    size_t e = p;
-    while (e < t.size() && !LineEnd(t[e])) ++e;
+    size_t e = host::NextOf(t, p, {u'\r', u'\a', u'\r', u'\a'});
     paras.push_back({p, e});
     std::u16string label;
     LinkDefinition def;
@@ -111,7 +114,8 @@ ReferenceLinks FindReferenceLinks(const std::u16string& t, Literal&& literal) {
     if (isDefinition[n]) continue;
     auto [p, e] = paras[n];
     for (size_t i = p; i < e; ++i) {
-      if (t[i] != u'[') continue;
+      i = std::min(e, host::NextOf(t, i, {u'[', u'[', u'[', u'['}));
+      if (i >= e) break;
       // A picture's, an escaped bracket, or the label of a reference not taken (a picture's).
       if (i > p && (t[i - 1] == u'!' || t[i - 1] == u'\\' || t[i - 1] == u']')) continue;
       size_t close = i + 1;
