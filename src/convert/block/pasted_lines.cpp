@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/char_scan.h"
 #include "host/text.h"
 
 namespace convert {
@@ -77,12 +78,19 @@ void SplitPastedLines(host::Document& doc) {
   host::Text text = doc.Content()->GetText();
   if (text.find(host::kLineBreak) == host::Text::npos) return;
   std::vector<long> breaks;  // positions of the line breaks to make paragraph marks
+  constexpr char16_t kMark = host::kParagraphMark, kBreak = host::kLineBreak;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find(host::kParagraphMark, start);
-    if (end == host::Text::npos) end = text.size();
+    // Paragraphs without a line break are passed by at the speed of the scan.
+    size_t stop = host::NextOf(text, start, {kMark, kBreak, kMark, kBreak});
+    if (stop >= text.size()) break;
+    if (text[stop] == kMark) {
+      start = stop + 1;
+      continue;
+    }
+    size_t end = host::NextOf(text, stop, {kMark, kMark, kMark, kMark});
     std::u16string_view para(text.data() + start, end - start);
-    if (para.find(host::kLineBreak) != std::u16string_view::npos) {
+    {
       bool block = false;
       for (size_t from = 0; !block && from <= para.size();) {
         size_t to = para.find(host::kLineBreak, from);

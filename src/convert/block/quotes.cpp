@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "convert/literal.h"
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -11,8 +12,6 @@ namespace {
 // The indent of one quote level when the document's quote style gives none to build on: the
 // standard definition's 864 twips.
 constexpr float kQuoteIndent = 43.2f;
-
-bool EndsLine(char16_t c) { return c == host::kParagraphMark || c == u'\a'; }
 
 // The quote markers at text[from]: each is up to three spaces, ">" and one optional space
 // or tab. Returns how many there are and sets `end` past the last; a marker in code ends
@@ -52,8 +51,7 @@ void ConvertMarkdownQuotes(host::Document& doc, Context& ctx) {
     // its lines are the quote's, though the block is code.
     int blockLevel = 0;
     for (size_t p = 0; p < text.size();) {
-      size_t lineEnd = p;
-      while (lineEnd < text.size() && !EndsLine(text[lineEnd])) ++lineEnd;
+      size_t lineEnd = host::NextOf(text, p, {host::kParagraphMark, u'\a', host::kParagraphMark, u'\a'});
       size_t end = p;
       int level = Markers(text, p, lineEnd, literal, end, blockLevel);
       bool fence = level > 0 && BacktickRun(text, end) >= 3;

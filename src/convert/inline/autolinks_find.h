@@ -1,9 +1,12 @@
 // Where the web addresses of a text are (FindAutolinks), apart from the step that links them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -80,7 +83,9 @@ template <typename Literal>
 std::vector<Autolink> FindAutolinks(const std::u16string& text, Literal&& literal) {
   using namespace autolink;
   std::vector<Autolink> out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  constexpr std::array<char16_t, 4> kStarts = {u'<', u'h', u'H', u'<'};
+  for (size_t i = host::NextOf(text, 0, kStarts); i < text.size();
+       i = host::NextOf(text, i + 1, kStarts)) {
     char16_t c = text[i];
     if (c == u'<') {
       size_t scheme = StartsWithNoCase(text, i + 1, u"https://") ? 8

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/char_scan.h"
 #include "host/text.h"
 
 namespace convert::math {
@@ -125,11 +126,10 @@ class Finder {
 }  // namespace
 
 bool MayHoldMath(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == u'$') return true;
-    if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'(' || text[i + 1] == u'['))
-      return true;
+  for (size_t i = host::NextOf(text, 0, {u'$', u'\\', u'$', u'\\'}); i < text.size();
+       i = host::NextOf(text, i + 1, {u'$', u'\\', u'$', u'\\'})) {
+    if (text[i] == u'$') return true;
+    if (i + 1 < text.size() && (text[i + 1] == u'(' || text[i + 1] == u'[')) return true;
   }
   return false;
 }
