@@ -5,6 +5,8 @@
 // 6 pt space after, as one list. Task items ("- [x] ", "- [ ] ") are left to the task step,
 // which gives them their box symbols in place of a bullet.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "convert/block/lists.h"
 #include "convert/literal.h"
@@ -72,12 +74,14 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
   auto paragraphs = run.Paragraphs();
   long n = paragraphs->Count();
   auto p = paragraphs->Item(1);
+  std::vector<std::pair<long, long>> markers;
   for (long k = 1; k <= n && p; ++k, p = p->Next()) {
     auto r = p->Range();
     host::Text t = r->GetText();
     long cut = static_cast<long>(MarkerLength(t));
-    doc.Range(r->Start(), r->Start() + cut)->Delete();
+    markers.emplace_back(r->Start(), r->Start() + cut);
   }
+  doc.DeleteSpans(markers);
   host::Application& app = doc.Application();
   run.ListFormat()->ApplyListTemplate(
       app.ListGalleries(host::wdBulletGallery)->ListTemplates(level.bulletTemplate));
