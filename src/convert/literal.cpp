@@ -60,39 +60,10 @@ CodeSpans FindCode(std::u16string_view text) {
   long openAt = -1, openLen = 0;
   // The runs of one or two back-ticks since the last paragraph mark or fence, outside fences.
   std::vector<BacktickRunAt> runs;
-  for (size_t i = NextTickOrMark(text, 0); i < n; i = NextTickOrMark(text, i)) {
-    if (text[i] == host::kParagraphMark) {
-      PairRuns(runs, out.inlines);
-      runs.clear();
-      ++i;
-      continue;
-    }
-    size_t run = BacktickRun(text, i);
-    if (run >= 3) {
-      if (openAt < 0) {
-        PairRuns(runs, out.inlines);
-        openAt = static_cast<long>(i);
-        openLen = static_cast<long>(run);
-      } else {
-        out.blocks.push_back({openAt, static_cast<long>(i + run)});
-        openAt = -1;
-      }
-      runs.clear();
-    } else if (openAt < 0) {
-      runs.push_back({i, run});
-    }
-    i += run;
-  }
-  if (openAt < 0) {
-    PairRuns(runs, out.inlines);
-  } else {
-    // A fence left without a partner is text: the code spans after it still count, each
-    // paragraph's among themselves.
-    out.unpairedFence = openAt;
-    out.unpairedFenceLength = openLen;
-    runs.clear();
-    for (size_t i = NextTickOrMark(text, static_cast<size_t>(openAt + openLen)); i < n;
-         i = NextTickOrMark(text, i)) {
+  // From `from` to the end: code spans paired paragraph by paragraph and, while `fences`,
+  // runs of three or more opening and closing blocks.
+  auto walk = [&](size_t from, bool fences) {
+    for (size_t i = NextTickOrMark(text, from); i < n; i = NextTickOrMark(text, i)) {
       if (text[i] == host::kParagraphMark) {
         PairRuns(runs, out.inlines);
         runs.clear();
@@ -100,10 +71,29 @@ CodeSpans FindCode(std::u16string_view text) {
         continue;
       }
       size_t run = BacktickRun(text, i);
-      if (run < 3) runs.push_back({i, run});
+      if (run < 3) {
+        if (openAt < 0) runs.push_back({i, run});
+      } else if (fences && openAt < 0) {
+        PairRuns(runs, out.inlines);
+        runs.clear();
+        openAt = static_cast<long>(i);
+        openLen = static_cast<long>(run);
+      } else if (fences) {
+        out.blocks.push_back({openAt, static_cast<long>(i + run)});
+        openAt = -1;
+      }
       i += run;
     }
     PairRuns(runs, out.inlines);
+    runs.clear();
+  };
+  walk(0, true);
+  if (openAt >= 0) {
+    // A fence left without a partner is text: the code spans after it still count.
+    out.unpairedFence = openAt;
+    out.unpairedFenceLength = openLen;
+    openAt = -1;
+    walk(static_cast<size_t>(out.unpairedFence + openLen), false);
   }
   std::sort(out.inlines.begin(), out.inlines.end(),
             [](const Span& a, const Span& b) { return a.start < b.start; });
