@@ -26,8 +26,9 @@ FootnoteTable TakeDefinitions(host::Document& doc) {
   for (auto p = FirstParagraph(doc); p;) {
     p->ReadText(raw);
     std::u16string_view t = host::TrimSpacesView(raw);
-    size_t colon = t.find(u"]:");
-    bool definition = t.rfind(u"[^", 0) == 0 && colon != std::u16string_view::npos;
+    bool opens = t.size() >= 2 && t[0] == u'[' && t[1] == u'^';
+    size_t colon = opens ? t.find(u"]:") : std::u16string_view::npos;
+    bool definition = colon != std::u16string_view::npos;
     auto range = definition ? p->Range() : nullptr;
     if (!range || LeadIsLiteral(doc, *range, raw)) {
       before = p;

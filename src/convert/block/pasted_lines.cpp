@@ -76,9 +76,9 @@ bool IsBlockLine(std::u16string_view line) {
 
 void SplitPastedLines(host::Document& doc) {
   host::Text text = doc.Content()->GetText();
-  if (text.find(host::kLineBreak) == host::Text::npos) return;
-  std::vector<long> breaks;  // positions of the line breaks to make paragraph marks
   constexpr char16_t kMark = host::kParagraphMark, kBreak = host::kLineBreak;
+  if (host::NextOf(text, 0, {kBreak, kBreak, kBreak, kBreak}) == text.size()) return;
+  std::vector<long> breaks;  // positions of the line breaks to make paragraph marks
   size_t start = 0;
   while (start < text.size()) {
     // Paragraphs without a line break are passed by at the speed of the scan.

@@ -1,8 +1,10 @@
 #include "convert/inline/reference_links.h"
 
 #include <algorithm>
+#include <array>
 
 #include "convert/literal.h"
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -21,10 +23,23 @@ std::u16string NormalLabel(std::u16string_view label) {
   return out;
 }
 
+namespace {
+
+// Whether "]:" stands anywhere: no definition without it.
+bool HasBracketColon(std::u16string_view text) {
+  constexpr std::array<char16_t, 4> kClose = {u']', u']', u']', u']'};
+  for (size_t i = host::NextOf(text, 0, kClose); i + 1 < text.size();
+       i = host::NextOf(text, i + 1, kClose))
+    if (text[i + 1] == u':') return true;
+  return false;
+}
+
+}  // namespace
+
 void ConvertReferenceLinks(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertReferenceLinks", [&] {
     const host::Text text = doc.Content()->GetText();
-    if (text.find(u"]:") == host::Text::npos) return;
+    if (!HasBracketColon(text)) return;
     ReferenceLinks found =
         FindReferenceLinks(text, [&](long s, long e) { return IsLiteral(doc, s, e); });
     if (found.links.empty()) return;
