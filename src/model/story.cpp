@@ -299,21 +299,23 @@ void Story::Erase(long start, long end) {
 }
 
 bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
-  // First check them all, so that a refusal leaves the story as it was.
-  long k = 0, prevEnd = 0;
+  if (spans.empty()) return true;
+  // First check them all, so that a refusal leaves the story as it was. The marks are
+  // passed in order, as the spans are.
+  const long first = MarkIndexAtOrAfter(spans.front().first);
+  long k = first, prevEnd = 0;
   for (auto [s, e] : spans) {
     if (s < prevEnd || e <= s || e > Length()) return false;
-    k = MarkIndexAtOrAfter(s);
+    while (k < MarkCount() && MarkPosition(k) < s) ++k;
     if (k < MarkCount() && MarkPosition(k) < e) return false;
     prevEnd = e;
   }
-  if (spans.empty()) return true;
   ++edits_;
   // In document order, each span where the earlier removals have moved it: the buffers'
   // gaps only ever move forward, so the whole batch copies the text once at most.
   std::vector<long> before(spans.size());  // length removed ahead of each span
   long removed = 0;
-  k = MarkIndexAtOrAfter(spans.front().first);
+  k = first;
   for (size_t i = 0; i < spans.size(); ++i) {
     auto [s, e] = spans[i];
     long at = s - removed;
