@@ -8,6 +8,8 @@
 // them (a code block, an indented paragraph, a nested bullet, prose) leaves the next item to
 // start at its own typed number. So "1." and "2." around a code block read 1 and 2, and a
 // list that begins again at "1." after other text reads 1 again.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,10 +95,20 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
         tables.emplace_back(r->Start(), r->End());
       }
     }
+    // The tables' spans joined where they meet or nest, in order, so a place is looked up by
+    // halving.
+    std::sort(tables.begin(), tables.end());
+    std::vector<std::pair<long, long>> joined;
+    for (auto [s, e] : tables) {
+      if (!joined.empty() && s <= joined.back().second)
+        joined.back().second = std::max(joined.back().second, e);
+      else
+        joined.emplace_back(s, e);
+    }
     auto inTable = [&](long p) {
-      for (auto [s, e] : tables)
-        if (p >= s && p < e) return true;
-      return false;
+      auto it = std::upper_bound(joined.begin(), joined.end(), p,
+                                 [](long v, const std::pair<long, long>& t) { return v < t.first; });
+      return it != joined.begin() && p < std::prev(it)->second;
     };
 
     // The number the last item of each level showed, and whether its list is still going.
