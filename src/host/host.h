@@ -220,6 +220,9 @@ class Cell {
   virtual std::shared_ptr<host::Range> Range() = 0;
   virtual int VerticalAlignment() = 0;
   virtual void SetVerticalAlignment(int v) = 0;
+  // The cell's text as Range().Text reads it, end mark included, into `out`, whose memory a
+  // walk over many cells keeps from one to the next. A host may answer without making a range.
+  virtual void ReadText(Text& out);
 };
 
 class Cells {
@@ -378,6 +381,7 @@ class Range {
 };
 
 inline Text Paragraph::GetText() { return Range()->GetText(); }
+inline void Cell::ReadText(Text& out) { out = Range()->GetText(); }
 
 class Application;
 class CommandBars;  // host/commandbars.h

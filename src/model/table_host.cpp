@@ -160,6 +160,18 @@ class CellImpl : public host::Cell {
     r->cellRange = true;
     return r;
   }
+  // What Range() then GetText() give, with no range: the content, then CR BEL for the mark.
+  void ReadText(host::Text& out) override {
+    const TableLayout& t = t_->Layout();
+    const Story& st = t_->doc().story();
+    const auto* at = t.FindCell(st, id_, at_);
+    if (!at) throw Deleted();
+    at_ = *at;
+    auto [s, e] = t.CellSpan(st, at->first, at->second);
+    out.clear();
+    st.AppendText(s, e, out);
+    out += u"\r\a";
+  }
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
   void SetVerticalAlignment(int v) override {
     if (v < 0 || v > 3 || v == 2) throw OutOfRange();

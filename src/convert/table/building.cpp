@@ -219,14 +219,18 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
 // and its paragraphs take the column's alignment, or the right for a number.
 void FormatCells(host::Table& t, const std::vector<int>& alignments) {
   platform::NumberSeparators numbers = platform::UserNumberSeparators();
+  std::u16string raw;  // one buffer for every cell's text
   long rows = t.Rows()->Count();
+  long cols = t.Columns()->Count();
   for (long i = 1; i <= rows; ++i) {
-    long cols = t.Columns()->Count();
     for (long j = 1; j <= cols; ++j) {
       auto cell = t.Cell(i, j);
-      auto range = cell->Range();
-      std::u16string text = host::CellContent(range->GetText());
-      if (text.find(host::kLineBreak) != std::u16string::npos) {
+      cell->ReadText(raw);
+      std::u16string_view text = host::CellContentView(raw);
+      // Most cells keep the default look: a range is made only for one that is changed.
+      std::shared_ptr<host::Range> range;
+      if (text.find(host::kLineBreak) != std::u16string_view::npos) {
+        range = cell->Range();
         cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
         auto pf = range->ParagraphFormat();
         pf->SetSpaceAfter(0);
@@ -234,10 +238,12 @@ void FormatCells(host::Table& t, const std::vector<int>& alignments) {
       }
       int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
                                                             : kNoAlignment;
-      if (given != kNoAlignment)
-        range->Paragraphs()->SetAlignment(given);
-      else if (IsNumericText(text, numbers))
-        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
+      int alignment = given != kNoAlignment            ? given
+                      : IsNumericText(text, numbers) ? host::wdAlignParagraphRight
+                                                       : kNoAlignment;
+      if (alignment == kNoAlignment) continue;
+      if (!range) range = cell->Range();
+      range->Paragraphs()->SetAlignment(alignment);
     }
   }
 }

@@ -46,6 +46,7 @@ float ColumnWidthForWeight(long weight) {
 void OptimizeTableColumns(host::Table& table, Context& ctx) {
   bool sized = false;
   TrapAs(ctx, "OptimizeTableColumns", [&] {
+    std::u16string raw;  // one buffer for every cell's text
     auto columns = table.Columns();
     long count = columns->Count();
     for (long j = 1; j <= count; ++j) columns->Item(j)->SetPreferredWidth(kStartWidth);
@@ -55,9 +56,10 @@ void OptimizeTableColumns(host::Table& table, Context& ctx) {
       long heaviest = 0;
       auto cells = column->Cells();
       long n = cells->Count();
-      for (long i = 1; i <= n; ++i)
-        heaviest =
-            std::max(heaviest, CellWeight(host::CellContent(cells->Item(i)->Range()->GetText())));
+      for (long i = 1; i <= n; ++i) {
+        cells->Item(i)->ReadText(raw);
+        heaviest = std::max(heaviest, CellWeight(host::CellContentView(raw)));
+      }
       column->SetPreferredWidth(ColumnWidthForWeight(heaviest));
     }
     table.SetAllowAutoFit(true);
