@@ -386,6 +386,14 @@ inline void Cell::ReadText(Text& out) { out = Range()->GetText(); }
 class Application;
 class CommandBars;  // host/commandbars.h
 
+// One change of a batch (Document::ReplaceSpans): [start, end) written over with `text`, or
+// deleted when `text` is empty.
+struct SpanEdit {
+  long start = 0;
+  long end = 0;
+  Text text;
+};
+
 class Document {
  public:
   virtual ~Document() = default;
@@ -412,6 +420,19 @@ class Document {
   // others' positions hold. A host that can may do it in one pass.
   virtual void DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
     for (size_t i = spans.size(); i-- > 0;) Range(spans[i].first, spans[i].second)->Delete();
+  }
+
+  // Makes each of `edits` (sorted by start, none reaching into the next), the last first so
+  // that the others' positions hold, as a range over its span would: deleted, or its text
+  // set. A host that can may do it without a range per edit.
+  virtual void ReplaceSpans(const std::vector<SpanEdit>& edits) {
+    for (size_t i = edits.size(); i-- > 0;) {
+      auto r = Range(edits[i].start, edits[i].end);
+      if (edits[i].text.empty())
+        r->Delete();
+      else
+        r->SetText(edits[i].text);
+    }
   }
 
  private:

@@ -165,6 +165,18 @@ void DocumentHost::DeleteSpans(const std::vector<std::pair<long, long>>& spans) 
   if (!doc_->MutableStory().EraseSpans(spans)) host::Document::DeleteSpans(spans);
 }
 
+void DocumentHost::ReplaceSpans(const std::vector<host::SpanEdit>& edits) {
+  // Each edit straight on the document, as a range over it would make it: the span clipped to
+  // the document, an empty one deleting nothing.
+  for (size_t i = edits.size(); i-- > 0;) {
+    const host::SpanEdit& e = edits[i];
+    long len = doc_->story().Length();
+    long start = std::clamp(e.start, 0L, len), end = std::clamp(e.end, 0L, len);
+    if (end < start) throw host::Error("值超出范围。");
+    if (!e.text.empty() || end > start) doc_->ReplaceText(start, end, e.text);
+  }
+}
+
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}
 Application::~Application() = default;
 

@@ -107,6 +107,7 @@ class DocumentHost : public host::Document {
   bool HasLiteral(long start, long end) override;
   void ClearLiterals() override;
   void DeleteSpans(const std::vector<std::pair<long, long>>& spans) override;
+  void ReplaceSpans(const std::vector<host::SpanEdit>& edits) override;
   const std::shared_ptr<Doc>& doc() { return doc_; }
 
  private:

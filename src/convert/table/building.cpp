@@ -147,6 +147,7 @@ void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
 // bar, a row's last blanks and its end) become one, so a row costs an edit per cell.
 std::vector<Edit> JoinTouching(std::vector<Edit> edits) {
   std::vector<Edit> joined;
+  joined.reserve(edits.size());
   for (Edit& e : edits) {
     if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
       joined.back().length += e.length;
@@ -175,8 +176,12 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     return nextSpan < spans.size() && spans[nextSpan].first <= p;
   };
   const long n = static_cast<long>(text.size());
+  // About one edit for each bar and row end, a few more for the rest.
+  out.edits.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'|')) +
+                    2 * rowTexts.size() + 8);
   long added = 0;
   size_t row = 0;
+  std::vector<long> bars, escapes;  // of the row at hand
   for (long ps = 0; ps < n;) {
     long pe = ps;
     while (pe < n && text[static_cast<size_t>(pe)] != host::kParagraphMark) ++pe;
@@ -192,7 +197,8 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     ++row;
     // Bars outside code divide; an escaped one (\|) is kept as a "|" and its backslash
     // goes.
-    std::vector<long> bars, escapes;
+    bars.clear();
+    escapes.clear();
     for (long q = ps; q < pe; ++q) {
       if (text[static_cast<size_t>(q)] != u'|' || literal(blockStart + q)) continue;
       if (EscapedAt(text, static_cast<size_t>(q)))
@@ -266,13 +272,10 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     std::vector<Edit> edits = TableEdits(doc, blockStart, blockEnd, text, rowTexts, sep, newLength);
     std::stable_sort(edits.begin(), edits.end(),
                      [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-      auto e = doc.Range(it->at, it->at + it->length);
-      if (it->with.empty())
-        e->Delete();
-      else
-        e->SetText(it->with);
-    }
+    std::vector<host::SpanEdit> batch;
+    batch.reserve(edits.size());
+    for (Edit& e : edits) batch.push_back({e.at, e.at + e.length, std::move(e.with)});
+    doc.ReplaceSpans(batch);
     r = doc.Range(blockStart, blockStart + newLength);
     written = true;
   });

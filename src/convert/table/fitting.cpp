@@ -22,7 +22,7 @@ long CellWeight(std::u16string_view cellText) {
   // Most cells hold one line: their text is weighed where it stands, with no copy.
   std::u16string kept;
   std::u16string_view s = cellText;
-  if (s.find_first_of(u"\r\n") != std::u16string_view::npos) {
+  if (std::any_of(s.begin(), s.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; })) {
     for (char16_t c : cellText)
       if (c != u'\r' && c != u'\n') kept.push_back(c);
     s = kept;
