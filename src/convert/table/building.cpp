@@ -72,10 +72,8 @@ bool Blank(std::u16string_view s) {
   return true;
 }
 
-struct Edit {
-  long at, length;
-  std::u16string with;
-};
+// An edit of the block's text, at document positions: what ReplaceSpans takes.
+using Edit = host::SpanEdit;
 
 // The edits gathered for a block, at places counted from its start, and how much text they
 // take out.
@@ -86,7 +84,7 @@ struct EditList {
 
   void Drop(long a, long b) {
     if (b > a) {
-      edits.push_back({blockStart + a, b - a, u""});
+      edits.push_back({blockStart + a, blockStart + b, {}});
       removed += b - a;
     }
   }
@@ -132,7 +130,7 @@ void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
       if (closingBar) {
         out.Drop(to, to + 1);
       } else {
-        out.edits.push_back({out.blockStart + to, 1, std::u16string(1, sep)});
+        out.edits.push_back({out.blockStart + to, out.blockStart + to + 1, std::u16string(1, sep)});
       }
     }
     from = to + 1;
@@ -149,9 +147,9 @@ std::vector<Edit> JoinTouching(std::vector<Edit> edits) {
   std::vector<Edit> joined;
   joined.reserve(edits.size());
   for (Edit& e : edits) {
-    if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
-      joined.back().length += e.length;
-      joined.back().with += e.with;
+    if (!joined.empty() && joined.back().end == e.start) {
+      joined.back().end = e.end;
+      joined.back().text += e.text;
     } else {
       joined.push_back(std::move(e));
     }
@@ -210,9 +208,10 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     // The row's end: its own mark when the block holds it, else a break before the mark
     // that stays after the table.
     if (pe < n && blockStart + pe < blockEnd) {
-      out.edits.push_back({blockStart + pe, 1, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back(
+          {blockStart + pe, blockStart + pe + 1, std::u16string(1, host::kLineBreak)});
     } else {
-      out.edits.push_back({blockStart + pe, 0, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back({blockStart + pe, blockStart + pe, std::u16string(1, host::kLineBreak)});
       ++added;
     }
     ps = pe + 1;
@@ -244,9 +243,9 @@ void FormatCells(host::Table& t, const std::vector<int>& alignments) {
       }
       int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
                                                             : kNoAlignment;
-      int alignment = given != kNoAlignment            ? given
+      int alignment = given != kNoAlignment          ? given
                       : IsNumericText(text, numbers) ? host::wdAlignParagraphRight
-                                                       : kNoAlignment;
+                                                     : kNoAlignment;
       if (alignment == kNoAlignment) continue;
       if (!range) range = cell->Range();
       range->Paragraphs()->SetAlignment(alignment);
@@ -270,12 +269,10 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     sep = UnusedSeparator(text);
     long newLength = 0;
     std::vector<Edit> edits = TableEdits(doc, blockStart, blockEnd, text, rowTexts, sep, newLength);
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    std::vector<host::SpanEdit> batch;
-    batch.reserve(edits.size());
-    for (Edit& e : edits) batch.push_back({e.at, e.at + e.length, std::move(e.with)});
-    doc.ReplaceSpans(batch);
+    auto byStart = [](const Edit& a, const Edit& b) { return a.start < b.start; };
+    if (!std::is_sorted(edits.begin(), edits.end(), byStart))
+      std::stable_sort(edits.begin(), edits.end(), byStart);
+    doc.ReplaceSpans(edits);
     r = doc.Range(blockStart, blockStart + newLength);
     written = true;
   });
