@@ -91,8 +91,10 @@ struct SpanDeletion {
     edit(*slow.hostDoc, slowRanges);
   }
   void Delete(const std::vector<std::pair<long, long>>& spans) {
-    fast.hostDoc->DeleteSpans(spans);
-    slow.hostDoc->host::Document::DeleteSpans(spans);
+    std::vector<host::SpanEdit> edits;
+    for (auto [s, e] : spans) edits.push_back({s, e, {}});
+    fast.hostDoc->ReplaceSpans(edits);
+    slow.hostDoc->host::Document::ReplaceSpans(edits);
   }
 };
 
@@ -162,3 +164,70 @@ TEST(ModelEdits, RunsOfEqualFormatIdsEndAtTheFirstOtherIdWhateverTheWidth) {
   check(uint16_t{7}, uint16_t{0x0107});
   check(uint32_t{70000}, uint32_t{70000 + (1u << 24)});
 }
+
+namespace {
+
+// A batch of span edits made both ways on equal documents, with live ranges on both: the
+// model's edits straight on the document and the one range per edit any host supports.
+struct SpanEditCase {
+  const char* name;
+  std::string text;
+  std::vector<host::SpanEdit> edits;
+  std::string plain;  // the text after the edits, for the reader of the case
+};
+
+class SpanEditCases : public ::testing::TestWithParam<SpanEditCase> {};
+
+TEST_P(SpanEditCases, TheModelsBatchLeavesWhatARangePerEditLeaves) {
+  const SpanEditCase& c = GetParam();
+  SpanDeletion d(c.text);
+  long len = d.fast.doc->story().Length();
+  // Formatting that written text may inherit, and ranges at, inside and across the edits.
+  d.Both([&](host::Document& doc, auto&) { doc.Range(0, 2)->Font()->SetBold(true); });
+  d.Both([&](host::Document& doc, auto&) { doc.Range(len - 3, len - 1)->Font()->SetItalic(true); });
+  for (long s = 0; s < len; s += 2)
+    for (long w : {0L, 1L, 3L})
+      d.Both([&](host::Document& doc, auto& ranges) {
+        ranges.push_back(doc.Range(s, std::min(len, s + w)));
+      });
+  d.fast.hostDoc->ReplaceSpans(c.edits);
+  d.slow.hostDoc->host::Document::ReplaceSpans(c.edits);
+  EXPECT_EQ(fixture::PlainText(*d.fast.doc), c.plain);
+  EXPECT_EQ(fixture::Dump(*d.fast.doc), fixture::Dump(*d.slow.doc));
+  ASSERT_EQ(d.fastRanges.size(), d.slowRanges.size());
+  for (size_t i = 0; i < d.fastRanges.size(); ++i) {
+    EXPECT_EQ(d.fastRanges[i]->Start(), d.slowRanges[i]->Start()) << "range " << i;
+    EXPECT_EQ(d.fastRanges[i]->End(), d.slowRanges[i]->End()) << "range " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelEdits, SpanEditCases,
+    ::testing::Values(
+        // Blanks and bars of a table line: deleted, or written over by one character.
+        SpanEditCase{"DeletionsAndReplacements",
+                     "| ab | cd |\nnext",
+                     {{0, 2, u""}, {4, 7, u"\t"}, {9, 11, u"\v"}},
+                     "ab\tcd\v\nnext\n"},
+        // A paragraph mark written over by a line break and a whole line with its mark
+        // deleted: the paragraphs join.
+        SpanEditCase{"MarksWrittenOverAndDeleted",
+                     "a|b\n---\nc|d\ne",
+                     {{3, 4, u"\v"}, {4, 8, u""}, {11, 12, u"\v"}},
+                     "a|b\vc|d\ve\n"},
+        // Insertions: at the document's start, right after a deletion that touches them,
+        // and before the last paragraph mark.
+        SpanEditCase{"InsertionsTouchingOtherEdits",
+                     "ab cd\nef",
+                     {{0, 0, u"x"}, {2, 3, u""}, {3, 3, u"y"}, {8, 8, u"\v"}},
+                     "xabycd\nef\v\n"},
+        // Text that ends a paragraph splits one; the document's last mark stays last.
+        SpanEditCase{"NewParagraphsAndTheLastMark",
+                     "one two\nthree",
+                     {{3, 4, u"\r\n"}, {8, 14, u"3"}},
+                     "one\ntwo\n3\n"},
+        // An empty span with no text.
+        SpanEditCase{"AnEmptyEditChangesNothing", "ab\ncd", {{1, 1, u""}}, "ab\ncd\n"}),
+    [](const ::testing::TestParamInfo<SpanEditCase>& info) { return info.param.name; });
+
+}  // namespace

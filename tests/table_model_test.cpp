@@ -210,6 +210,27 @@ TEST(TableModel, ParagraphsMadeInsideACellStayInIt) {
   EXPECT_EQ(t.b.Lines()[1], "| xy | b |");
 }
 
+TEST(TableModel, ACellReadsItsTextAsItsRangeDoes) {
+  // Cells with text, empty ones, one of two paragraphs, after a row was deleted and the
+  // table found again: every cell's own read gives what its range reads.
+  Converted t("before\na|bc\v|d\v\v", 7, 17);
+  t.table->Cell(2, 2)->Range()->SetText(u"p\rq");
+  t.table->Rows()->Item(3)->Delete();
+  host::Text own, ranged;
+  long rows = t.table->Rows()->Count(), cols = t.table->Columns()->Count();
+  ASSERT_EQ(rows * cols, 6);
+  for (long i = 1; i <= rows; ++i) {
+    for (long j = 1; j <= cols; ++j) {
+      auto cell = t.table->Cell(i, j);
+      cell->ReadText(own);
+      cell->host::Cell::ReadText(ranged);
+      EXPECT_EQ(Utf8(own), Utf8(ranged)) << i << "," << j;
+    }
+  }
+  t.table->Cell(1, 2)->ReadText(own);
+  EXPECT_EQ(Utf8(own), "bc\r\a");
+}
+
 TEST(TableModel, TextAtARowEndStaysInTheRow) {
   Converted t("a|b\vc|d\v", 0, 8);
   auto row = t.table->Rows()->Item(1)->Range();

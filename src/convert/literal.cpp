@@ -175,10 +175,10 @@ void Deletions::Apply(host::Document& doc) {
     before_[i] = total;
     total += items_[i].end - items_[i].start;
   }
-  std::vector<std::pair<long, long>> spans;
+  std::vector<host::SpanEdit> spans;
   spans.reserve(items_.size());
-  for (const Span& s : items_) spans.emplace_back(s.start, s.end);
-  doc.DeleteSpans(spans);
+  for (const Span& s : items_) spans.push_back({s.start, s.end, {}});
+  doc.ReplaceSpans(spans);
 }
 
 long Deletions::NewPosition(long p) const {

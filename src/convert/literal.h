@@ -84,7 +84,7 @@ class Deletions {
     if (length > 0) items_.push_back({start, start + length});
   }
   bool Empty() const { return items_.empty(); }
-  void Apply(host::Document& doc);  // sorts; deletes them all at once (Document::DeleteSpans)
+  void Apply(host::Document& doc);  // sorts; deletes them all at once (Document::ReplaceSpans)
   // Valid after Apply. Positions asked in rising order, or nearly, cost a step or two each.
   long NewPosition(long p) const;
 

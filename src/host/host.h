@@ -220,6 +220,9 @@ class Cell {
   virtual std::shared_ptr<host::Range> Range() = 0;
   virtual int VerticalAlignment() = 0;
   virtual void SetVerticalAlignment(int v) = 0;
+  // The cell's text as Range().Text reads it, end mark included, into `out`, whose memory a
+  // walk over many cells keeps from one to the next. A host may answer without making a range.
+  virtual void ReadText(Text& out);
 };
 
 class Cells {
@@ -378,9 +381,18 @@ class Range {
 };
 
 inline Text Paragraph::GetText() { return Range()->GetText(); }
+inline void Cell::ReadText(Text& out) { out = Range()->GetText(); }
 
 class Application;
 class CommandBars;  // host/commandbars.h
+
+// One change of a batch (Document::ReplaceSpans): [start, end) written over with `text`, or
+// deleted when `text` is empty.
+struct SpanEdit {
+  long start = 0;
+  long end = 0;
+  Text text;
+};
 
 class Document {
  public:
@@ -404,10 +416,17 @@ class Document {
   virtual bool HasLiteral(long start, long end);
   virtual void ClearLiterals();
 
-  // Deletes each of `spans` (sorted, apart from one another), the last first so that the
-  // others' positions hold. A host that can may do it in one pass.
-  virtual void DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
-    for (size_t i = spans.size(); i-- > 0;) Range(spans[i].first, spans[i].second)->Delete();
+  // Makes each of `edits` (sorted by start, none reaching into the next), the last first so
+  // that the others' positions hold, as a range over its span would: deleted, or its text
+  // set. A host that can may do it without a range per edit.
+  virtual void ReplaceSpans(const std::vector<SpanEdit>& edits) {
+    for (size_t i = edits.size(); i-- > 0;) {
+      auto r = Range(edits[i].start, edits[i].end);
+      if (edits[i].text.empty())
+        r->Delete();
+      else
+        r->SetText(edits[i].text);
+    }
   }
 
  private:

@@ -58,6 +58,11 @@ inline std::u16string CellContent(std::u16string s) {
   if (s.size() >= 2 && s[s.size() - 2] == u'\r' && s.back() == u'\a') s.resize(s.size() - 2);
   return s;
 }
+// The same as a view of `s`: nothing copied.
+inline std::u16string_view CellContentView(std::u16string_view s) {
+  if (s.size() >= 2 && s[s.size() - 2] == u'\r' && s.back() == u'\a') s.remove_suffix(2);
+  return s;
+}
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -47,9 +47,9 @@ void Doc::JoinKeptOfRemovedMarks(long start, long end, std::u16string_view text)
   // Marks past those the new text's paragraph ends take over hand what was kept before
   // them to the next mark, which keeps that only when it has nothing kept itself. Join
   // theirs and its own here, in document order, so that both stay.
-  long first = story_.MarkIndexAtOrAfter(start);
   long next = story_.MarkIndexAtOrAfter(end);
   if (next >= story_.MarkCount() || story_.MarkAt(next).before == 0) return;
+  long first = story_.MarkIndexAtOrAfter(start);
   long newMarks = 0;
   for (size_t i = 0; i < text.size(); ++i)
     if (text[i] == u'\r' || (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))) ++newMarks;

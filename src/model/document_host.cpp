@@ -160,9 +160,25 @@ void DocumentHost::ClearLiterals() {
   doc_->SetHasLiterals(false);
 }
 
-void DocumentHost::DeleteSpans(const std::vector<std::pair<long, long>>& spans) {
-  // Spans that hold a mark (the document's last among them) take the general way.
-  if (!doc_->MutableStory().EraseSpans(spans)) host::Document::DeleteSpans(spans);
+void DocumentHost::ReplaceSpans(const std::vector<host::SpanEdit>& edits) {
+  // Deletions alone, none holding a mark (the document's last among them), are made in one
+  // pass through the story.
+  if (std::all_of(edits.begin(), edits.end(), [](const host::SpanEdit& e) { return e.text.empty(); })) {
+    std::vector<std::pair<long, long>> spans;
+    spans.reserve(edits.size());
+    for (const host::SpanEdit& e : edits)
+      if (e.end > e.start) spans.emplace_back(e.start, e.end);
+    if (doc_->MutableStory().EraseSpans(spans)) return;
+  }
+  // Each edit straight on the document, as a range over it would make it: the span clipped to
+  // the document, an empty one deleting nothing.
+  for (size_t i = edits.size(); i-- > 0;) {
+    const host::SpanEdit& e = edits[i];
+    long len = doc_->story().Length();
+    long start = std::clamp(e.start, 0L, len), end = std::clamp(e.end, 0L, len);
+    if (end < start) throw host::Error("值超出范围。");
+    if (!e.text.empty() || end > start) doc_->ReplaceText(start, end, e.text);
+  }
 }
 
 Application::Application() : galleries_(std::make_unique<Galleries>()) {}

@@ -106,7 +106,7 @@ class DocumentHost : public host::Document {
   std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override;
   bool HasLiteral(long start, long end) override;
   void ClearLiterals() override;
-  void DeleteSpans(const std::vector<std::pair<long, long>>& spans) override;
+  void ReplaceSpans(const std::vector<host::SpanEdit>& edits) override;
   const std::shared_ptr<Doc>& doc() { return doc_; }
 
  private:

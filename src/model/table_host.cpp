@@ -160,6 +160,18 @@ class CellImpl : public host::Cell {
     r->cellRange = true;
     return r;
   }
+  // What Range() then GetText() give, with no range: the content, then CR BEL for the mark.
+  void ReadText(host::Text& out) override {
+    const TableLayout& t = t_->Layout();
+    const Story& st = t_->doc().story();
+    const auto* at = t.FindCell(st, id_, at_);
+    if (!at) throw Deleted();
+    at_ = *at;
+    auto [s, e] = t.CellSpan(st, at->first, at->second);
+    out.clear();
+    st.AppendText(s, e, out);
+    out += u"\r\a";
+  }
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
   void SetVerticalAlignment(int v) override {
     if (v < 0 || v > 3 || v == 2) throw OutOfRange();
@@ -195,8 +207,13 @@ class CellsImpl : public host::Cells {
     const CellRef& c = cells_[static_cast<size_t>(index - 1)];
     return MakePooled<CellImpl>(c.table, c.id, c.at);
   }
+  // Each cell as Cell.SetVerticalAlignment sets it, without a cell object per cell.
   void SetVerticalAlignment(int v) override {
-    for (const CellRef& c : cells_) CellImpl(c.table, c.id, c.at).SetVerticalAlignment(v);
+    for (const CellRef& c : cells_) {
+      if (v < 0 || v > 3 || v == 2) throw OutOfRange();
+      if (!c.table->Layout().FindCell(c.table->doc().story(), c.id, c.at)) throw Deleted();
+      c.table->doc().EditCell(c.id, [&](CellInfo& info) { info.verticalAlignment = v; });
+    }
   }
 
  private:
@@ -262,6 +279,7 @@ class ColumnImpl : public host::Column {
   ColumnImpl(std::shared_ptr<TableImpl> t, size_t index) : t_(std::move(t)), index_(index) {}
   std::shared_ptr<host::Cells> Cells() override {
     std::vector<CellRef> refs;
+    refs.reserve(t_->Layout().rows.size());
     ForEachCell([&](uint32_t id, size_t r) { refs.push_back({t_, id, {r, index_}}); });
     return MakePooled<CellsImpl>(std::move(refs));
   }
@@ -504,6 +522,7 @@ std::shared_ptr<host::Cells> RangeImpl::Cells() {
   for (auto& layout : LayoutsBetween(*doc_, first, last)) {
     auto table = MakePooled<TableImpl>(doc_, std::move(layout));
     const TableLayout& t = table->Layout();
+    refs.reserve(refs.size() + t.ends.size());
     for (size_t r = 0; r < t.rows.size(); ++r) {
       for (size_t c = 0; c < t.CellCount(r); ++c) {
         auto [a, b] = t.CellMarks(r, c);

@@ -74,14 +74,14 @@ void CloseRun(host::Document& doc, host::Range& run, const Level& level) {
   auto paragraphs = run.Paragraphs();
   long n = paragraphs->Count();
   auto p = paragraphs->Item(1);
-  std::vector<std::pair<long, long>> markers;
+  std::vector<host::SpanEdit> markers;
   for (long k = 1; k <= n && p; ++k, p = p->Next()) {
     auto r = p->Range();
     host::Text t = r->GetText();
     long cut = static_cast<long>(MarkerLength(t));
-    markers.emplace_back(r->Start(), r->Start() + cut);
+    markers.push_back({r->Start(), r->Start() + cut, {}});
   }
-  doc.DeleteSpans(markers);
+  doc.ReplaceSpans(markers);
   host::Application& app = doc.Application();
   run.ListFormat()->ApplyListTemplate(
       app.ListGalleries(host::wdBulletGallery)->ListTemplates(level.bulletTemplate));

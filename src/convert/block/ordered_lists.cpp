@@ -137,7 +137,7 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
     // Then the typed numbers go, with the indent before them and the spaces after: only at an
     // item's start. The same characters anywhere else ("see step 2. Then", "1. Buy 2. apples")
     // are the writer's text. All of them at once: nothing has moved since they were found.
-    std::vector<std::pair<long, long>> typed;
+    std::vector<host::SpanEdit> typed;
     for (const Item& item : items) {
       auto r = item.paragraph->Range();
       host::Text t = r->GetText();
@@ -145,9 +145,9 @@ void ApplyNumberedListToEntireDocument(host::Document& doc, Context& ctx) {
       long number;
       size_t textStart;
       if (!ParseItem(t, &level, &number, &textStart) || textStart == 0) continue;
-      typed.emplace_back(r->Start(), r->Start() + static_cast<long>(textStart));
+      typed.push_back({r->Start(), r->Start() + static_cast<long>(textStart), {}});
     }
-    doc.DeleteSpans(typed);
+    doc.ReplaceSpans(typed);
   });
 }
 

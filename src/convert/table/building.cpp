@@ -72,10 +72,8 @@ bool Blank(std::u16string_view s) {
   return true;
 }
 
-struct Edit {
-  long at, length;
-  std::u16string with;
-};
+// An edit of the block's text, at document positions: what ReplaceSpans takes.
+using Edit = host::SpanEdit;
 
 // The edits gathered for a block, at places counted from its start, and how much text they
 // take out.
@@ -86,7 +84,7 @@ struct EditList {
 
   void Drop(long a, long b) {
     if (b > a) {
-      edits.push_back({blockStart + a, b - a, u""});
+      edits.push_back({blockStart + a, blockStart + b, {}});
       removed += b - a;
     }
   }
@@ -132,7 +130,7 @@ void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
       if (closingBar) {
         out.Drop(to, to + 1);
       } else {
-        out.edits.push_back({out.blockStart + to, 1, std::u16string(1, sep)});
+        out.edits.push_back({out.blockStart + to, out.blockStart + to + 1, std::u16string(1, sep)});
       }
     }
     from = to + 1;
@@ -147,10 +145,11 @@ void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
 // bar, a row's last blanks and its end) become one, so a row costs an edit per cell.
 std::vector<Edit> JoinTouching(std::vector<Edit> edits) {
   std::vector<Edit> joined;
+  joined.reserve(edits.size());
   for (Edit& e : edits) {
-    if (!joined.empty() && joined.back().at + joined.back().length == e.at) {
-      joined.back().length += e.length;
-      joined.back().with += e.with;
+    if (!joined.empty() && joined.back().end == e.start) {
+      joined.back().end = e.end;
+      joined.back().text += e.text;
     } else {
       joined.push_back(std::move(e));
     }
@@ -175,8 +174,12 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     return nextSpan < spans.size() && spans[nextSpan].first <= p;
   };
   const long n = static_cast<long>(text.size());
+  // About one edit for each bar and row end, a few more for the rest.
+  out.edits.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'|')) +
+                    2 * rowTexts.size() + 8);
   long added = 0;
   size_t row = 0;
+  std::vector<long> bars, escapes;  // of the row at hand
   for (long ps = 0; ps < n;) {
     long pe = ps;
     while (pe < n && text[static_cast<size_t>(pe)] != host::kParagraphMark) ++pe;
@@ -192,7 +195,8 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     ++row;
     // Bars outside code divide; an escaped one (\|) is kept as a "|" and its backslash
     // goes.
-    std::vector<long> bars, escapes;
+    bars.clear();
+    escapes.clear();
     for (long q = ps; q < pe; ++q) {
       if (text[static_cast<size_t>(q)] != u'|' || literal(blockStart + q)) continue;
       if (EscapedAt(text, static_cast<size_t>(q)))
@@ -204,9 +208,10 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
     // The row's end: its own mark when the block holds it, else a break before the mark
     // that stays after the table.
     if (pe < n && blockStart + pe < blockEnd) {
-      out.edits.push_back({blockStart + pe, 1, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back(
+          {blockStart + pe, blockStart + pe + 1, std::u16string(1, host::kLineBreak)});
     } else {
-      out.edits.push_back({blockStart + pe, 0, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back({blockStart + pe, blockStart + pe, std::u16string(1, host::kLineBreak)});
       ++added;
     }
     ps = pe + 1;
@@ -219,14 +224,18 @@ std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd
 // and its paragraphs take the column's alignment, or the right for a number.
 void FormatCells(host::Table& t, const std::vector<int>& alignments) {
   platform::NumberSeparators numbers = platform::UserNumberSeparators();
+  std::u16string raw;  // one buffer for every cell's text
   long rows = t.Rows()->Count();
+  long cols = t.Columns()->Count();
   for (long i = 1; i <= rows; ++i) {
-    long cols = t.Columns()->Count();
     for (long j = 1; j <= cols; ++j) {
       auto cell = t.Cell(i, j);
-      auto range = cell->Range();
-      std::u16string text = host::CellContent(range->GetText());
-      if (text.find(host::kLineBreak) != std::u16string::npos) {
+      cell->ReadText(raw);
+      std::u16string_view text = host::CellContentView(raw);
+      // Most cells keep the default look: a range is made only for one that is changed.
+      std::shared_ptr<host::Range> range;
+      if (text.find(host::kLineBreak) != std::u16string_view::npos) {
+        range = cell->Range();
         cell->SetVerticalAlignment(host::wdCellAlignVerticalCenter);
         auto pf = range->ParagraphFormat();
         pf->SetSpaceAfter(0);
@@ -234,10 +243,12 @@ void FormatCells(host::Table& t, const std::vector<int>& alignments) {
       }
       int given = j <= static_cast<long>(alignments.size()) ? alignments[static_cast<size_t>(j - 1)]
                                                             : kNoAlignment;
-      if (given != kNoAlignment)
-        range->Paragraphs()->SetAlignment(given);
-      else if (IsNumericText(text, numbers))
-        range->Paragraphs()->SetAlignment(host::wdAlignParagraphRight);
+      int alignment = given != kNoAlignment          ? given
+                      : IsNumericText(text, numbers) ? host::wdAlignParagraphRight
+                                                     : kNoAlignment;
+      if (alignment == kNoAlignment) continue;
+      if (!range) range = cell->Range();
+      range->Paragraphs()->SetAlignment(alignment);
     }
   }
 }
@@ -258,15 +269,10 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     sep = UnusedSeparator(text);
     long newLength = 0;
     std::vector<Edit> edits = TableEdits(doc, blockStart, blockEnd, text, rowTexts, sep, newLength);
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.at < b.at; });
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
-      auto e = doc.Range(it->at, it->at + it->length);
-      if (it->with.empty())
-        e->Delete();
-      else
-        e->SetText(it->with);
-    }
+    auto byStart = [](const Edit& a, const Edit& b) { return a.start < b.start; };
+    if (!std::is_sorted(edits.begin(), edits.end(), byStart))
+      std::stable_sort(edits.begin(), edits.end(), byStart);
+    doc.ReplaceSpans(edits);
     r = doc.Range(blockStart, blockStart + newLength);
     written = true;
   });

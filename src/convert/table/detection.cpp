@@ -1,6 +1,8 @@
 // Finding Markdown table blocks: a walk over the document paragraph by paragraph that
 // collects consecutive table lines and hands each block to the builder.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "convert/literal.h"
 #include "convert/table/tables.h"
@@ -60,6 +62,24 @@ bool EscapedAt(std::u16string_view text, size_t i) {
 
 namespace {
 
+// How many "|" the text holds. Most paragraphs hold none: four characters are tested at a
+// time, and only a group that holds one is counted character by character.
+long CountBars(std::u16string_view s) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  constexpr uint64_t kBars = kOnes * u'|';
+  long n = 0;
+  size_t i = 0;
+  for (; i + 4 <= s.size(); i += 4) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    uint64_t x = w ^ kBars;  // a character that is "|" leaves a zero here
+    if (((x - kOnes) & ~x & kHigh) == 0) continue;
+    for (size_t k = i; k < i + 4; ++k) n += s[k] == u'|';
+  }
+  for (; i < s.size(); ++i) n += s[i] == u'|';
+  return n;
+}
+
 struct Block {
   bool open = false;
   long start = 0;
@@ -100,15 +120,18 @@ void CloseBlock(host::Document& doc, Context& ctx, Block& block, long end) {
 void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownTablesToWordTables", [&] {
     Block block;
+    std::u16string line;      // the paragraph's text, mark included
     std::u16string squeezed;  // one buffer for every line's squeezed text
-    auto scan = doc.Content();
-    scan->SetStart(0);
-    for (;;) {
-      auto paragraphs = scan->Paragraphs();
-      if (paragraphs->Count() == 0) break;
-      scan = paragraphs->Item(1)->Range();
-      std::u16string line = scan->GetText();
-      long pipes = static_cast<long>(std::count(line.begin(), line.end(), u'|'));
+    // The walk reads each paragraph's text and makes a range only for one that may be a
+    // table line or that ends an open block; the others it passes with Next.
+    auto p = FirstParagraph(doc);
+    bool read = false;  // `line` already holds p's text
+    while (p) {
+      if (!read) p->ReadText(line);
+      read = false;
+      long pipes = CountBars(line);
+      std::shared_ptr<host::Range> scan;
+      if (pipes >= 2 || block.open) scan = p->Range();
       // A "|" in code (a shell pipeline, a table inside a code block) divides nothing, nor
       // does an escaped one (\|) outside code.
       // A line in a code block, or one a fence opens or closes, is the block's.
@@ -122,17 +145,22 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
         if (pipes >= 2 && line.find(u"\\|") != std::u16string::npos) {
           size_t next = 0;
           for (size_t i = 0; i < line.size(); ++i) {
-            long p = at + static_cast<long>(i);
-            while (next < spans.size() && spans[next].second <= p) ++next;
-            bool literal = next < spans.size() && spans[next].first <= p;
+            long q = at + static_cast<long>(i);
+            while (next < spans.size() && spans[next].second <= q) ++next;
+            bool literal = next < spans.size() && spans[next].first <= q;
             if (line[i] == u'|' && !literal && EscapedAt(line, i)) --pipes;
           }
         }
       }
+      // A block converted above this paragraph moves it: from then on its place is read
+      // from its range, which followed the edits.
+      bool converted = false;
       // A blank line between two table lines ends the table: the next line starts another,
       // and the blank line stays between them.
-      if (block.open && pipes >= 2 && scan->Start() != block.lastEnd)
+      if (block.open && pipes >= 2 && scan->Start() != block.lastEnd) {
         CloseBlock(doc, ctx, block, block.lastEnd - 1);
+        converted = true;
+      }
       if (pipes >= 2) {
         squeezed.clear();
         for (char16_t c : line)
@@ -152,16 +180,29 @@ void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx) {
             block.headerColumns = pipes - 1;
             block.open = true;
           }
-          block.rowTexts.push_back(std::move(line));
+          block.rowTexts.push_back(line);
           block.lastEnd = scan->End();
         }
       } else if (block.open) {
         CloseBlock(doc, ctx, block, scan->Start() - 1);
+        converted = true;
       }
-      if (scan->End() >= doc.Content()->End()) break;
-      // One past the paragraph's end: inside the next paragraph when it holds text, at the
-      // start of the one after it when it is empty, so a single blank line is passed over.
-      scan->SetStart(scan->End() + 1);
+      if (converted) {
+        // One past the paragraph's end, wherever the edits left it.
+        if (scan->End() >= doc.Content()->End()) break;
+        auto paragraphs = doc.Range(scan->End() + 1, scan->End() + 1)->Paragraphs();
+        p = paragraphs->Count() > 0 ? paragraphs->Item(1) : nullptr;
+        continue;
+      }
+      // The next paragraph, unless it is empty: a single blank line is passed over.
+      p = p->Next();
+      if (!p) break;
+      p->ReadText(line);
+      read = true;
+      if (line.size() == 1) {
+        p = p->Next();
+        read = false;
+      }
     }
     if (!block.rowTexts.empty() && block.open) {
       block.end = doc.Content()->End();

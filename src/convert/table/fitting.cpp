@@ -22,7 +22,7 @@ long CellWeight(std::u16string_view cellText) {
   // Most cells hold one line: their text is weighed where it stands, with no copy.
   std::u16string kept;
   std::u16string_view s = cellText;
-  if (s.find_first_of(u"\r\n") != std::u16string_view::npos) {
+  if (std::any_of(s.begin(), s.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; })) {
     for (char16_t c : cellText)
       if (c != u'\r' && c != u'\n') kept.push_back(c);
     s = kept;
@@ -46,6 +46,7 @@ float ColumnWidthForWeight(long weight) {
 void OptimizeTableColumns(host::Table& table, Context& ctx) {
   bool sized = false;
   TrapAs(ctx, "OptimizeTableColumns", [&] {
+    std::u16string raw;  // one buffer for every cell's text
     auto columns = table.Columns();
     long count = columns->Count();
     for (long j = 1; j <= count; ++j) columns->Item(j)->SetPreferredWidth(kStartWidth);
@@ -55,9 +56,10 @@ void OptimizeTableColumns(host::Table& table, Context& ctx) {
       long heaviest = 0;
       auto cells = column->Cells();
       long n = cells->Count();
-      for (long i = 1; i <= n; ++i)
-        heaviest =
-            std::max(heaviest, CellWeight(host::CellContent(cells->Item(i)->Range()->GetText())));
+      for (long i = 1; i <= n; ++i) {
+        cells->Item(i)->ReadText(raw);
+        heaviest = std::max(heaviest, CellWeight(host::CellContentView(raw)));
+      }
       column->SetPreferredWidth(ColumnWidthForWeight(heaviest));
     }
     table.SetAllowAutoFit(true);
