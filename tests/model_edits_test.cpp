@@ -129,6 +129,13 @@ TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
       spans.emplace_back(p, std::min(e, len));
       p = e;
     }
+    // The batch goes from the end nearer the buffers' gap: an edit at the start puts the gap
+    // there for half the seeds.
+    if (seed % 2)
+      d.Both([&](host::Document& doc, auto&) {
+        doc.Range(0, 0)->SetText(u"z");
+        doc.Range(0, 1)->Delete();
+      });
     d.Delete(spans);
     EXPECT_EQ(fixture::Dump(*d.fast.doc), fixture::Dump(*d.slow.doc));
     ASSERT_EQ(d.fastRanges.size(), d.slowRanges.size());

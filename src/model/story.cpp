@@ -311,20 +311,34 @@ bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
     prevEnd = e;
   }
   ++edits_;
-  // In document order, each span where the earlier removals have moved it: the buffers'
-  // gaps only ever move forward, so the whole batch copies the text once at most.
   std::vector<long> before(spans.size());  // length removed ahead of each span
   long removed = 0;
-  k = first;
   for (size_t i = 0; i < spans.size(); ++i) {
-    auto [s, e] = spans[i];
-    long at = s - removed;
-    while (k < MarkCount() && MarkPosition(k) < at) ++k;
-    MoveMarkGap(static_cast<size_t>(k));
-    text_.Erase(static_cast<size_t>(at), static_cast<size_t>(e - s));
-    fmt_.Erase(static_cast<size_t>(at), static_cast<size_t>(e - s));
     before[i] = removed;
-    removed += e - s;
+    removed += spans[i].second - spans[i].first;
+  }
+  // The buffers' gaps cross the spans once, from the end nearer to where the last edit left
+  // them: from the last span back, each where it stands (k is the first mark at or after the
+  // last span now), or in document order, each where the removals before it moved it.
+  auto erase = [&](long at, long n) {
+    MoveMarkGap(static_cast<size_t>(k));
+    text_.Erase(static_cast<size_t>(at), static_cast<size_t>(n));
+    fmt_.Erase(static_cast<size_t>(at), static_cast<size_t>(n));
+  };
+  if (2 * static_cast<long>(text_.GapPosition()) > spans.front().first + spans.back().second) {
+    for (size_t i = spans.size(); i-- > 0;) {
+      auto [s, e] = spans[i];
+      while (k > first && MarkPosition(k - 1) >= s) --k;
+      erase(s, e - s);
+    }
+  } else {
+    k = first;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      auto [s, e] = spans[i];
+      long at = s - before[i];
+      while (k < MarkCount() && MarkPosition(k) < at) ++k;
+      erase(at, e - s);
+    }
   }
   // A position inside a span goes to where the span began; one past it moves back by all
   // that was removed up to it.
