@@ -149,11 +149,7 @@ class CellImpl : public host::Cell {
   CellImpl(std::shared_ptr<TableImpl> t, uint32_t id, std::pair<size_t, size_t> at)
       : t_(std::move(t)), id_(id), at_(at) {}
   std::shared_ptr<host::Range> Range() override {
-    const TableLayout& t = t_->Layout();
-    const auto* at = t.FindCell(t_->doc().story(), id_, at_);
-    if (!at) throw Deleted();
-    at_ = *at;
-    auto [s, e] = t.CellSpan(t_->doc().story(), at->first, at->second);
+    auto [s, e] = Span();
     // The content; its text ends with the end mark as the host reads it (CR BEL), while the
     // range itself stops before the mark, so that text written through it stays in the cell.
     auto r = MakeRange(t_->docPtr(), s, e);
@@ -162,29 +158,32 @@ class CellImpl : public host::Cell {
   }
   // What Range() then GetText() give, with no range: the content, then CR BEL for the mark.
   void ReadText(host::Text& out) override {
-    const TableLayout& t = t_->Layout();
-    const Story& st = t_->doc().story();
-    const auto* at = t.FindCell(st, id_, at_);
-    if (!at) throw Deleted();
-    at_ = *at;
-    auto [s, e] = t.CellSpan(st, at->first, at->second);
+    auto [s, e] = Span();
     out.clear();
-    st.AppendText(s, e, out);
+    t_->doc().story().AppendText(s, e, out);
     out += u"\r\a";
   }
   int VerticalAlignment() override { return Info().verticalAlignment.value_or(0); }
   void SetVerticalAlignment(int v) override {
     if (v < 0 || v > 3 || v == 2) throw OutOfRange();
-    Info();
+    Locate();  // a deleted cell raises
     t_->doc().EditCell(id_, [&](CellInfo& c) { c.verticalAlignment = v; });
   }
 
  private:
-  const CellInfo& Info() {
-    const TableLayout& t = t_->Layout();
-    const auto* at = t.FindCell(t_->doc().story(), id_, at_);
+  // Where the cell stands now, found from where it was last seen; a deleted cell raises.
+  std::pair<size_t, size_t> Locate() {
+    const auto* at = t_->Layout().FindCell(t_->doc().story(), id_, at_);
     if (!at) throw Deleted();
-    at_ = *at;
+    return at_ = *at;
+  }
+  // The cell's content, its end mark left out.
+  std::pair<long, long> Span() {
+    auto [row, col] = Locate();
+    return t_->Layout().CellSpan(t_->doc().story(), row, col);
+  }
+  const CellInfo& Info() {
+    Locate();
     return t_->doc().cells().at(id_);
   }
   std::shared_ptr<TableImpl> t_;

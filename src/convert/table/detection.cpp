@@ -1,11 +1,11 @@
 // Finding Markdown table blocks: a walk over the document paragraph by paragraph that
 // collects consecutive table lines and hands each block to the builder.
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <array>
 
 #include "convert/literal.h"
 #include "convert/table/tables.h"
+#include "host/char_scan.h"
 
 namespace convert {
 
@@ -62,21 +62,11 @@ bool EscapedAt(std::u16string_view text, size_t i) {
 
 namespace {
 
-// How many "|" the text holds. Most paragraphs hold none: four characters are tested at a
-// time, and only a group that holds one is counted character by character.
+// How many "|" the text holds, found eight characters at a time: most paragraphs hold none.
 long CountBars(std::u16string_view s) {
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  constexpr uint64_t kBars = kOnes * u'|';
+  constexpr std::array<char16_t, 4> kBar = {u'|', u'|', u'|', u'|'};
   long n = 0;
-  size_t i = 0;
-  for (; i + 4 <= s.size(); i += 4) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, sizeof w);
-    uint64_t x = w ^ kBars;  // a character that is "|" leaves a zero here
-    if (((x - kOnes) & ~x & kHigh) == 0) continue;
-    for (size_t k = i; k < i + 4; ++k) n += s[k] == u'|';
-  }
-  for (; i < s.size(); ++i) n += s[i] == u'|';
+  for (size_t i = host::NextOf(s, 0, kBar); i < s.size(); i = host::NextOf(s, i + 1, kBar)) ++n;
   return n;
 }
 
