@@ -9,14 +9,22 @@
 //   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
 //                                        documents saved in DIR (relative pictures live there)
 //   vantrel_win_tests calls N...         host calls per paragraph of a conversion through COM
+//   vantrel_win_tests parse              the Markdown parser this build compiled (md4c)
 #include "platform/win/windows_lean.h"
+
+#include <md4c-html.h>
+#include <md4c.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "addin/win/extensibility.h"
 #include "addin/win/frmaddin_win.h"
@@ -565,6 +573,131 @@ void TestDownloadPath() {
   DeleteFileW(Wide(local).c_str());
 }
 
+// md4c is compiled from its source by this build alone (the Linux one links Debian's library),
+// so a wrong define, a missing file or another release would show only here. The answers
+// are those of libmd4c 0.4.8 on Linux with the same flags.
+struct ParseLog {
+  std::string_view input;
+  std::vector<std::string> events;
+  bool outside = false;  // a piece of text not pointing into the input
+};
+
+// A block as the log shows it: its name, and on entering (detail given) what it carries.
+std::string BlockEvent(MD_BLOCKTYPE type, void* detail) {
+  static const char* const kAlign[] = {"default", "left", "center", "right"};
+  switch (type) {
+    case MD_BLOCK_DOC:
+      return "doc";
+    case MD_BLOCK_P:
+      return "p";
+    case MD_BLOCK_H:
+      if (!detail) return "h";
+      return "h " + std::to_string(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
+    case MD_BLOCK_TABLE: {
+      if (!detail) return "table";
+      auto* t = static_cast<MD_BLOCK_TABLE_DETAIL*>(detail);
+      return "table " + std::to_string(t->col_count) + "x" + std::to_string(t->head_row_count) +
+             "+" + std::to_string(t->body_row_count);
+    }
+    case MD_BLOCK_THEAD:
+      return "thead";
+    case MD_BLOCK_TBODY:
+      return "tbody";
+    case MD_BLOCK_TR:
+      return "tr";
+    case MD_BLOCK_TH:
+    case MD_BLOCK_TD: {
+      std::string name = type == MD_BLOCK_TH ? "th" : "td";
+      if (!detail) return name;
+      return name + " " + kAlign[static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align];
+    }
+    default:
+      return "block " + std::to_string(type);
+  }
+}
+
+std::string SpanEvent(MD_SPANTYPE type) {
+  switch (type) {
+    case MD_SPAN_EM:
+      return "em";
+    case MD_SPAN_STRONG:
+      return "strong";
+    default:
+      return "span " + std::to_string(type);
+  }
+}
+
+void TestParser() {
+  std::printf("== parse: md4c\n");
+  // A heading and a table through the callbacks: the blocks, their details (level, columns
+  // and rows, alignment), the spans, and the text handed back as pieces of the input.
+  const std::string text = "# Title *one*\n\n| a | b |\n|---|:-:|\n| 1 | **2** |\n";
+  ParseLog log{text, {}};
+  MD_PARSER parser{};
+  parser.flags = MD_DIALECT_GITHUB;
+  parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
+    static_cast<ParseLog*>(u)->events.push_back("+" + BlockEvent(t, d));
+    return 0;
+  };
+  parser.leave_block = [](MD_BLOCKTYPE t, void*, void* u) {
+    static_cast<ParseLog*>(u)->events.push_back("-" + BlockEvent(t, nullptr));
+    return 0;
+  };
+  parser.enter_span = [](MD_SPANTYPE t, void*, void* u) {
+    static_cast<ParseLog*>(u)->events.push_back("+" + SpanEvent(t));
+    return 0;
+  };
+  parser.leave_span = [](MD_SPANTYPE t, void*, void* u) {
+    static_cast<ParseLog*>(u)->events.push_back("-" + SpanEvent(t));
+    return 0;
+  };
+  parser.text = [](MD_TEXTTYPE, const MD_CHAR* t, MD_SIZE n, void* u) {
+    auto* l = static_cast<ParseLog*>(u);
+    if (t < l->input.data() || t + n > l->input.data() + l->input.size()) l->outside = true;
+    l->events.push_back("'" + std::string(t, n) + "'");
+    return 0;
+  };
+  CHECK_EQ(md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &parser, &log), 0);
+  CHECK(!log.outside);
+  const std::vector<std::string> want = {
+      "+doc",         "+h 1",   "'Title '",   "+em",         "'one'",  "-em",     "-h",
+      "+table 2x1+1", "+thead", "+tr",        "+th default", "'a'",    "-th",     "+th center",
+      "'b'",          "-th",    "-tr",        "-thead",      "+tbody", "+tr",     "+td default",
+      "'1'",          "-td",    "+td center", "+strong",     "'2'",    "-strong", "-td",
+      "-tr",          "-tbody", "-table",     "-doc"};
+  CHECK_EQ(log.events.size(), want.size());
+  for (size_t i = 0; i < want.size() && i < log.events.size(); ++i)
+    CHECK_EQ(log.events[i], want[i]);
+
+  // md_html (md4c-html.c), with the entity table (entity.c) and the UTF-8 build's Unicode
+  // case folding of link labels: an ASCII build would leave [ä] and [ǅ] unmatched.
+  struct Case {
+    const char* markdown;
+    const char* html;
+  };
+  for (const Case& c : {
+           Case{"# Title *one*\n\n| a | b |\n|---|:-:|\n| 1 | **2** |\n",
+                "<h1>Title <em>one</em></h1>\n<table>\n<thead>\n<tr>\n<th>a</th>\n"
+                "<th align=\"center\">b</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>1</td>\n"
+                "<td align=\"center\"><strong>2</strong></td>\n</tr>\n</tbody>\n</table>\n"},
+           Case{"&copy; &ne; &#x4E2D; &bogus;", "<p>\u00A9 \u2260 \u4E2D &amp;bogus;</p>\n"},
+           Case{"[\u00E4] and [\u01C5]\n\n[\u00C4]: /umlaut\n[\u01C6]: /dz",
+                "<p><a href=\"/umlaut\">\u00E4</a> and <a href=\"/dz\">\u01C5</a></p>\n"},
+           Case{"~~gone~~ www.example.com\n- [x] done",
+                "<p><del>gone</del> <a href=\"http://www.example.com\">www.example.com</a></p>\n"
+                "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" "
+                "class=\"task-list-item-checkbox\" disabled checked>done</li>\n</ul>\n"},
+       }) {
+    std::string html;
+    int rc = md_html(
+        c.markdown, static_cast<MD_SIZE>(std::strlen(c.markdown)),
+        [](const MD_CHAR* t, MD_SIZE n, void* u) { static_cast<std::string*>(u)->append(t, n); },
+        &html, MD_DIALECT_GITHUB, 0);
+    CHECK_EQ(rc, 0);
+    CHECK_EQ(html, std::string(c.html));
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(Wide(path).c_str(), std::ios::binary);
   std::ostringstream ss;
@@ -590,6 +723,8 @@ int wmain(int argc, wchar_t** argv) {
     TestDownloadPath();
   } else if (mode == "refuse") {
     TestRefuse();
+  } else if (mode == "parse") {
+    TestParser();
   } else if (mode == "calls") {
     // A document of n blocks, each a heading, a paragraph with emphasis and code, a list and
     // a table: four to eight paragraphs per block.
