@@ -279,13 +279,14 @@ TEST_F(CliFiles, ExitCodes) {
   EXPECT_EQ(Vantrel("convert -q --only nope " + good.string()).exit, 1);
   EXPECT_EQ(Vantrel("convert -q " + broken.string()).exit, 2);
   EXPECT_EQ(Vantrel("convert -q " + (dir / "missing.md").string()).exit, 2);
-  // An unpaired code fence makes the code-block step report an error: converted, exit 3.
-  auto fence = Write("fence.md", "```\ncode\n");
-  Ran r = Vantrel("convert -q --only code-blocks " + fence.string());
+  // A picture that cannot be inserted is reported by its step: converted, exit 3.
+  auto picture = Write("picture.md", "![p](no-such-picture.png)\n");
+  Ran r = Vantrel("convert -q --only images " + picture.string());
   EXPECT_EQ(r.exit, 3) << r.out;
-  EXPECT_NE(r.out.find("Vantrel: 在过程 ConvertMarkdownCodeBlocksToWordFormat 中出错: "),
-            std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("no-such-picture.png"), std::string::npos) << r.out;
+  // A fence left open is a block running to the end, as a GFM renderer shows it: no error.
+  auto fence = Write("fence.md", "```\ncode\n");
+  EXPECT_EQ(Vantrel("convert -q --only code-blocks " + fence.string()).exit, 0);
 }
 
 // A formula left as typed is reported like a step's error: printed, exit 3; one translated is

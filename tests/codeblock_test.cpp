@@ -32,9 +32,6 @@ TEST_P(CodeBlockCases, Converts) {
   EXPECT_EQ(b.Messages(), c.messages);
 }
 
-const std::string kLoneFence =
-    "在过程 ConvertMarkdownCodeBlocksToWordFormat 中出错: 无效的过程调用或参数\n";
-
 INSTANTIATE_TEST_SUITE_P(
     CodeBlocks, CodeBlockCases,
     ::testing::Values(
@@ -52,23 +49,27 @@ INSTANTIATE_TEST_SUITE_P(
              "```\nx\n\ny\n```",
              {Code("\\t"), Code("\\tx"), Code("\\t"), Code("\\ty"), Code("\\t")},
              ""},
-        Case{"fences_inside_one_paragraph", "a ```x``` b", {Code("\\tx", "a ", " b")}, ""},
-        // The block ends with the closing fence: the rest of its paragraph follows the last
-        // line's tab, outside the code formatting.
+        // Three back-ticks on both sides inside a line are a code span, no block (GFM
+        // example 342): the inline-code step's.
+        Case{"fences_inside_one_paragraph", "a ```x``` b", {"a ```x``` b"}, ""},
+        // A closing fence holds nothing after its run (GFM example 111): "``` tail" is code,
+        // and the block runs to the end.
         Case{"text_after_the_closing_fence",
              "```\ncode\n``` tail",
-             {Code("\\t"), Code("\\tcode"), Code("\\t", "", " tail")},
+             {Code("\\t"), Code("\\tcode"), Code("\\t``` tail")},
              ""},
         Case{"line_breaks_stay_inside_a_line",
              "```\na\vb\n```",
              {Code("\\t"), Code("\\ta\\vb"), Code("\\t")},
              ""},
-        // Pairing runs from the end: the lone fence is the first one, and stays as typed.
-        Case{"odd_fence_count",
+        // "```a" closes nothing (GFM example 111): it is a line of the block the last fence
+        // closes.
+        Case{"fence_with_text_is_a_code_line",
              "```\nlone\n```a\nb\n```",
-             {Code("\\t"), Code("\\tlone"), Code("\\t") + "a", "b", "```"},
-             kLoneFence},
-        Case{"single_fence", "a ``` b", {"a ``` b"}, kLoneFence},
+             {Code("\\t"), Code("\\tlone"), Code("\\t```a"), Code("\\tb"), Code("\\t")},
+             ""},
+        // Back-ticks inside a line open no block (GFM example 138).
+        Case{"ticks_inside_a_line", "a ``` b", {"a ``` b"}, ""},
         // Four back-ticks hold two fences; a backward search takes the later three, so the
         // first back-tick of each run is left over: before the block and in its last line.
         Case{

@@ -26,7 +26,7 @@ struct Case {
 // Runs one step as the run does: code found and marked literal first.
 std::string Step(convert::Routine routine, const std::string& in, std::string* messages = nullptr) {
   fixture::Bench b(in);
-  convert::MarkCode(*b.hostDoc);
+  convert::MarkCode(*b.hostDoc, b.ctx);
   routine(*b.hostDoc, b.ctx);
   if (messages) *messages = b.Messages();
   return fixture::Dump(*b.doc);

@@ -67,17 +67,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"```\na\n```", "```py\nc\n```"},
                  {"`x`"},
                  false},
-        CodeCase{"cut_off_last_block_leaves_earlier_ones",
+        // A fence left open runs to the end of the text (GFM example 96).
+        CodeCase{"cut_off_last_block_runs_to_the_end",
                  "```\na\n```\n```\nb `c`",
-                 {"```\na\n```"},
-                 {"`c`"},
+                 {"```\na\n```", "```\nb `c`"},
+                 {},
                  true},
-        CodeCase{"spans_stay_in_their_paragraph", "a `b\nc` d", {}, {}, false},
+        // A code span may run over a line end of its paragraph (GFM example 335).
+        CodeCase{"spans_run_over_line_ends", "a `b\nc` d", {}, {"`b\rc`"}, false},
+        CodeCase{"spans_stay_in_their_paragraph", "a `b\n\nc` d", {}, {}, false},
         CodeCase{"double_ticks_hold_a_tick", "``a ` b`` and `c`", {}, {"``a ` b``", "`c`"}, false},
         CodeCase{"stray_tick_is_text", "it`s `x` here", {}, {"`s `"}, false},
         CodeCase{"unmatched_opener_lets_later_pair", "`` a `b` c", {}, {"`b`"}, false},
         CodeCase{"no_spans_inside_blocks", "```\n`a` b\n```", {"```\n`a` b\n```"}, {}, false},
-        CodeCase{"four_ticks_are_one_fence", "````\n```\n````", {"````\n```"}, {}, true}),
+        // A fence closes only on a run at least as long as its own (GFM example 94).
+        CodeCase{"four_ticks_close_four", "````\n```\n````", {"````\n```\n````"}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The whole run -------------------------------------------------------------------
@@ -151,17 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"seven_hashes_are_text", "####### seven", "####### seven\n"},
         RunCase{"heading_in_a_table_line_stays", "# a | b", "[标题 1] a | b\n"},
         // A fence opened on a heading's line: the code's trailing blanks are no closing run.
-        RunCase{"fence_opened_on_a_heading_line", "## A ```x  \ncode\n```",
-                "[标题 2] <ind=36 before=6 after=6> A {i}{f=Courier New}{sz=10}{shd=F0F0F0}"
-                "\\tx  {/shd}{/sz}{/f}{/i}\n" +
-                    Code("\\tcode") + Code("\\t")}),
+        // Back-ticks inside a heading's line open no block (GFM examples 62, 89); the fence
+        // after "code" opens one that nothing closes.
+        RunCase{"ticks_on_a_heading_line_are_its_text", "## A ```x  \ncode\n```",
+                "[标题 2] A ```x\ncode\n" + Code("\\t")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LiteralRun, UnpairedLastFenceIsReportedAndEarlierBlocksConvert) {
+// A fence nothing closes runs to the end, as a GFM renderer shows it (example 96): what
+// follows it is code, not headings, and nothing is reported.
+TEST(LiteralRun, UnclosedLastFenceRunsToTheEnd) {
   fixture::WholeRun r("```\n# a\n```\ntext\n```\n# b");
   r.RunEveryStep();
-  EXPECT_EQ(r.Dump(), Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n```\n[标题 1] b\n");
-  EXPECT_NE(r.Messages().find("ConvertMarkdownCodeBlocksToWordFormat"), std::string::npos);
+  EXPECT_EQ(r.Dump(), Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n" + Code("\\t") +
+                          Code("\\t# b"));
+  EXPECT_EQ(r.Messages(), "");
 }
 
 TEST(LiteralRun, MarksAreGoneAfterTheRun) {

@@ -113,7 +113,7 @@ TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
   };
   for (const auto& c : cases) {
     fixture::Bench b(c.in);
-    convert::MarkCode(*b.hostDoc);
+    convert::MarkCode(*b.hostDoc, b.ctx);
     convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
     EXPECT_EQ(b.Messages(), "");
     EXPECT_EQ(fixture::FirstTableCells(*b.hostDoc), c.cells) << c.in;

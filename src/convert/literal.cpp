@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/reading/reading.h"
 #include "host/char_scan.h"
 
 namespace convert {
@@ -14,97 +15,25 @@ size_t BacktickRun(std::u16string_view text, size_t i) {
   return j - i;
 }
 
-namespace {
-
-struct BacktickRunAt {
-  size_t at, len;
-};
-
-// Pairs the code spans of one stretch of text that holds no fence and no paragraph mark,
-// given its back-tick runs (of one or two) in order: a run closes at the next run of its own
-// length; a run that finds none is text, and the runs after it may still pair among
-// themselves.
-void PairRuns(const std::vector<BacktickRunAt>& runs, std::vector<Span>& out) {
-  if (runs.size() < 2) return;
-  // nextSame[k]: the next run of the same length after run k.
-  std::vector<size_t> nextSame(runs.size(), SIZE_MAX);
-  size_t last[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
-  for (size_t k = runs.size(); k-- > 0;) {
-    size_t l = runs[k].len;
-    nextSame[k] = last[l];
-    last[l] = k;
-  }
-  for (size_t k = 0; k < runs.size();) {
-    size_t j = nextSame[k];
-    if (j == SIZE_MAX) {
-      ++k;
-      continue;
-    }
-    out.push_back({static_cast<long>(runs[k].at), static_cast<long>(runs[j].at + runs[j].len)});
-    k = j + 1;
-  }
-}
-
-// The next back-tick or paragraph mark at or after i, or text.size().
-size_t NextTickOrMark(std::u16string_view text, size_t i) {
-  constexpr std::array<char16_t, 4> kWanted = {u'`', host::kParagraphMark, host::kParagraphMark,
-                                               host::kParagraphMark};
-  return i + host::ScanAny(text.data() + i, text.size() - i, kWanted);
-}
-
-}  // namespace
-
 CodeSpans FindCode(std::u16string_view text) {
+  Constructs found;
+  ReadMarkdown(text, 0, found);
   CodeSpans out;
-  const size_t n = text.size();
-  long openAt = -1, openLen = 0;
-  // The runs of one or two back-ticks since the last paragraph mark or fence, outside fences.
-  std::vector<BacktickRunAt> runs;
-  // From `from` to the end: code spans paired paragraph by paragraph and, while `fences`,
-  // runs of three or more opening and closing blocks.
-  auto walk = [&](size_t from, bool fences) {
-    for (size_t i = NextTickOrMark(text, from); i < n; i = NextTickOrMark(text, i)) {
-      if (text[i] == host::kParagraphMark) {
-        PairRuns(runs, out.inlines);
-        runs.clear();
-        ++i;
-        continue;
-      }
-      size_t run = BacktickRun(text, i);
-      if (run < 3) {
-        if (openAt < 0) runs.push_back({i, run});
-      } else if (fences && openAt < 0) {
-        PairRuns(runs, out.inlines);
-        runs.clear();
-        openAt = static_cast<long>(i);
-        openLen = static_cast<long>(run);
-      } else if (fences) {
-        out.blocks.push_back({openAt, static_cast<long>(i + run)});
-        openAt = -1;
-      }
-      i += run;
+  for (const CodeBlock& b : found.codeBlocks) {
+    out.blocks.push_back(b.whole);
+    if (b.fenced && b.close.start == b.close.end && out.unpairedFence < 0) {
+      out.unpairedFence = b.open.start;
+      out.unpairedFenceLength = b.open.end - b.open.start;
     }
-    PairRuns(runs, out.inlines);
-    runs.clear();
-  };
-  walk(0, true);
-  if (openAt >= 0) {
-    // A fence left without a partner is text: the code spans after it still count.
-    out.unpairedFence = openAt;
-    out.unpairedFenceLength = openLen;
-    openAt = -1;
-    walk(static_cast<size_t>(out.unpairedFence + openLen), false);
   }
-  std::sort(out.inlines.begin(), out.inlines.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
+  out.inlines = found.codeSpans;
   return out;
 }
 
-void MarkCode(host::Document& doc) {
-  host::Text text = doc.Content()->GetText();
-  CodeSpans code = FindCode(text);
-  for (const Span& s : code.blocks) doc.MarkLiteral(s.start, s.end);
-  for (const Span& s : code.inlines) doc.MarkLiteral(s.start, s.end);
+void MarkCode(host::Document& doc, Context& ctx) {
+  const Constructs& found = ReadingOf(doc, ctx).found();
+  for (const CodeBlock& b : found.codeBlocks) doc.MarkLiteral(b.whole.start, b.whole.end);
+  for (const Span& s : found.codeSpans) doc.MarkLiteral(s.start, s.end);
 }
 
 MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/routine.h"
 #include "host/host.h"
 
 namespace convert {
@@ -18,9 +19,8 @@ struct Span {
   long end = 0;
 };
 
-// The code of a text. A fence is a run of three or more back-ticks anywhere; fences pair in
-// document order. A code span is a run of one or two back-ticks closed by the next run of
-// the same length in the same paragraph, outside fenced blocks; a run without one is text.
+// The code of a text as a GFM renderer reads it: fenced blocks (a fence left open runs to
+// the end of what holds it), indented blocks, and code spans.
 struct CodeSpans {
   std::vector<Span> blocks;   // opening fence's first back-tick to closing fence's end
   std::vector<Span> inlines;  // a code span, back-ticks included
@@ -32,8 +32,8 @@ CodeSpans FindCode(std::u16string_view text);
 // Length of the back-tick run at text[i] (0 when text[i] is none).
 size_t BacktickRun(std::u16string_view text, size_t i);
 
-// Marks every code block and code span of the document literal. Called once per run.
-void MarkCode(host::Document& doc);
+// Marks every code block and code span of the run's reading literal. Called once per run.
+void MarkCode(host::Document& doc, Context& ctx);
 
 // The code marked when the run began, where it stands now in `text` (the document's text),
 // back-ticks included; and whether a fence stands outside every block, the last one left

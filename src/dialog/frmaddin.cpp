@@ -89,7 +89,7 @@ void Frmaddin::OKButton_Click() {
       host::Document& doc;
       ~LiteralMarks() { host::Ignoring([&] { doc.ClearLiterals(); }); }
     } marks{*doc};
-    convert::MarkCode(*doc);
+    convert::MarkCode(*doc, ctx);
     bool cancelled = false;
     for (const Step& step : StepTable()) {
       if (cancelRequested && cancelRequested()) {

@@ -386,6 +386,17 @@ inline void Cell::ReadText(Text& out) { out = Range()->GetText(); }
 class Application;
 class CommandBars;  // host/commandbars.h
 
+// Told of every change made to a document's text, in the order made: what was [start,
+// start + removed) is now `inserted` characters. A reading of the text made earlier follows
+// the document through these (convert/reading). Lost says a change went by whose place is
+// not known, so what was read is stale.
+class EditListener {
+ public:
+  virtual ~EditListener() = default;
+  virtual void Edited(long start, long removed, long inserted) = 0;
+  virtual void Lost() = 0;
+};
+
 // One change of a batch (Document::ReplaceSpans): [start, end) written over with `text`, or
 // deleted when `text` is empty.
 struct SpanEdit {
@@ -416,6 +427,14 @@ class Document {
   virtual bool HasLiteral(long start, long end);
   virtual void ClearLiterals();
 
+  // Registers `l` to be told of every text change from now on; false when this host cannot
+  // tell (the caller then reads the document afresh when it needs to). The listener must be
+  // removed before it dies.
+  virtual bool AddEditListener(EditListener* l) {
+    (void)l;
+    return false;
+  }
+  virtual void RemoveEditListener(EditListener* l) { (void)l; }
   // Makes each of `edits` (sorted by start, none reaching into the next), the last first so
   // that the others' positions hold, as a range over its span would: deleted, or its text
   // set. A host that can may do it without a range per edit.

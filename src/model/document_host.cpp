@@ -160,6 +160,15 @@ void DocumentHost::ClearLiterals() {
   doc_->SetHasLiterals(false);
 }
 
+bool DocumentHost::AddEditListener(host::EditListener* l) {
+  doc_->MutableStory().AddListener(l);
+  return true;
+}
+
+void DocumentHost::RemoveEditListener(host::EditListener* l) {
+  doc_->MutableStory().RemoveListener(l);
+}
+
 void DocumentHost::ReplaceSpans(const std::vector<host::SpanEdit>& edits) {
   // Deletions alone, none holding a mark (the document's last among them), are made in one
   // pass through the story.

@@ -106,6 +106,8 @@ class DocumentHost : public host::Document {
   std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override;
   bool HasLiteral(long start, long end) override;
   void ClearLiterals() override;
+  bool AddEditListener(host::EditListener* l) override;
+  void RemoveEditListener(host::EditListener* l) override;
   void ReplaceSpans(const std::vector<host::SpanEdit>& edits) override;
   const std::shared_ptr<Doc>& doc() { return doc_; }
 

@@ -354,6 +354,10 @@ bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
     a->end = std::max(a->start, moved(a->end));
   }
   for (long* lw : lowWaters_) *lw = std::min(*lw, spans.front().first);
+  // As one removal after another, the last first, so that each place holds as told.
+  for (host::EditListener* l : listeners_)
+    for (size_t i = spans.size(); i-- > 0;)
+      l->Edited(spans[i].first, spans[i].second - spans[i].first, 0);
   return true;
 }
 
@@ -378,6 +382,7 @@ void Story::AdjustAnchors(long pos, long removed, long inserted) {
     a->end = std::max(s, e);
   }
   for (long* lw : lowWaters_) *lw = std::min(*lw, pos);
+  for (host::EditListener* l : listeners_) l->Edited(pos, removed, inserted);
 }
 
 void Story::Register(Anchor* a) { anchors_.push_back(a); }

@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/host.h"
 #include "model/format_ids.h"
 #include "model/gap_buffer.h"
 #include "model/wildcard.h"
@@ -198,6 +199,12 @@ class Story {
     }
   }
 
+  // Told of every edit after it is made (host::EditListener).
+  void AddListener(host::EditListener* l) { listeners_.push_back(l); }
+  void RemoveListener(host::EditListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+  }
+
   void Register(Anchor* a);
   void Unregister(Anchor* a);
   // Counts edits, so that cached search facts can be checked.
@@ -225,6 +232,7 @@ class Story {
   GapBuffer<Entry> marks_;
   std::vector<Anchor*> anchors_;
   std::vector<long*> lowWaters_;
+  std::vector<host::EditListener*> listeners_;
   uint64_t edits_ = 0;
   mutable long markHints_[2] = {0, 0};  // recent answers of MarkIndexAtOrAfter
   mutable int nextHint_ = 0;

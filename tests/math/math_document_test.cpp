@@ -27,7 +27,7 @@ TEST(MathDocument, FormulasBecomeEquationsInPlace) {
       "$$x = \\frac{-b \\pm \\sqrt{b^2-4ac}}{2a}$$\n"
       "可得 \\(x_1 + x_2 = -\\frac{b}{a}\\)，且 \\[ x_1 x_2 = \\frac{c}{a} \\] 成立。\n"
       "`$code$` 与 \\$ 不变");
-  convert::MarkCode(*b.hostDoc);  // as the run does before its first step
+  convert::MarkCode(*b.hostDoc, b.ctx);  // as the run does before its first step
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Lines(), (std::vector<std::string>{
                            "设 {obj} 与 {obj} 为根，费用 $5 和 $10。",
@@ -74,7 +74,7 @@ TEST(MathDocument, UntranslatableFormulasStayAsTypedAndAreCounted) {
 // literal, so neither loses its underscores.
 TEST(MathDocument, EmphasisLeavesFormulasAlone) {
   fixture::Bench b("$x_1 + x_2$ and $a_1 \\foo b_1$ and _x_");
-  convert::MarkCode(*b.hostDoc);
+  convert::MarkCode(*b.hostDoc, b.ctx);
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   convert::ConvertItalic(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Lines(), std::vector<std::string>{"{obj} and $a_1 \\foo b_1$ and {i}x{/i}"});

@@ -233,7 +233,7 @@ Bench::Bench(const std::string& text) : doc(FromText(text)) {
   app.Open(doc);
   hostDoc = app.ActiveDocument();
   // As a run does before its first step: code is off limits to every step but the code steps.
-  convert::MarkCode(*hostDoc);
+  convert::MarkCode(*hostDoc, ctx);
 }
 
 std::string Bench::Messages() const {

@@ -1,23 +1,14 @@
 #include "convert/block/codeblocks.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "convert/literal.h"
+#include "convert/reading/reading.h"
 
 namespace convert {
 
 namespace {
-
-// The text between the fences, each of its lines (empty ones too) after a tab. Lines are
-// not counted, so a block of any length converts.
-host::Text BlockText(host::Text::const_iterator first, host::Text::const_iterator last) {
-  host::Text out;
-  out.reserve(static_cast<size_t>(last - first) + 16);
-  out.push_back(host::kTab);
-  for (auto it = first; it != last; ++it) {
-    out.push_back(*it);
-    if (*it == host::kParagraphMark) out.push_back(host::kTab);
-  }
-  return out;
-}
 
 void FormatAsCode(host::Document& doc, host::Range& r) {
   auto font = r.Font();
@@ -34,30 +25,62 @@ void FormatAsCode(host::Document& doc, host::Range& r) {
   r.Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240));
 }
 
+// The character that ends a line of the block: a paragraph mark or a line break.
+char16_t Separator(const host::Text& was, Span whole, Span line) {
+  long at = line.end - whole.start;
+  return at >= 0 && at < static_cast<long>(was.size()) ? was[static_cast<size_t>(at)] : host::kParagraphMark;
+}
+
 }  // namespace
 
 void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownCodeBlocksToWordFormat", [&] {
-    // Fences pair in document order, as a reader pairs them: an answer cut off inside its
-    // last block leaves every block before it whole. Blocks are made from the last one up,
-    // so the positions of those before stay where the one reading found them.
-    const host::Text text = doc.Content()->GetText();
-    const MarkedCodeSpans code = MarkedCode(doc, text);
-    for (auto it = code.blocks.rbegin(); it != code.blocks.rend(); ++it) {
-      auto r = doc.Range(it->start, it->end);
-      host::Text t = r->GetText();
-      size_t open = BacktickRun(t, 0);
-      size_t close = 0;
-      while (close < t.size() - open && t[t.size() - 1 - close] == u'`') ++close;
-      r->SetText(
-          BlockText(t.begin() + static_cast<long>(open), t.end() - static_cast<long>(close)));
+    // The blocks as the reading found them: a fence left open runs to the end of what holds
+    // it, as a reader of the answer saw it. Made from the last one up; each becomes a tab and
+    // the fence's language, then a tab and each line of code, and an empty tabbed line for a
+    // closing fence.
+    const Reading& reading = ReadingOf(doc, ctx);
+    const auto& blocks = reading.found().codeBlocks;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+      const Span whole = reading.Now(it->whole);
+      if (whole.end <= whole.start) continue;
+      auto r = doc.Range(whole.start, whole.end);
+      const host::Text was = r->GetText();
+      auto part = [&](Span s) {
+        Span now = reading.Now(s);
+        long a = std::clamp(now.start - whole.start, 0L, static_cast<long>(was.size()));
+        long b = std::clamp(now.end - whole.start, a, static_cast<long>(was.size()));
+        return std::u16string_view(was).substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+      };
+      host::Text text;
+      text.reserve(was.size() + it->lines.size() + 4);
+      bool first = true;
+      if (it->fenced) {
+        text.push_back(host::kTab);
+        text += part(it->info);
+        first = false;
+      }
+      for (size_t k = 0; k < it->lines.size(); ++k) {
+        if (!first) text.push_back(host::kParagraphMark);
+        first = false;
+        text.push_back(host::kTab);
+        text += part(it->lines[k]);
+        // A line break typed inside a line stays one: the next line goes on after it.
+        while (k + 1 < it->lines.size() && Separator(was, whole, reading.Now(it->lines[k])) == host::kLineBreak) {
+          text.push_back(host::kLineBreak);
+          text += part(it->lines[++k]);
+        }
+      }
+      if (it->fenced && it->close.end > it->close.start) {
+        text.push_back(host::kParagraphMark);
+        text.push_back(host::kTab);
+      }
+      r->SetText(text);
       FormatAsCode(doc, *r);
       // Still code for the steps after this one: a host that keeps the marks as ranges may
       // have lost this one when the block's text was written anew.
       doc.MarkLiteral(r->Start(), r->End());
     }
-    // A fence left without a partner stays as typed, and the user is told.
-    if (code.unpairedFence) throw host::Error("无效的过程调用或参数");
   });
 }
 

@@ -1,0 +1,66 @@
+// Where a place of the text as it was read stands now: the edits made since, composed into
+// one map from the old text to the new, so a step finds what the reading found however the
+// steps before it changed the document.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "host/host.h"
+
+namespace convert {
+
+// Told of each edit as the host makes it (host::EditListener). Edits that walk the document
+// in one direction, forwards or backwards, as a step's do, are gathered into a batch at the
+// cost of an addition each; an edit out of turn folds the batch into the map, one pass over
+// it. So a step costs the trail about as much as the edits it makes.
+class EditTrail : public host::EditListener {
+ public:
+  // The text read was `length` characters long.
+  explicit EditTrail(long length);
+
+  void Edited(long start, long removed, long inserted) override;
+  void Lost() override { lost_ = true; }
+  // Whether an edit went by whose place the host could not tell: nothing here holds then.
+  bool lost() const { return lost_; }
+
+  // Where the first character at or after `p` of the text read that is still there stands
+  // now (the new length when there is none): where a span starting at p starts now.
+  long Start(long p) const;
+  // One past where the last character before `p` that is still there stands now (0 when
+  // there is none): where a span ending at p ends now.
+  long End(long p) const;
+  // Whether every character of [start, end) of the text read is still there, unchanged in
+  // place, with nothing put between them: a marker a step can still take off.
+  bool Intact(long start, long end) const;
+
+ private:
+  // Characters of the text read that are still there: [from, from + length) now stands at
+  // [to, to + length) of the text as the batch found it.
+  struct Run {
+    long from, to, length;
+  };
+  // An edit of the batch, in the places of the text as the batch found it: [start, end)
+  // became `inserted` characters.
+  struct Change {
+    long start, end, inserted;
+  };
+  void Fold();
+  // The first and last kept characters around a place of the batch's text: where mid
+  // position m (a character of the batch's text) stands now, or -1 when the batch removed it.
+  long NowOfMid(long m) const;
+  const Change* ChangeHolding(long m, long* shiftBefore) const;
+  void SumShifts() const;
+  // Whether no change of the batch takes out or puts text inside [m0, m1) of its text.
+  bool BatchClear(long m0, long m1) const;
+
+  std::vector<Run> runs_;
+  std::deque<Change> batch_;
+  mutable std::vector<long> shiftBefore_;  // total growth of the batch's changes before i
+  mutable bool shiftsStale_ = false;
+  long batchGrowth_ = 0;
+  long length_ = 0;  // the text's length now
+  bool lost_ = false;
+};
+
+}  // namespace convert

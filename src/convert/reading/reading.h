@@ -1,0 +1,82 @@
+// The document's Markdown as a GFM renderer reads it: one reading by md4c when the run
+// starts, giving every construct the steps convert with the places of its markers and of
+// its content, and an edit trail that says where those places stand after later edits.
+// Steps take their constructs from here; none looks for its markup in the text itself.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "convert/literal.h"
+#include "convert/reading/edit_trail.h"
+#include "convert/routine.h"
+#include "host/host.h"
+
+namespace convert {
+
+// A code block: fenced (``` or ~~~, closed or running to the end of what holds it) or
+// indented by four spaces.
+struct CodeBlock {
+  Span whole;                // first fence character (or first line) to the block's end
+  Span open, close;          // the fence lines' fences; close is empty when none closes it
+  Span info;                 // the opening fence's info string (its language)
+  std::vector<Span> lines;   // each code line's text, as the block holds it
+  bool fenced = false;
+};
+
+// A heading: "#" (ATX) on one line, or lines of text underlined with "=" or "-" (setext).
+struct Heading {
+  int level = 0;
+  bool setext = false;
+  std::vector<Span> lines;  // each line of the heading, with its markers
+  Span open;                // ATX: the "#" run and the blanks after it
+  Span close;               // ATX: the closing "#" run and the blanks around it; setext: the underline line
+};
+
+// A thematic break: a line of three or more "*", "-" or "_", with blanks between.
+struct Rule {
+  Span marks;  // from the first mark to the last
+  Span line;   // the whole line
+};
+
+// What one reading found, in places of the text as read.
+struct Constructs {
+  std::vector<CodeBlock> codeBlocks;
+  std::vector<Span> codeSpans;  // back-ticks included
+  std::vector<Heading> headings;
+  std::vector<Rule> rules;
+};
+
+// Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
+// Markdown; places count from `base`.
+void ReadMarkdown(std::u16string_view text, long base, Constructs& out);
+
+class Reading {
+ public:
+  // Reads the whole document: the body between tables, and each table cell on its own.
+  explicit Reading(host::Document& doc);
+  ~Reading();
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+  const Constructs& found() const { return found_; }
+  // Where a span read stands now: empty when nothing of it is left.
+  Span Now(Span s) const;
+  // Whether the characters of `s` are all still there, as read.
+  bool Intact(Span s) const { return trail_.Intact(s.start, s.end); }
+  // Whether the places still hold: false when the host could not tell of an edit.
+  bool Tracked() const { return tracked_ && !trail_.lost(); }
+
+ private:
+  host::Document& doc_;
+  Constructs found_;
+  EditTrail trail_;
+  bool tracked_ = false;
+};
+
+// The run's reading of `doc`, made when a step first asks for it (or again, when a host that
+// cannot tell of its edits has changed the document since).
+const Reading& ReadingOf(host::Document& doc, Context& ctx);
+
+}  // namespace convert
