@@ -27,16 +27,21 @@ INSTANTIATE_TEST_SUITE_P(
     Underlined, HeadingCases,
     ::testing::Values(
         Case{"equals", kUnderline, "Title\n=====\nnext", "[标题 1] Title\nnext\n"},
+        // An underline holds nothing else (GFM example 56).
         Case{"three_equals_and_more_text", kUnderline, "Title\n=== x\nnext",
-             "[标题 1] Title\nnext\n"},
+             "Title\n=== x\nnext\n"},
         Case{"leading_spaces", kUnderline, "Title\n   =====\nnext", "[标题 1] Title\nnext\n"},
         Case{"five_dashes", kUnderline, "Title\n-----\nnext", "[标题 2] Title\nnext\n"},
-        Case{"three_dashes_left_for_rules", kUnderline, "Title\n---\nnext", "Title\n---\nnext\n"},
-        Case{"four_dashes_left", kUnderline, "Title\n----\nnext", "Title\n----\nnext\n"},
+        // Any length underlines (GFM examples 50, 51).
+        Case{"three_dashes", kUnderline, "Title\n---\nnext", "[标题 2] Title\nnext\n"},
+        Case{"one_equals", kUnderline, "Title\n=\nnext", "[标题 1] Title\nnext\n"},
+        // Every line of the heading takes its style (GFM example 50: a heading of two lines).
+        Case{"two_lines", kUnderline, "Foo *bar\nbaz*\n====", "[标题 1] Foo *bar\n[标题 1] baz*\n"},
         Case{"space_among_equals", kUnderline, "Title\n== =\nnext", "Title\n== =\nnext\n"},
         Case{"tab_before_equals", kUnderline, "Title\n\t===\nnext", "Title\n\\t===\nnext\n"},
-        Case{"last_paragraph_is_no_underline", kUnderline, "Title\n=====", "Title\n=====\n"},
-        Case{"empty_heading", kUnderline, "\n===\nnext", "[标题 1] \nnext\n"},
+        Case{"last_paragraph_underlines_too", kUnderline, "Title\n=====", "[标题 1] Title\n"},
+        // No heading without text (GFM example 63).
+        Case{"no_empty_heading", kUnderline, "\n===\nnext", "\n===\nnext\n"},
         Case{"heading_text_untouched", kUnderline, "**T**  \n=====\nx", "[标题 1] **T**  \nx\n"},
         Case{"several", kUnderline, "A\n===\nB\n-----\nC\n=====\nend",
              "[标题 1] A\n[标题 2] B\n[标题 1] C\nend\n"},
@@ -70,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     RunOrder, HeadingCases,
     ::testing::Values(
         // The "#" step runs second, so its level wins.
-        Case{"hash_level_wins", kBoth, "## A\n=====\nx", "[标题 2] A\nx\n"},
+        // A "#" heading is one line: "=====" under it underlines nothing (GFM example 61).
+        Case{"hash_heading_takes_no_underline", kBoth, "## A\n=====\nx", "[标题 2] A\n=====\nx\n"},
         Case{"mixed", kBoth, "Doc\n===\n# One\nText\n## Two\nMore\n-----\nend",
              "[标题 1] Doc\n[标题 1] One\nText\n[标题 2] Two\n[标题 2] More\nend\n"}),
     fixture::CaseName);

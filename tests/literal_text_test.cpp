@@ -27,6 +27,13 @@
 
 namespace {
 
+// The rule the rule step makes: 39 box-drawing characters.
+const std::string kRuleUtf8 = [] {
+  std::string r;
+  for (int i = 0; i < 39; ++i) r += "\u2500";
+  return r;
+}();
+
 std::string Str(std::u16string_view s) { return host::Utf8(s); }
 
 // ---- Finding code --------------------------------------------------------------------
@@ -132,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"arithmetic", "3 * 4 * 5 = 60 and a * b", "3 * 4 * 5 = 60 and a * b\n"},
         RunCase{"form_blanks", "姓名：________ 日期：____年__月__日",
                 "姓名：________ 日期：____年__月__日\n"},
-        RunCase{"rule_lines_stay_for_the_rule_step", "a\n\n***\n\n___\n", "a\n\n***\n\n___\n\n"},
+        // "***" and "___" are rules as much as "---" (GFM examples 13, 15).
+        RunCase{"star_and_underscore_rules", "a\n\n***\n\n___\n",
+                "a\n\n" + std::string(kRuleUtf8) + "\n\n" + kRuleUtf8 + "\n\n"},
         RunCase{"address_underscores",
                 "see https://example.com/a_b_c/file_name.html and C:\\Users\\me\\_data_\\x",
                 "see {a=https://example.com/a_b_c/file_name.html}https://example.com/a_b_c/"

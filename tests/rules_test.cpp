@@ -34,20 +34,25 @@ TEST_P(RuleCases, Converts) { ExpectConverts(); }
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleCases,
     ::testing::Values(
-        Case{"three_dashes", kDashes, "a\n---\nb", "a\n" + Rule() + "\nb\n"},
-        Case{"leading_spaces", kDashes, "a\n   ---\nb", "a\n" + Rule() + "\nb\n"},
-        Case{"first_and_last_paragraph", kDashes, "---\nx\n---", Rule() + "\nx\n" + Rule() + "\n"},
-        Case{"four_dashes_stay", kDashes, "----", "----\n"},
-        Case{"space_after_stays", kDashes, "--- ", "--- \n"},
-        Case{"stars_stay", kDashes, "***", "***\n"},
-        Case{"underscores_stay", kDashes, "___", "___\n"},
+        // Under a line of text "---" underlines it (GFM example 51): a rule stands apart.
+        Case{"three_dashes", kDashes, "a\n\n---\nb", "a\n\n" + Rule() + "\nb\n"},
+        Case{"under_text_it_is_an_underline", kDashes, "a\n---\nb", "a\n---\nb\n"},
+        Case{"leading_spaces", kDashes, "a\n\n   ---\nb", "a\n\n" + Rule() + "\nb\n"},
+        Case{"first_and_last_paragraph", kDashes, "---\nx\n\n---", Rule() + "\nx\n\n" + Rule() + "\n"},
+        // Any run of three or more, spaces between and after (GFM examples 13-21).
+        Case{"four_dashes", kDashes, "----", Rule() + "\n"},
+        Case{"space_after", kDashes, "--- ", Rule() + "\n"},
+        Case{"stars", kDashes, "***", Rule() + "\n"},
+        Case{"underscores", kDashes, "___", Rule() + "\n"},
+        Case{"spaced_stars", kDashes, "* * *", Rule() + "\n"},
+        Case{"two_stay", kDashes, "--", "--\n"},
         Case{"tab_before_stays", kDashes, "\t---", "\\t---\n"},
         Case{"dashes_in_text_stay", kDashes, "a --- b", "a --- b\n"},
-        // The underline step makes the "---" line a heading; the rule is body text again.
-        Case{"heading_styled_rule_becomes_body",
+        // A rule underlines nothing (GFM example 52): "=====" after it is text.
+        Case{"no_underline_under_a_rule",
              {convert::ConvertEqualLinesToHeading, convert::FindStandaloneDashes},
              "---\n=====\nx",
-             Rule() + "\nx\n"},
+             Rule() + "\n=====\nx\n"},
         Case{"rules_between_headings",
              {convert::ConvertEqualLinesToHeading, convert::FindStandaloneDashes},
              "A\n=====\n---\nB\n-----\n---",
@@ -121,7 +126,8 @@ TEST(Bars, FailureReportsUnderTheRuleRoutinesName) {
 
 TEST(Rules, MoreParagraphsThanA16BitCounterHolds) {
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "---\n| x\n";
+  // "***": a "---" under a line of text would underline it (GFM example 51).
+  for (int i = 0; i < 20000; ++i) text += "***\n| x\n";
   text += "end";
   fixture::Bench b(text);
   convert::FindStandaloneDashes(*b.hostDoc, b.ctx);

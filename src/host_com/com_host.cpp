@@ -245,14 +245,20 @@ class ComInlineShape : public host::InlineShape, public ComObject {
 
 class ComInlineShapes : public host::InlineShapes, public ComObject {
  public:
-  using ComObject::ComObject;
+  // `range`: the range whose shapes these are, where a picture added goes.
+  ComInlineShapes(Disp d, Disp range) : ComObject(std::move(d)), range_(std::move(range)) {}
   long Count() override { return d_.GetLong(L"Count"); }
   std::shared_ptr<host::InlineShape> AddPicture(const host::Text& fileName, bool linkToFile,
                                                 bool saveWithDocument) override {
-    UnknownEdit();
-    return Wrap<ComInlineShape>(
-        d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)}));
+    Disp shape;
+    MeasuredInPlaceEdit(range_, [&] {
+      shape = d_.Obj(L"AddPicture", {T(fileName), V::Bool(linkToFile), V::Bool(saveWithDocument)});
+    });
+    return Wrap<ComInlineShape>(shape);
   }
+
+ private:
+  Disp range_;
 };
 
 class ComHyperlink : public host::Hyperlink, public ComObject {
@@ -272,9 +278,12 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
                                        std::optional<host::Text> tip,
                                        std::optional<host::Text> shown,
                                        std::optional<host::Text> target) override {
-    UnknownEdit();
-    return Wrap<ComHyperlink>(d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub),
-                                              Opt(tip), Opt(shown), Opt(target)}));
+    Disp link;
+    MeasuredInPlaceEdit(Disp(DispOf(anchor)), [&] {
+      link = d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub), Opt(tip),
+                             Opt(shown), Opt(target)});
+    });
+    return Wrap<ComHyperlink>(link);
   }
 };
 
@@ -339,7 +348,7 @@ class ComRange : public host::Range, public ComObject {
   std::shared_ptr<host::Tables> Tables() override { return Wrap<ComTables>(d_.Obj(L"Tables")); }
   std::shared_ptr<host::Cells> Cells() override { return Wrap<ComCells>(d_.Obj(L"Cells")); }
   std::shared_ptr<host::InlineShapes> InlineShapes() override {
-    return Wrap<ComInlineShapes>(d_.Obj(L"InlineShapes"));
+    return std::make_shared<ComInlineShapes>(d_.Obj(L"InlineShapes"), d_);
   }
   std::shared_ptr<host::Hyperlinks> Hyperlinks() override {
     return Wrap<ComHyperlinks>(d_.Obj(L"Hyperlinks"));
@@ -384,8 +393,7 @@ class ComRange : public host::Range, public ComObject {
            page.GetFloat(L"RightMargin");
   }
   void InsertEquation(const std::string& omml, bool display) override {
-    UnknownEdit();
-    d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))});
+    MeasuredInPlaceEdit(d_, [&] { d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))}); });
   }
 };
 
@@ -424,6 +432,11 @@ class ComDocument : public host::Document, public ComObject {
   }
   bool HasLiteral(long start, long end) override { return marks_.Any(start, end); }
   void ClearLiterals() override { marks_.Clear(); }
+  bool AddEditListener(host::EditListener* l) override {
+    marks_.Listen(l);
+    return true;
+  }
+  void RemoveEditListener(host::EditListener* l) override { marks_.StopListening(l); }
 
  private:
   host::Application& app_;

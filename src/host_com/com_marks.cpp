@@ -21,8 +21,10 @@ void UnknownEdit() {
 MarkPlaces* Measurer() {
   MarkPlaces* most = nullptr;
   for (MarkPlaces* p : LivePlaces())
-    if (!most || p->Count() > most->Count()) most = p;
-  return most && most->Count() >= 4 ? most : nullptr;
+    if (!most || p->Listened() > most->Listened() ||
+        (p->Listened() == most->Listened() && p->Count() > most->Count()))
+      most = p;
+  return most && (most->Listened() || most->Count() >= 4) ? most : nullptr;
 }
 
 }  // namespace host_com

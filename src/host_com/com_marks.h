@@ -41,9 +41,20 @@ class MarkPlaces {
   }
   size_t Count() const { return ranges_.size(); }
   long Length() const { return length_(); }
-  void Unknown() { stale_ = true; }
+  void Unknown() {
+    stale_ = true;
+    for (host::EditListener* l : listeners_) l->Lost();
+  }
+  // Listeners of the document's edits (host::Document::AddEditListener): while there are
+  // any, every edit is measured.
+  void Listen(host::EditListener* l) { listeners_.push_back(l); }
+  void StopListening(host::EditListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+  }
+  bool Listened() const { return !listeners_.empty(); }
   // An edit of what was [start, oldEnd), whose text now ends at newEnd.
   void Edited(long start, long oldEnd, long newEnd) {
+    for (host::EditListener* l : listeners_) l->Edited(start, oldEnd - start, newEnd - start);
     if (stale_ || ranges_.empty()) return;
     size_t k = FirstEndingAfter(start - 1), j = k;
     for (; j < ranges_.size() && Start(j) <= oldEnd; ++j) {
@@ -116,6 +127,7 @@ class MarkPlaces {
   std::vector<std::shared_ptr<host::Range>> ranges_;  // in document order once fresh
   std::vector<long> start_, end_;                     // places less the tree's shift
   std::vector<long> shift_;                           // Fenwick tree, from 1
+  std::vector<host::EditListener*> listeners_;
   bool stale_ = false;
 };
 
@@ -147,6 +159,12 @@ void MeasuredEdit(const Disp& range, F&& edit) {
     throw;
   }
   for (MarkPlaces* p : LivePlaces()) p->Edited(start, oldEnd, newEnd);
+}
+// The same for an edit confined to `range` whose new length only the document's length tells
+// (a picture, a hyperlink's field or an equation put in its place).
+template <typename F>
+void MeasuredInPlaceEdit(const Disp& range, F&& edit) {
+  MeasuredBlockEdit(range, std::forward<F>(edit), [] { return 0L; });
 }
 // The same for an edit that may reach past the range to the end of its last paragraph (a
 // table made or a row deleted): how much the text grew comes from the document's length,

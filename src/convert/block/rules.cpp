@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/literal.h"
+#include "convert/reading/reading.h"
 #include "host/char_scan.h"
 #include "host/text.h"
 
@@ -25,17 +26,14 @@ const host::Text kBodyStyle = u"正文";
 
 void FindStandaloneDashes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
-    // The next paragraph is taken before this one's text is replaced, mark and all.
-    host::Text raw;
-    for (auto p = FirstParagraph(doc), next = p; p; p = next) {
-      next = p->Next();
-      // The trimmed text still ends with the paragraph mark: "---" gives 4 characters,
-      // "----" or "--- " give 5 and are no rule.
-      p->ReadText(raw);
-      std::u16string_view t = host::TrimSpacesView(raw);
-      if (t.size() >= 5 || t.rfind(u"---", 0) != 0) continue;
-      auto para = p->Range();
-      if (IsLiteral(doc, *para)) continue;
+    // The thematic breaks the reading found ("---", "***", "___", "* * *"...): each one's
+    // paragraph becomes the rule, from the last one up.
+    const Reading& reading = ReadingOf(doc, ctx);
+    const auto& rules = reading.found().rules;
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+      if (!reading.Intact(it->marks)) continue;
+      const Span marks = reading.Now(it->marks);
+      auto para = doc.Range(marks.start, marks.start)->Paragraphs()->Item(1)->Range();
       // A cell's "---" is the text typed in it.
       if (para->Tables()->Count() > 0) continue;
       para->SetBuiltinStyle(host::wdStyleNormal, kBodyStyle);

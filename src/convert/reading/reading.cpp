@@ -170,6 +170,7 @@ class Reader {
         code_ = CodeState{};
         code_.active = true;
         code_.fence = d->fence_char;
+        code_.searchFrom = LineAfterCursor();
         if (d->info.text && d->info.size > 0 && src_.Holds(d->info.text))
           code_.info = {src_.Offset(d->info.text), src_.Offset(d->info.text) + d->info.size};
         break;
@@ -240,6 +241,8 @@ class Reader {
     }
     if (codeSpan_.runLength > 0) codeSpan_.contentEnd = std::max(codeSpan_.contentEnd, b);
     lastPieceEnd_ = std::max(lastPieceEnd_ == SIZE_MAX ? 0 : lastPieceEnd_, b);
+    // Blocks that md4c does not open (the text of a tight list item) take their lines too.
+    if (!started_ || b > cursor_) MoveCursorToLineEnd(src_.LineOf(b > a ? b - 1 : a));
     return 0;
   }
 
@@ -262,7 +265,7 @@ class Reader {
       if (code_.info.second > 0) {
         openLine = src_.LineOf(code_.info.first);
       } else {
-        openLine = LineAfterCursor();
+        openLine = code_.searchFrom;
         while (openLine + 1 < src_.LineCount() &&
                FenceOn(openLine, static_cast<char>(code_.fence)).second == 0)
           ++openLine;
@@ -341,7 +344,10 @@ class Reader {
     if (atx) {
       size_t t = a + hashes;
       while (t < e && Blank(src_.at(t))) ++t;
-      h.open = src_.Places(a, t);
+      // The blanks before the run go with it; a quote's ">" stays for the quote step.
+      size_t lead = a;
+      while (lead > s && Blank(src_.at(lead - 1))) --lead;
+      h.open = src_.Places(lead, t);
       // The closing run: blanks, "#"s after a blank (or nothing else), blanks; never over
       // the heading's own text.
       size_t floor = heading_.first == SIZE_MAX ? t : std::max(t, heading_.last);
@@ -376,6 +382,7 @@ class Reader {
     unsigned fence = 0;
     std::pair<size_t, size_t> info{0, 0};
     size_t first = SIZE_MAX;
+    size_t searchFrom = 0;  // the line its opening fence is looked for from
     std::vector<std::pair<size_t, size_t>> pieces;
   };
   struct HeadingState {
