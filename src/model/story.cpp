@@ -354,10 +354,10 @@ bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
     a->end = std::max(a->start, moved(a->end));
   }
   for (long* lw : lowWaters_) *lw = std::min(*lw, spans.front().first);
-  // As one removal after another, the last first, so that each place holds as told.
+  // As one removal after another in document order, each where the ones before it left it.
   for (host::EditListener* l : listeners_)
-    for (size_t i = spans.size(); i-- > 0;)
-      l->Edited(spans[i].first, spans[i].second - spans[i].first, 0);
+    for (size_t i = 0; i < spans.size(); ++i)
+      l->Edited(spans[i].first - before[i], spans[i].second - spans[i].first, 0);
   return true;
 }
 

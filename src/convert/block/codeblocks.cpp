@@ -36,12 +36,12 @@ char16_t Separator(const host::Text& was, Span whole, Span line) {
 void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownCodeBlocksToWordFormat", [&] {
     // The blocks as the reading found them: a fence left open runs to the end of what holds
-    // it, as a reader of the answer saw it. Made from the last one up; each becomes a tab and
+    // it, as a reader of the answer saw it. In document order, each becomes a tab and
     // the fence's language, then a tab and each line of code, and an empty tabbed line for a
     // closing fence.
     const Reading& reading = ReadingOf(doc, ctx);
     const auto& blocks = reading.found().codeBlocks;
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+    for (auto it = blocks.begin(); it != blocks.end(); ++it) {
       const Span whole = reading.Now(it->whole);
       if (whole.end <= whole.start) continue;
       auto r = doc.Range(whole.start, whole.end);

@@ -70,9 +70,11 @@ void ConvertMarkdownHeadings_Corrected(host::Document& doc, Context& ctx) {
       doc.Range(open.start, open.start)
           ->SetBuiltinStyle(host::wdStyleHeading1 - (it->level - 1),
                             kHeadingStyle[static_cast<size_t>(it->level)]);
+      // The opening run first, then the closing one where that left it: edits in document
+      // order, which the reading follows at the least cost.
+      if (open.end > open.start) doc.Range(open.start, open.end)->Delete();
       const Span close = reading.Now(it->close);
       if (close.end > close.start) doc.Range(close.start, close.end)->Delete();
-      if (open.end > open.start) doc.Range(open.start, open.end)->Delete();
     }
   });
 }

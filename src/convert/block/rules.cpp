@@ -27,10 +27,10 @@ const host::Text kBodyStyle = u"正文";
 void FindStandaloneDashes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
     // The thematic breaks the reading found ("---", "***", "___", "* * *"...): each one's
-    // paragraph becomes the rule, from the last one up.
+    // paragraph becomes the rule, in document order.
     const Reading& reading = ReadingOf(doc, ctx);
     const auto& rules = reading.found().rules;
-    for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+    for (auto it = rules.begin(); it != rules.end(); ++it) {
       if (!reading.Intact(it->marks)) continue;
       const Span marks = reading.Now(it->marks);
       auto para = doc.Range(marks.start, marks.start)->Paragraphs()->Item(1)->Range();

@@ -8,6 +8,11 @@ EditTrail::EditTrail(long length) : length_(length) {
   if (length > 0) runs_.push_back({0, 0, length});
 }
 
+// The batch's changes keep, beside each, a base such that the growth of the changes before it
+// is its base less the first's: a change added at either end, or next to the end nearer to
+// it, moves only the bases on that side.
+long EditTrail::ShiftBefore(size_t j) const { return base_[j] - base_.front(); }
+
 void EditTrail::Edited(long c, long removed, long inserted) {
   if (removed == 0 && inserted == 0) return;
   length_ += inserted - removed;
@@ -15,47 +20,68 @@ void EditTrail::Edited(long c, long removed, long inserted) {
   auto growthOf = [](const Change& ch) { return ch.inserted - (ch.end - ch.start); };
   if (batch_.empty()) {
     batch_.push_back({c, c + removed, inserted});
+    base_.assign(1, 0);
     batchGrowth_ = growth;
-    shiftBefore_.assign(1, 0);
-    shiftsStale_ = false;
     return;
   }
-  Change& back = batch_.back();
-  const long backNow = back.start + batchGrowth_ - growthOf(back);
-  const long backNowEnd = backNow + back.inserted;
-  if (c > backNowEnd) {  // further on: a walk forwards
+  auto nowStart = [&](size_t j) { return batch_[j].start + ShiftBefore(j); };
+  auto nowEnd = [&](size_t j) { return nowStart(j) + batch_[j].inserted; };
+  const size_t k = batch_.size();
+  if (c > nowEnd(k - 1)) {  // further on: a walk forwards
     batch_.push_back({c - batchGrowth_, c + removed - batchGrowth_, inserted});
-    if (!shiftsStale_) shiftBefore_.push_back(batchGrowth_);
+    base_.push_back(base_.back() + growthOf(batch_[k - 1]));
     batchGrowth_ += growth;
     return;
   }
-  if (c >= backNow) {  // over what the last edit wrote, or just after it
-    long covered = std::min(c + removed, backNowEnd) - c;
-    back.end += std::max(0L, c + removed - backNowEnd);
-    back.inserted += inserted - covered;
+  if (c + removed < batch_.front().start) {  // further back: a walk backwards
+    batch_.push_front({c, c + removed, inserted});
+    base_.push_front(base_.front() - growth);
     batchGrowth_ += growth;
     return;
   }
-  Change& front = batch_.front();
-  const long frontNowEnd = front.start + front.inserted;
-  if (c + removed <= front.start) {
-    batch_.push_front({c, c + removed, inserted});  // further back: a walk backwards
-    batchGrowth_ += growth;
-    shiftsStale_ = true;
+  // Among the changes, or over some of them: the ones it touches, in the places of the text
+  // now, become one.
+  size_t lo = 0, hi = k;
+  while (lo < hi) {  // the first change ending at or after c
+    size_t mid = (lo + hi) / 2;
+    if (nowEnd(mid) < c)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (std::min(lo, k - lo) > 32) {
+    // Far from both ends, as when a new walk starts over the places of an earlier one: fold
+    // the batch into the map, one pass, and start another with this edit.
+    Fold();
+    batch_.push_back({c, c + removed, inserted});
+    base_.assign(1, 0);
+    batchGrowth_ = growth;
     return;
   }
-  if (c <= front.start && c + removed <= frontNowEnd) {  // over the first edit's text
-    front.inserted += inserted - (c + removed - front.start);
-    front.start = c;
-    batchGrowth_ += growth;
-    shiftsStale_ = true;
-    return;
+  const size_t j0 = lo;
+  size_t j1 = j0;
+  while (j1 < k && nowStart(j1) <= c + removed) ++j1;
+  if (j0 == j1) {
+    const long before = j0 < k ? ShiftBefore(j0) : batchGrowth_;
+    const long base = j0 < k ? base_[j0] : base_.back() + growthOf(batch_.back());
+    batch_.insert(batch_.begin() + static_cast<long>(j0), {c - before, c + removed - before, inserted});
+    base_.insert(base_.begin() + static_cast<long>(j0), base);
+  } else {
+    const long from = std::min(c, nowStart(j0)), to = std::max(c + removed, nowEnd(j1 - 1));
+    Change merged{batch_[j0].start - (nowStart(j0) - from),
+                  batch_[j1 - 1].end + (to - nowEnd(j1 - 1)), (to - from) - removed + inserted};
+    batch_[j0] = merged;
+    batch_.erase(batch_.begin() + static_cast<long>(j0) + 1, batch_.begin() + static_cast<long>(j1));
+    base_.erase(base_.begin() + static_cast<long>(j0) + 1, base_.begin() + static_cast<long>(j1));
   }
-  Fold();
-  batch_.push_back({c, c + removed, inserted});
-  batchGrowth_ = growth;
-  shiftBefore_.assign(1, 0);
-  shiftsStale_ = false;
+  // The changes after j0 now stand `growth` further: move their bases, or those of the
+  // changes up to j0 the other way, whichever are fewer.
+  if (batch_.size() - j0 - 1 <= j0 + 1) {
+    for (size_t j = j0 + 1; j < base_.size(); ++j) base_[j] += growth;
+  } else {
+    for (size_t j = 0; j <= j0; ++j) base_[j] -= growth;
+  }
+  batchGrowth_ += growth;
 }
 
 void EditTrail::Fold() {
@@ -91,24 +117,11 @@ void EditTrail::Fold() {
   }
   runs_ = std::move(out);
   batch_.clear();
-  shiftBefore_.clear();
+  base_.clear();
   batchGrowth_ = 0;
-  shiftsStale_ = false;
-}
-
-void EditTrail::SumShifts() const {
-  if (!shiftsStale_) return;
-  shiftBefore_.resize(batch_.size());
-  long sum = 0;
-  for (size_t i = 0; i < batch_.size(); ++i) {
-    shiftBefore_[i] = sum;
-    sum += batch_[i].inserted - (batch_[i].end - batch_[i].start);
-  }
-  shiftsStale_ = false;
 }
 
 const EditTrail::Change* EditTrail::ChangeHolding(long m, long* shift) const {
-  SumShifts();
   // The last change starting at or before m; changes before it (and it, when it ends at or
   // before m) move m by their growth.
   auto it = std::upper_bound(batch_.begin(), batch_.end(), m,
@@ -120,7 +133,7 @@ const EditTrail::Change* EditTrail::ChangeHolding(long m, long* shift) const {
   --it;
   size_t i = static_cast<size_t>(it - batch_.begin());
   if (m < it->end) return &*it;
-  *shift = shiftBefore_[i] + it->inserted - (it->end - it->start);
+  *shift = ShiftBefore(i) + it->inserted - (it->end - it->start);
   return nullptr;
 }
 
@@ -165,29 +178,12 @@ long EditTrail::End(long p) const {
   }
 }
 
-bool EditTrail::BatchClear(long m0, long m1) const {
-  auto it = std::lower_bound(batch_.begin(), batch_.end(), m1,
-                             [](const Change& ch, long v) { return ch.start < v; });
-  if (it == batch_.begin()) return true;
-  --it;
-  if (it->end > m0) return false;
-  // An insertion between them parts them; one whose text was taken out again does not.
-  return !(it->start == it->end && it->start > m0 && it->inserted > 0);
-}
-
 bool EditTrail::Intact(long start, long end) const {
-  auto k = std::upper_bound(runs_.begin(), runs_.end(), start,
-                            [](long v, const Run& r) { return v < r.from + r.length; });
-  long expected = -1;  // where the next piece must stand now to follow the one before
-  for (long p = start; p < end; ++k) {
-    if (k == runs_.end() || k->from > p) return false;  // p was taken out
-    const long pieceEnd = std::min(end, k->from + k->length);
-    const long m0 = k->to + (p - k->from), m1 = m0 + (pieceEnd - p);
-    if (!BatchClear(m0, m1)) return false;
-    const long now = NowOfMid(m0);
-    if (expected >= 0 && now != expected) return false;
-    expected = now + (pieceEnd - p);
-    p = pieceEnd;
+  // Each character still there, right after the one before it: character i is there when
+  // the last one before i + 1 that is still there stands where the first from i does.
+  long at = start < end ? Start(start) : 0;
+  for (long i = start; i < end; ++i, ++at) {
+    if (Start(i) != at || End(i + 1) != at + 1) return false;
   }
   return true;
 }

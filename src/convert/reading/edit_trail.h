@@ -50,14 +50,11 @@ class EditTrail : public host::EditListener {
   // position m (a character of the batch's text) stands now, or -1 when the batch removed it.
   long NowOfMid(long m) const;
   const Change* ChangeHolding(long m, long* shiftBefore) const;
-  void SumShifts() const;
-  // Whether no change of the batch takes out or puts text inside [m0, m1) of its text.
-  bool BatchClear(long m0, long m1) const;
+  long ShiftBefore(size_t j) const;
 
   std::vector<Run> runs_;
   std::deque<Change> batch_;
-  mutable std::vector<long> shiftBefore_;  // total growth of the batch's changes before i
-  mutable bool shiftsStale_ = false;
+  std::deque<long> base_;  // see ShiftBefore
   long batchGrowth_ = 0;
   long length_ = 0;  // the text's length now
   bool lost_ = false;
