@@ -229,9 +229,17 @@ class Reader {
   }
 
   int Text(MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n) {
+    if (code_.active && t == MD_TEXT_CODE && n > 0 && !src_.Holds(s) && s[0] == ' ') {
+      // A code line's own indentation comes as blanks of md4c's: it is the line's text.
+      code_.indent = n;
+      return 0;
+    }
     if (!src_.Holds(s) || n == 0 || t == MD_TEXT_BR || t == MD_TEXT_SOFTBR) return 0;
     size_t a = src_.Offset(s), b = a + n;
     if (code_.active) {
+      const size_t lineStart = src_.LineStart(src_.LineOf(a));
+      while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
+      code_.indent = 0;
       if (code_.first == SIZE_MAX) code_.first = a;
       code_.pieces.push_back({a, b});
     }
@@ -323,6 +331,11 @@ class Reader {
         ++k;
       size_t from = k < code_.pieces.size() && code_.pieces[k].first < e ? code_.pieces[k].first : e;
       if (from > e) from = e;
+      if (from == e) {  // no text of the block's: a line of blanks is the code's own
+        size_t x = s;
+        while (x < e && Blank(src_.at(x))) ++x;
+        if (x == e) from = s;
+      }
       b.lines.push_back(src_.Places(from, e));
     }
     out_.codeBlocks.push_back(std::move(b));
@@ -383,6 +396,7 @@ class Reader {
     std::pair<size_t, size_t> info{0, 0};
     size_t first = SIZE_MAX;
     size_t searchFrom = 0;  // the line its opening fence is looked for from
+    size_t indent = 0;      // blanks md4c gave before the next piece
     std::vector<std::pair<size_t, size_t>> pieces;
   };
   struct HeadingState {
