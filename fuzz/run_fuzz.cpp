@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/literal.h"
+#include "convert/reading/reading.h"
 #include "convert/math/find.h"
 #include "dialog/frmaddin.h"
 #include "docx/docx.h"
@@ -58,22 +59,25 @@ bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out, boo
   return j == out.size();
 }
 
-// Code is literal: the text between each pair of fences comes out whole, in order, with
-// only the code step's tabs added.
+// Code is literal: every line of every code block the reading finds comes out whole, in
+// order, with only the code step's tabs added.
 bool CodeKept(const std::u16string& in, const std::u16string& out) {
   std::u16string flat;
   for (char16_t c : out)
     if (c != u'\t' && c != u'`') flat.push_back(c);
+  convert::Constructs found;
+  convert::ReadMarkdown(in, 0, found);
   size_t from = 0;
-  for (const convert::Span& b : convert::FindCode(in).blocks) {
-    std::u16string inner;
-    for (long i = b.start; i < b.end; ++i)
-      if (in[static_cast<size_t>(i)] != u'`' && in[static_cast<size_t>(i)] != u'\t')
-        inner.push_back(in[static_cast<size_t>(i)]);
-    // The fences' own back-ticks are gone; the block's text is searched without them.
-    size_t at = flat.find(inner, from);
-    if (at == std::u16string::npos) return false;
-    from = at + inner.size();
+  for (const convert::CodeBlock& b : found.codeBlocks) {
+    for (const convert::Span& line : b.lines) {
+      std::u16string inner;
+      for (long i = line.start; i < line.end; ++i)
+        if (in[static_cast<size_t>(i)] != u'`' && in[static_cast<size_t>(i)] != u'\t')
+          inner.push_back(in[static_cast<size_t>(i)]);
+      size_t at = flat.find(inner, from);
+      if (at == std::u16string::npos) return false;
+      from = at + inner.size();
+    }
   }
   return true;
 }
