@@ -1,5 +1,7 @@
 #include "support/gfm_examples.h"
 
+#include "host/text.h"
+
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -121,23 +123,8 @@ class Reader {
     return v;
   }
 
-  static void PutUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  static void PutUtf8(std::string& out, uint32_t cp) { host::AppendUtf8(out, cp); }
+
 
   std::string String() {
     if (i_ >= s_.size() || s_[i_] != '"') Fail("expected a string");

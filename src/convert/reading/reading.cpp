@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/ignoring.h"
+#include "host/text.h"
 
 namespace convert {
 
@@ -76,23 +77,7 @@ class Source {
   struct Mark {
     size_t byte, unit;
   };
-  void Put(char32_t c) {
-    if (c < 0x80) {
-      bytes_.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      bytes_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      bytes_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      bytes_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      bytes_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      bytes_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      bytes_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  void Put(char32_t c) { host::AppendUtf8(bytes_, c); }
 
   std::string bytes_;
   std::vector<Mark> marks_;
