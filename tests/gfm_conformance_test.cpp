@@ -1,5 +1,5 @@
-// How faithfully the whole conversion reads Markdown: every example of the GFM
-// specification in the sections the conversion covers, run as a user runs it with every
+// How faithfully the whole conversion reads Markdown: every GFM example (0.29-gfm)
+// in the sections the conversion covers, run as a user runs it with every
 // option ticked, and the document compared block by block, character by character with
 // cmark-gfm's HTML for it (tests/support/gfm_*.h).
 //
@@ -26,7 +26,7 @@
 //       (CodeLines); a picture's caption is a paragraph before it (SettleImages); a number
 //       in an unaligned table column is set to the right (IsNumber).
 // Two readings besides: link addresses compare percent-decoded (LinkAddress), and the five
-// Autolinks examples whose HTML the GFM specification writes without the autolink extension
+// Autolinks examples whose expected HTML is written without the autolink extension
 // are measured as cmark-gfm renders them with it, as GitHub does (ExpectedHtml).
 //
 // Pictures: a relative address is served from a folder of the test's own, and such a
@@ -199,7 +199,7 @@ TEST(GfmConformance, WritesTheReportWhenAsked) {
   std::ofstream md(std::string(dir) + "/conformance.md", std::ios::binary | std::ios::trunc);
   md << "# GFM conformance\n\n"
         "How faithfully a whole conversion run, every option ticked, reads the examples of the\n"
-        "GitHub Flavored Markdown specification (0.29-gfm, `tests/data/gfm/`) in the sections\n"
+        "GitHub Flavored Markdown (0.29-gfm, `tests/data/gfm/`) in the sections\n"
         "the conversion covers: each example's lines are typed into a document, converted, and\n"
         "the document compared block by block, character by character with cmark-gfm's HTML\n"
         "for it. The comparison and its few deliberate differences are described at the top of\n"

@@ -1,4 +1,4 @@
-// The GFM specification's examples as tests/data/gfm/examples.json holds them, and the
+// The GFM examples as tests/data/gfm/examples.json holds them, and the
 // list of those known to pass (tests/data/gfm/passing.txt).
 #pragma once
 
@@ -12,7 +12,7 @@ struct Example {
   int number = 0;
   std::string section;
   std::string markdown;
-  std::string html;  // cmark-gfm's rendering, as the GFM specification gives it
+  std::string html;  // cmark-gfm's rendering, as the examples give it
 };
 
 // Every example of the file, in its order. Throws std::runtime_error when the file cannot

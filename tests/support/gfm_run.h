@@ -15,8 +15,8 @@ struct Outcome {
   std::string actual;
 };
 
-// The HTML an example is measured against: the GFM specification's, but where it differs from
-// GFM as GitHub renders it. The GFM specification writes each example as CommonMark alone reads
+// The HTML an example is measured against: the example's own, but where it differs from
+// GFM as GitHub renders it. The examples' source writes each one as CommonMark alone reads
 // it, with only the extensions it tags; GitHub, and the conversion, have them all on. For
 // the five examples where that changes the HTML (bare web and mail addresses are links,
 // extension "autolink"), it is cmark-gfm's rendering with every extension (0.29.0.gfm.6,
