@@ -1,11 +1,9 @@
 #include "convert/literal.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "convert/reading/reading.h"
-#include "host/char_scan.h"
 
 namespace convert {
 
@@ -46,21 +44,8 @@ MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {
     size_t close = 0;
     while (close < static_cast<size_t>(e - s) && text[static_cast<size_t>(e) - 1 - close] == u'`')
       ++close;
-    if (open >= 3 && close >= 3)
-      out.blocks.push_back({s, e});
-    else if (open < 3 && close == open && static_cast<size_t>(e - s) >= 2 * open)
+    if (open < 3 && close == open && static_cast<size_t>(e - s) >= 2 * open)
       out.inlines.push_back({s, e});
-  }
-  // A fence outside the marks is one no other fence closed.
-  size_t k = 0;
-  constexpr std::array<char16_t, 4> kTick = {u'`', u'`', u'`', u'`'};
-  auto nextTick = [&](size_t i) { return i + host::ScanAny(text.data() + i, text.size() - i, kTick); };
-  for (size_t i = nextTick(0); i < text.size() && !out.unpairedFence;) {
-    size_t run = BacktickRun(text, i);
-    while (k < spans.size() && spans[k].second <= static_cast<long>(i)) ++k;
-    bool inside = k < spans.size() && spans[k].first <= static_cast<long>(i);
-    if (run >= 3 && !inside) out.unpairedFence = true;
-    i = nextTick(i + run);
   }
   return out;
 }

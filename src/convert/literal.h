@@ -35,13 +35,10 @@ size_t BacktickRun(std::u16string_view text, size_t i);
 // Marks every code block and code span of the run's reading literal. Called once per run.
 void MarkCode(host::Document& doc, Context& ctx);
 
-// The code marked when the run began, where it stands now in `text` (the document's text),
-// back-ticks included; and whether a fence stands outside every block, the last one left
-// unpaired. Reading the marks costs far less than finding the code again.
+// The code spans marked when the run began, where they stand now in `text` (the document's
+// text), back-ticks included. Reading the marks costs far less than finding the code again.
 struct MarkedCodeSpans {
-  std::vector<Span> blocks;   // opened by a fence
-  std::vector<Span> inlines;  // code spans
-  bool unpairedFence = false;
+  std::vector<Span> inlines;
 };
 MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text);
 

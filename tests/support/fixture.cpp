@@ -76,6 +76,24 @@ std::string TagName(const std::string& tag) {
   return eq == std::string::npos ? tag : tag.substr(0, eq);
 }
 
+}  // namespace
+
+void SwitchTags(std::vector<std::string>& open, const std::vector<std::string>& want,
+                std::string& out) {
+  size_t same = 0;
+  while (same < open.size() && same < want.size() && open[same] == want[same]) ++same;
+  while (open.size() > same) {
+    out += "{/" + TagName(open.back()) + "}";
+    open.pop_back();
+  }
+  for (size_t k = same; k < want.size(); ++k) {
+    out += "{" + want[k] + "}";
+    open.push_back(want[k]);
+  }
+}
+
+namespace {
+
 // A list paragraph's kind and, for numbered kinds, the number it shows: "bullet1" (bullet
 // template 1), "num1 #3" (number template 1, showing 3), "outline2:1 #2" (level 2), and
 // "bullet" / "num #3" for a list read from a file. A numId without a list: "7:0".
@@ -134,16 +152,7 @@ std::string Body(const model::Doc& doc, long start, long end) {
   const model::Story& st = doc.story();
   for (long i = start; i < end; ++i) {
     auto want = Tags(doc, doc.charFormats().Get(st.FormatAt(i)));
-    size_t same = 0;
-    while (same < open.size() && same < want.size() && open[same] == want[same]) ++same;
-    while (open.size() > same) {
-      out += "{/" + TagName(open.back()) + "}";
-      open.pop_back();
-    }
-    for (size_t k = same; k < want.size(); ++k) {
-      out += "{" + want[k] + "}";
-      open.push_back(want[k]);
-    }
+    SwitchTags(open, want, out);
     char16_t c = st.CharAt(i);
     if (c == u'\t')
       out += "\\t";
@@ -158,10 +167,7 @@ std::string Body(const model::Doc& doc, long start, long end) {
     else
       out += host::Utf8(std::u16string(1, c));
   }
-  while (!open.empty()) {
-    out += "{/" + TagName(open.back()) + "}";
-    open.pop_back();
-  }
+  SwitchTags(open, {}, out);
   return out;
 }
 

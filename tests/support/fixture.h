@@ -30,6 +30,10 @@ std::shared_ptr<model::Doc> FromText(const std::string& text);
 std::shared_ptr<model::Doc> FromLines(const std::vector<std::string>& lines);
 
 std::string Dump(const model::Doc& doc);
+// Writes to `out` the tags that take the formatting from `open` (the tags in force, outermost
+// first) to `want`: closing the ones that end, opening the new ones; `open` becomes `want`.
+void SwitchTags(std::vector<std::string>& open, const std::vector<std::string>& want,
+                std::string& out);
 std::vector<std::string> DumpLines(const model::Doc& doc);
 // The texts of the cells of the document's first table through the host, row by row
 // ("a b/1 2"): a "|" inside a cell shows as typed.

@@ -1,5 +1,7 @@
 #include "support/gfm_blocks.h"
 
+#include "support/fixture.h"
+
 #include <algorithm>
 
 namespace gfm {
@@ -62,8 +64,6 @@ std::vector<std::string> Tags(const Style& s) {
   return t;
 }
 
-std::string TagName(const std::string& tag) { return tag.substr(0, tag.find('=')); }
-
 }  // namespace
 
 std::string Describe(const Pieces& pieces) {
@@ -71,16 +71,7 @@ std::string Describe(const Pieces& pieces) {
   std::vector<std::string> open;
   for (const Piece& p : pieces) {
     auto want = Tags(p.style);
-    size_t same = 0;
-    while (same < open.size() && same < want.size() && open[same] == want[same]) ++same;
-    while (open.size() > same) {
-      out += "{/" + TagName(open.back()) + "}";
-      open.pop_back();
-    }
-    for (size_t k = same; k < want.size(); ++k) {
-      out += "{" + want[k] + "}";
-      open.push_back(want[k]);
-    }
+    fixture::SwitchTags(open, want, out);
     switch (p.kind) {
       case PieceKind::Text:
         out += Visible(p.text);
@@ -96,10 +87,7 @@ std::string Describe(const Pieces& pieces) {
         break;
     }
   }
-  while (!open.empty()) {
-    out += "{/" + TagName(open.back()) + "}";
-    open.pop_back();
-  }
+  fixture::SwitchTags(open, {}, out);
   return out;
 }
 

@@ -137,11 +137,6 @@ const EditTrail::Change* EditTrail::ChangeHolding(long m, long* shift) const {
   return nullptr;
 }
 
-long EditTrail::NowOfMid(long m) const {
-  long shift = 0;
-  return ChangeHolding(m, &shift) ? -1 : m + shift;
-}
-
 long EditTrail::Start(long p) const {
   auto k = std::upper_bound(runs_.begin(), runs_.end(), p,
                             [](long v, const Run& r) { return v < r.from + r.length; });

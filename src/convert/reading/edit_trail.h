@@ -10,10 +10,11 @@
 
 namespace convert {
 
-// Told of each edit as the host makes it (host::EditListener). Edits that walk the document
-// in one direction, forwards or backwards, as a step's do, are gathered into a batch at the
-// cost of an addition each; an edit out of turn folds the batch into the map, one pass over
-// it. So a step costs the trail about as much as the edits it makes.
+// Told of each edit as the host makes it (host::EditListener). Edits are gathered into a
+// batch: one that walks the document forwards or backwards, as a step's do, at the cost of an
+// addition each; one among the batch's last or first changes, merged in place; one far inside
+// it, as when a new walk starts over an earlier one, folds the batch into the map (one pass)
+// and starts a new batch. So a step costs the trail about as much as the edits it makes.
 class EditTrail : public host::EditListener {
  public:
   // The text read was `length` characters long.
@@ -46,9 +47,6 @@ class EditTrail : public host::EditListener {
     long start, end, inserted;
   };
   void Fold();
-  // The first and last kept characters around a place of the batch's text: where mid
-  // position m (a character of the batch's text) stands now, or -1 when the batch removed it.
-  long NowOfMid(long m) const;
   const Change* ChangeHolding(long m, long* shiftBefore) const;
   long ShiftBefore(size_t j) const;
 

@@ -421,9 +421,10 @@ void SortBy(std::vector<T>& v, F&& start) {
 
 }  // namespace
 
-Reading::Reading(host::Document& doc) : doc_(doc), trail_(0) {
-  const host::Text text = doc.Content()->GetText();
-  trail_ = EditTrail(static_cast<long>(text.size()));
+Reading::Reading(host::Document& doc) : Reading(doc, doc.Content()->GetText()) {}
+
+Reading::Reading(host::Document& doc, const host::Text& text)
+    : doc_(doc), trail_(static_cast<long>(text.size())) {
   // Tables stand apart: the body is read between them, and each cell on its own.
   std::vector<Span> tables;
   auto all = doc.Tables();

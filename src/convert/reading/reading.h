@@ -69,6 +69,8 @@ class Reading {
   bool Tracked() const { return tracked_ && !trail_.lost(); }
 
  private:
+  Reading(host::Document& doc, const host::Text& text);
+
   host::Document& doc_;
   Constructs found_;
   EditTrail trail_;
