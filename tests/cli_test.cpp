@@ -79,8 +79,8 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
     std::vector<std::string> args;
     std::array<int, dialog::kOptionCount> boxes;
   };
-  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
-  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
   auto noBold = defaults;
   noBold[2] = 0;
   noBold[9] = 0;
@@ -93,7 +93,7 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
       {{"a.md", "--skip", "bold", "--skip", "9"}, noBold},
       {{"a.md", "--all", "--skip", "ordered-lists"}, defaults},
       // The extras go by name and by their indexes after the sixteen.
-      {{"a.md", "--only", "quotes,autolinks,18,math"}, Boxes({16, 17, 18, 19})},
+      {{"a.md", "--only", "quotes,autolinks,18,math,escapes"}, Boxes({16, 17, 18, 19, 20})},
       {{"a.md", "--skip", "math,reference-links"}, [&] {
          auto b = defaults;
          b[19] = b[18] = 0;
@@ -110,7 +110,7 @@ TEST(CliOptions, RejectsBadUsage) {
   std::vector<std::vector<std::string>> bad = {
       {},
       {"a.md", "--only", "nope"},
-      {"a.md", "--only", "20"},
+      {"a.md", "--only", "21"},
       {"a.md", "--only", ""},
       {"a.md", "--all", "--none"},
       {"a.md", "b.md", "-o", "x.docx"},
@@ -325,7 +325,7 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
       EXPECT_NE(line.find("\"exit\":2"), std::string::npos) << line;
       EXPECT_NE(line.find("\"output\":null"), std::string::npos) << line;
     } else {
-      EXPECT_NE(line.find("\"steps\":[20,21,22,1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19,23]"),
+      EXPECT_NE(line.find("\"steps\":[20,21,22,1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19,23,24]"),
                 std::string::npos)
           << line;
     }

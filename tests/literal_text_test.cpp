@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"address_underscores",
                 "see https://example.com/a_b_c/file_name.html and C:\\Users\\me\\_data_\\x",
                 "see {a=https://example.com/a_b_c/file_name.html}https://example.com/a_b_c/"
-                "file_name.html{/a} and C:\\Users\\me\\_data_\\x\n"},
+                "file_name.html{/a} and C:\\Users\\me_data_\\x\n"},
         RunCase{"link_address_underscores", "[doc](https://e.com/a_b_c/d_e.html)",
                 "{a=https://e.com/a_b_c/d_e.html}doc{/a}\n"},
         RunCase{"cjk_emphasis", "**注意：**内容，本季度的**关键成果**如下，**“引号”**后面",

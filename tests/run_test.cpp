@@ -23,12 +23,13 @@ struct RunBench {
 TEST(Run, DefaultsRunEveryStepButOrderedLists) {
   RunBench b("**bold**");
   b.form.OKButton_Click();
-  // The extras (20 formulas, 21 quotes, 22 reference links first; 23 web addresses last)
-  // are ticked by default too.
+  // The extras (20 formulas, 21 quotes, 22 reference links first; 23 web addresses, then 24
+  // escapes and indents last) are ticked by default too.
   std::vector<int> expected = {20, 21, 22};
   for (int i = 1; i <= 19; ++i)
     if (i != 11) expected.push_back(i);
   expected.push_back(23);
+  expected.push_back(24);
   EXPECT_EQ(b.steps, expected);
   EXPECT_EQ(fixture::Dump(*b.doc), "{b}bold{/b}\n");
   EXPECT_EQ(b.form.Labtip(), "所有转换结束，请检查");

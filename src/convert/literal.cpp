@@ -24,14 +24,14 @@ CodeSpans FindCode(std::u16string_view text) {
       out.unpairedFenceLength = b.open.end - b.open.start;
     }
   }
-  out.inlines = found.codeSpans;
+  for (const CodeSpan& s : found.codeSpans) out.inlines.push_back(s.whole);
   return out;
 }
 
 void MarkCode(host::Document& doc, Context& ctx) {
   const Constructs& found = ReadingOf(doc, ctx).found();
   for (const CodeBlock& b : found.codeBlocks) doc.MarkLiteral(b.whole.start, b.whole.end);
-  for (const Span& s : found.codeSpans) doc.MarkLiteral(s.start, s.end);
+  for (const CodeSpan& s : found.codeSpans) doc.MarkLiteral(s.whole.start, s.whole.end);
 }
 
 MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {

@@ -13,15 +13,11 @@ namespace convert {
 
 constexpr const char* kTitle = "Vantrel";
 
-struct EmphasisPairs;  // convert/inline/emphasis.cpp
 class Reading;        // convert/reading/reading.h
 
 struct Context {
   platform::Services& services;
   std::string addinFolder;  // the folder of the add-in's library, ending in a separator
-  // The emphasis markers as the first emphasis step of the run paired them, kept for the
-  // steps after it.
-  std::shared_ptr<EmphasisPairs> emphasisPairs = nullptr;
   // The document's Markdown as read when the run began (ReadingOf).
   std::shared_ptr<Reading> reading = nullptr;
 };

@@ -16,7 +16,7 @@ namespace dialog {
 // The sixteen boxes of the first group, then the extras of the second ("更多"), whose
 // indexes continue from kBoxCount.
 constexpr int kBoxCount = 16;
-constexpr int kExtraCount = 4;
+constexpr int kExtraCount = 5;
 constexpr int kOptionCount = kBoxCount + kExtraCount;
 
 struct BoxInfo {

@@ -16,7 +16,7 @@ namespace layout {
 
 inline constexpr const char* kCaption = "Vantrel格式转换";
 inline constexpr int kClientWidth = 6930;
-inline constexpr int kClientHeight = 5430;
+inline constexpr int kClientHeight = 5790;
 
 inline constexpr const char* kOKCaption = "确定(&O)";
 inline constexpr TwipsRect kOKButton = {5250, 315, 1455, 435};
@@ -37,7 +37,7 @@ inline constexpr const char* kWarning =
 inline constexpr TwipsRect kLabel1 = {5250, 1470, 1515, 975};  // wraps; pure red
 
 inline constexpr const char* kReady = "就绪";
-inline constexpr TwipsRect kLabtip = {210, 5070, 4695, 195};
+inline constexpr TwipsRect kLabtip = {210, 5430, 4695, 195};
 
 // Inside the frame, in index order; captions and defaults are in Boxes().
 inline constexpr int kBoxHeight = 255;
@@ -63,12 +63,13 @@ inline constexpr std::array<TwipsRect, kBoxCount> kChkType = {{
 // The second group, "更多", below the first and as wide, for the extra options; inside it,
 // their boxes in the first group's two columns and row pitch.
 inline constexpr const char* kFrame2Caption = "更多";
-inline constexpr TwipsRect kFrame2 = {210, 3765, 4800, 1095};
+inline constexpr TwipsRect kFrame2 = {210, 3765, 4800, 1455};
 inline constexpr std::array<TwipsRect, kExtraCount> kExtraBox = {{
     {240, 360, 1455, kBoxHeight},
     {2280, 360, 1575, kBoxHeight},
     {240, 720, 1815, kBoxHeight},
     {2280, 720, 1215, kBoxHeight},
+    {240, 1080, 1815, kBoxHeight},
 }};
 
 // Twips per pixel on a 96-dpi screen.

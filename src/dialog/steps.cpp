@@ -8,6 +8,7 @@
 #include "convert/block/rules.h"
 #include "convert/inline/autolinks.h"
 #include "convert/inline/emphasis.h"
+#include "convert/inline/escapes.h"
 #include "convert/inline/math.h"
 #include "convert/inline/reference_links.h"
 #include "convert/media/links.h"
@@ -46,6 +47,7 @@ const std::array<BoxInfo, kExtraCount>& Extras() {
       {"网址链接(&U)", "autolinks", 1},
       {"引用式链接(&K)", "reference-links", 1},
       {"公式(&M)", "math", 1},
+      {"转义与缩进(&E)", "escapes", 1},
   }};
   return kExtras;
 }
@@ -57,7 +59,8 @@ const std::vector<Step>& StepTable() {
   // what a quote holds converts with the rest; reference links before the emphasis steps, so
   // a definition's address is never read as emphasis, and long before the links step, whose
   // pattern would otherwise run from a reference's "[" to a later link; web addresses after
-  // the links step, when the addresses inside link markup are links already.
+  // the links step, when the addresses inside link markup are links already; escapes and
+  // character references last, when no step can take what they stand for for markup.
   static const std::vector<Step> kSteps = {
       {20, 19, "ConvertMarkdownMath", ConvertMarkdownMath, "正在转换公式....", "公式转换结束"},
       {21, 16, "ConvertMarkdownQuotes", ConvertMarkdownQuotes, "正在转换引用块....", "引用块转换结束"},
@@ -82,6 +85,7 @@ const std::vector<Step>& StepTable() {
       {18, 10, "ConvertMarkdownImages", ConvertMarkdownImages, "正在查找转换插图....", "插图查找转换结束"},
       {19, 9, "ConvertMarkdownLinks", ConvertMarkdownLinks, "正在转换链接....", "链接查找转换结束"},
       {23, 17, "ConvertAutolinks", ConvertAutolinks, "正在转换网址链接....", "网址链接转换结束"},
+      {24, 20, "ConvertEscapes", ConvertEscapes, "正在转换转义与缩进....", "转义与缩进转换结束"},
   };
   return kSteps;
 }

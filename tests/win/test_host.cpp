@@ -317,7 +317,7 @@ void TestConnect() {
   RECT client{};
   GetClientRect(dlg, &client);
   CHECK_EQ(client.right, MulDiv(6930, dpi, 1440));
-  CHECK_EQ(client.bottom, MulDiv(5430, dpi, 1440));  // with the second group
+  CHECK_EQ(client.bottom, MulDiv(5790, dpi, 1440));  // with the second group
   // Controls, captions and places: a box inside the frame stands at frame + box.
   CHECK_EQ(WindowText(GetDlgItem(dlg, IDOK)), std::string("确定(&O)"));
   CHECK_EQ(WindowText(GetDlgItem(dlg, IDCANCEL)), std::string("取消(&C)"));

@@ -1,8 +1,10 @@
 #include "convert/reading/reading.h"
 
+#include <md4c-html.h>
 #include <md4c.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "host/ignoring.h"
@@ -11,6 +13,39 @@
 namespace convert {
 
 namespace {
+
+// Punctuation as CommonMark's flanking rules count it (Unicode's P categories), for the
+// characters CJK text sets beside emphasis markers.
+bool IsBoundaryPunctuation(char32_t c) {
+  if (c < 0x80)
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
+  return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF ||
+         (c >= 0x2010 && c <= 0x2027) || (c >= 0x3001 && c <= 0x3003) ||
+         (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F) ||
+         (c >= 0xFF01 && c <= 0xFF03) || (c >= 0xFF05 && c <= 0xFF0A) ||
+         (c >= 0xFF0C && c <= 0xFF0F) || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F || c == 0xFF20 ||
+         (c >= 0xFF3B && c <= 0xFF3D) || c == 0xFF3F || c == 0xFF5B || c == 0xFF5D ||
+         (c >= 0xFF5F && c <= 0xFF65);
+}
+
+// A letter of CJK writing (ideographs, kana, hangul) written in three bytes of UTF-8.
+bool IsCjkLetter(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) ||
+         (c >= 0x3040 && c <= 0x30FF && c != 0x30FB) || (c >= 0x3100 && c <= 0x31FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// The code point whose UTF-8 starts at s[at].
+char32_t DecodeUtf8(const std::string& s, size_t at) {
+  unsigned char c = static_cast<unsigned char>(s[at]);
+  size_t n = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+  char32_t v = n == 0 ? c : n == 1 ? c & 0x1F : n == 2 ? c & 0x0F : c & 0x07;
+  for (size_t k = 1; k <= n && at + k < s.size(); ++k)
+    v = (v << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
+  return v;
+}
 
 // A stretch of document text as md4c reads it, UTF-8 with every line end a '\n', and the
 // way back from a byte of it to a place of the document.
@@ -37,12 +72,15 @@ class Source {
       Put(c);
     }
     length16_ = static_cast<long>(text.size());
+    MarkCjkBoundaries();
   }
 
   const std::string& bytes() const { return bytes_; }
   size_t size() const { return bytes_.size(); }
   char at(size_t i) const { return i < bytes_.size() ? bytes_[i] : '\n'; }
-  bool Holds(const char* p) const { return p >= bytes_.data() && p <= bytes_.data() + bytes_.size(); }
+  bool Holds(const char* p) const {
+    return p >= bytes_.data() && p <= bytes_.data() + bytes_.size();
+  }
   size_t Offset(const char* p) const { return static_cast<size_t>(p - bytes_.data()); }
 
   // The document place of byte `off` (a character's first byte, or the end).
@@ -66,7 +104,8 @@ class Source {
   // Lines: index of the line holding byte `off`, and each line's first byte and its end
   // (the '\n', or the text's end).
   size_t LineOf(size_t off) const {
-    return static_cast<size_t>(std::lower_bound(lines_.begin(), lines_.end(), off) - lines_.begin());
+    return static_cast<size_t>(std::lower_bound(lines_.begin(), lines_.end(), off) -
+                               lines_.begin());
   }
   size_t LineStart(size_t line) const { return line == 0 ? 0 : lines_[line - 1] + 1; }
   size_t LineEnd(size_t line) const { return line < lines_.size() ? lines_[line] : bytes_.size(); }
@@ -78,6 +117,44 @@ class Source {
     size_t byte, unit;
   };
   void Put(char32_t c) { host::AppendUtf8(bytes_, c); }
+
+  // CJK writing puts no space between words, so beside a run of "*", "_" or "~" a CJK
+  // character counts as a boundary, as punctuation does: "**注意：**内容" is bold as a reader
+  // expects, where CommonMark alone would leave its markers. md4c decides flanking by the
+  // characters beside a run, so such a character is shown to md4c as a punctuation mark of
+  // the same length ("、"): only where that changes the run's reading, never its places.
+  void MarkCjkBoundaries() {
+    auto delimiter = [&](size_t at) {
+      return at < bytes_.size() && (bytes_[at] == '*' || bytes_[at] == '_' || bytes_[at] == '~');
+    };
+    std::vector<size_t> shown;  // decided on the characters as typed, then made
+    for (size_t i = 0; i < bytes_.size();) {
+      if (!delimiter(i)) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < bytes_.size() && bytes_[j] == bytes_[i]) ++j;
+      size_t lb = i;  // the character before the run; the one after starts at j
+      while (lb > 0 && (static_cast<unsigned char>(bytes_[lb - 1]) & 0xC0) == 0x80) --lb;
+      if (lb > 0) --lb;
+      char32_t left = i > 0 ? DecodeUtf8(bytes_, lb) : U'\n';
+      char32_t right = j < bytes_.size() ? DecodeUtf8(bytes_, j) : U'\n';
+      // A letter between two runs ("____年__") stays one: it is inside a word either way.
+      if (IsCjkLetter(left) && IsBoundaryPunctuation(right) && !(lb > 0 && delimiter(lb - 1)))
+        shown.push_back(lb);
+      if (IsCjkLetter(right) && IsBoundaryPunctuation(left) && !delimiter(j + 3))
+        shown.push_back(j);
+      i = j;
+    }
+    for (size_t at : shown) ShowAsPunctuation(at);
+  }
+  void ShowAsPunctuation(size_t at) {
+    if (at + 3 > bytes_.size() || (static_cast<unsigned char>(bytes_[at]) & 0xF0) != 0xE0) return;
+    bytes_[at] = static_cast<char>(0xE3);
+    bytes_[at + 1] = static_cast<char>(0x80);
+    bytes_[at + 2] = static_cast<char>(0x81);
+  }
 
   std::string bytes_;
   std::vector<Mark> marks_;
@@ -149,6 +226,9 @@ class Reader {
   }
 
   int EnterBlock(MD_BLOCKTYPE t, void* detail) {
+    EndInlines();
+    blocks_.push_back(t);
+    inlines_ = HoldsInlines(t);
     switch (t) {
       case MD_BLOCK_CODE: {
         auto* d = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
@@ -181,6 +261,9 @@ class Reader {
   }
 
   int LeaveBlock(MD_BLOCKTYPE t, void*) {
+    EndInlines();
+    if (!blocks_.empty()) blocks_.pop_back();
+    inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
     if (t == MD_BLOCK_CODE) FinishCode();
     if (t == MD_BLOCK_H) FinishHeading();
     if (lastPieceEnd_ != SIZE_MAX && (t == MD_BLOCK_P || t == MD_BLOCK_TH || t == MD_BLOCK_TD ||
@@ -196,8 +279,13 @@ class Reader {
       while (from < src_.size() && src_.at(from) != '`') ++from;
       size_t n = 0;
       while (src_.at(from + n) == '`') ++n;
-      codeSpan_ = {from, n, from + n};
+      Gap(from);
+      codeSpan_ = {from, n, from + n, SIZE_MAX};
+      return 0;
     }
+    opened_.push_back({t, 0, 0, {0, 0}});
+    stack_.push_back(opened_.size() - 1);
+    pending_.push_back({true, opened_.size() - 1});
     return 0;
   }
 
@@ -206,9 +294,19 @@ class Reader {
       size_t close = codeSpan_.contentEnd;
       while (close < src_.size() && src_.at(close) != '`') ++close;
       size_t end = std::min(src_.size(), close + codeSpan_.runLength);
-      out_.codeSpans.push_back(src_.Places(codeSpan_.open, end));
+      size_t from = codeSpan_.contentStart == SIZE_MAX ? codeSpan_.open + codeSpan_.runLength
+                                                       : codeSpan_.contentStart;
+      size_t to = std::max(from, std::min(codeSpan_.contentEnd, close));
+      out_.codeSpans.push_back({src_.Places(codeSpan_.open, end), src_.Places(from, to),
+                                src_.LineOf(from) != src_.LineOf(to)});
       lastPieceEnd_ = end;
+      gap_ = end;
       codeSpan_ = {};
+      return 0;
+    }
+    if (t != MD_SPAN_CODE && !stack_.empty()) {
+      pending_.push_back({false, stack_.back()});
+      stack_.pop_back();
     }
     return 0;
   }
@@ -219,8 +317,14 @@ class Reader {
       code_.indent = n;
       return 0;
     }
+    if (t == MD_TEXT_BR) hardBreak_ = true;
     if (!src_.Holds(s) || n == 0 || t == MD_TEXT_BR || t == MD_TEXT_SOFTBR) return 0;
     size_t a = src_.Offset(s), b = a + n;
+    if (inlines_ && !code_.active && codeSpan_.runLength == 0) {
+      Gap(a);
+      gap_ = b;
+      if (t == MD_TEXT_ENTITY) out_.entities.push_back({src_.Places(a, b), DecodeEntity(a, b)});
+    }
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
       while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
@@ -232,7 +336,10 @@ class Reader {
       if (heading_.first == SIZE_MAX) heading_.first = a;
       heading_.last = b;
     }
-    if (codeSpan_.runLength > 0) codeSpan_.contentEnd = std::max(codeSpan_.contentEnd, b);
+    if (codeSpan_.runLength > 0) {
+      if (codeSpan_.contentStart == SIZE_MAX) codeSpan_.contentStart = a;
+      codeSpan_.contentEnd = std::max(codeSpan_.contentEnd, b);
+    }
     lastPieceEnd_ = std::max(lastPieceEnd_ == SIZE_MAX ? 0 : lastPieceEnd_, b);
     // Blocks that md4c does not open (the text of a tight list item) take their lines too.
     if (!started_ || b > cursor_) MoveCursorToLineEnd(src_.LineOf(b > a ? b - 1 : a));
@@ -266,8 +373,10 @@ class Reader {
       auto [fenceAt, fenceLen] = FenceOn(openLine, static_cast<char>(code_.fence));
       if (fenceAt == std::string::npos) fenceAt = src_.LineStart(openLine), fenceLen = 0;
       b.open = src_.Places(fenceAt, src_.LineEnd(openLine));
-      if (code_.info.second > 0) b.info = src_.Places(code_.info.first, code_.info.second);
-      else b.info = {b.open.end, b.open.end};
+      if (code_.info.second > 0)
+        b.info = src_.Places(code_.info.first, code_.info.second);
+      else
+        b.info = {b.open.end, b.open.end};
       firstLine = openLine + 1;
       // The lines after the last piece of code, blank or not, up to the closing fence.
       size_t line = code_.pieces.empty() ? firstLine : src_.LineOf(code_.pieces.back().second) + 1;
@@ -309,12 +418,14 @@ class Reader {
     // Each line's code: from its first piece (past the indentation the block takes off) to
     // the line's end; a line without a piece is empty.
     size_t k = 0;
-    for (size_t l = firstLine; l <= lastLine && l < src_.LineCount() && firstLine <= lastLine; ++l) {
+    for (size_t l = firstLine; l <= lastLine && l < src_.LineCount() && firstLine <= lastLine;
+         ++l) {
       size_t s = src_.LineStart(l), e = src_.LineEnd(l);
       while (k < code_.pieces.size() && code_.pieces[k].second <= s &&
              !(code_.pieces[k].first == s && code_.pieces[k].second == s))
         ++k;
-      size_t from = k < code_.pieces.size() && code_.pieces[k].first < e ? code_.pieces[k].first : e;
+      size_t from =
+          k < code_.pieces.size() && code_.pieces[k].first < e ? code_.pieces[k].first : e;
       if (from > e) from = e;
       if (from == e) {  // no text of the block's: a line of blanks is the code's own
         size_t x = s;
@@ -331,7 +442,8 @@ class Reader {
   void FinishHeading() {
     Heading h;
     h.level = heading_.level;
-    size_t line = heading_.first != SIZE_MAX ? src_.LineOf(heading_.first) : NextFilledLine(LineAfterCursor());
+    size_t line = heading_.first != SIZE_MAX ? src_.LineOf(heading_.first)
+                                             : NextFilledLine(LineAfterCursor());
     size_t s = src_.LineStart(line), e = src_.LineEnd(line);
     size_t a = AfterContainers(s, e, false);
     size_t hashes = 0;
@@ -390,8 +502,249 @@ class Reader {
     size_t first = SIZE_MAX, last = SIZE_MAX;
   };
   struct CodeSpanState {
-    size_t open = 0, runLength = 0, contentEnd = 0;
+    size_t open = 0, runLength = 0, contentEnd = 0, contentStart = SIZE_MAX;
   };
+
+  // ---- Inline markup: what lies in the gaps between md4c's pieces of text ----
+  // Between two pieces stand, in this order: the closing markers of spans that end there,
+  // anything markup but no span's (an escaping backslash, a hard break's, the blanks before
+  // a line's text), and the opening markers of spans that begin there, the innermost last.
+
+  struct OpenedSpan {
+    MD_SPANTYPE type;
+    char opener;   // a link's: '[', '<' (an autolink), or 0 (an address md4c found bare)
+    size_t marks;  // length of the opening markers found
+    std::pair<size_t, size_t> open;
+  };
+  struct Event {
+    bool enter;
+    size_t span;  // index into opened_
+  };
+
+  // The gap before a piece of text (or a code span) starting at `a`.
+  void Gap(size_t a) {
+    const bool firstOfBlock = gap_ == SIZE_MAX;
+    size_t left = firstOfBlock ? src_.LineStart(src_.LineOf(a)) : std::min(gap_, a);
+    size_t right = a;
+    size_t k = 0;
+    for (; k < pending_.size() && !pending_[k].enter; ++k)
+      left = Close(opened_[pending_[k].span], left, a);
+    bool emptySpan = false;
+    for (size_t i = k; i < pending_.size(); ++i) emptySpan |= !pending_[i].enter;
+    if (emptySpan) {  // a span holding no text (a picture without words): all from the left
+      for (size_t i = k; i < pending_.size(); ++i) {
+        OpenedSpan& o = opened_[pending_[i].span];
+        left = pending_[i].enter ? OpenFromLeft(o, left) : Close(o, left, a);
+      }
+      k = pending_.size();
+    }
+    // An escaped character is a piece of its own, its backslash just before it.
+    if (right > left && src_.at(right - 1) == '\\' && IsAsciiPunctuation(src_.at(right))) {
+      out_.escapes.push_back(src_.Places(right - 1, right));
+      --right;
+    }
+    for (size_t i = pending_.size(); i-- > k;) right = Open(opened_[pending_[i].span], right);
+    pending_.clear();
+    if (left > right) left = right;
+    // A hard break's backslash ends the line before.
+    size_t line = src_.LineOf(right);
+    if (hardBreak_ && src_.LineOf(left) < line) {
+      size_t end = src_.LineEnd(src_.LineOf(left));
+      if (end > left && src_.at(end - 1) == '\\') out_.escapes.push_back(src_.Places(end - 1, end));
+    }
+    hardBreak_ = false;
+    // The blanks before a line's text: from the line's start, or after a quote's ">" and the
+    // blank that goes with it; blanks after a list marker are the list's.
+    if (firstOfBlock || src_.LineOf(left) < line) {
+      const size_t ls = src_.LineStart(line);
+      size_t i = right;
+      while (i > ls && Blank(src_.at(i - 1))) --i;
+      const bool quoted = i > ls && src_.at(i - 1) == '>';
+      if (quoted) ++i;
+      if (i < right && (i == ls || quoted)) out_.indents.push_back(src_.Places(i, right));
+    }
+  }
+
+  // The end of the inline content of a block: closing markers still due.
+  void EndInlines() {
+    if (gap_ != SIZE_MAX && !pending_.empty()) {
+      size_t left = gap_;
+      const size_t end = src_.LineEnd(src_.LineOf(left));
+      for (const Event& e : pending_)
+        if (!e.enter) left = Close(opened_[e.span], left, std::max(end, left));
+    }
+    pending_.clear();
+    opened_.clear();
+    stack_.clear();
+    gap_ = SIZE_MAX;
+    hardBreak_ = false;
+  }
+
+  static bool HoldsInlines(MD_BLOCKTYPE t) {
+    return t == MD_BLOCK_P || t == MD_BLOCK_H || t == MD_BLOCK_TH || t == MD_BLOCK_TD ||
+           t == MD_BLOCK_LI;
+  }
+  static bool IsAsciiPunctuation(char c) {
+    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
+  }
+
+  // Opening markers ending at `right`; returns where they start.
+  size_t Open(OpenedSpan& o, size_t right) {
+    size_t n = 0;
+    switch (o.type) {
+      case MD_SPAN_EM:
+        n = 1;
+        break;
+      case MD_SPAN_STRONG:
+        n = 2;
+        break;
+      case MD_SPAN_DEL:
+        while (n < 2 && right > n && src_.at(right - 1 - n) == '~') ++n;
+        break;
+      case MD_SPAN_A:
+        o.opener = right > 0 && (src_.at(right - 1) == '[' || src_.at(right - 1) == '<')
+                       ? src_.at(right - 1)
+                       : 0;
+        n = o.opener ? 1 : 0;
+        break;
+      case MD_SPAN_IMG:
+        n = 2;
+        break;
+      default:
+        break;
+    }
+    n = std::min(n, right);
+    o.marks = n;
+    o.open = {right - n, right};
+    return right - n;
+  }
+  size_t OpenFromLeft(OpenedSpan& o, size_t left) {
+    if (o.type == MD_SPAN_A) o.opener = src_.at(left) == '[' ? '[' : 0;
+    size_t n = o.type == MD_SPAN_IMG ? 2 : o.opener ? 1 : 0;
+    o.marks = n;
+    o.open = {left, left + n};
+    return left + n;
+  }
+
+  // Closing markers starting at `left`; returns where they end.
+  size_t Close(const OpenedSpan& o, size_t left, size_t limit) {
+    switch (o.type) {
+      case MD_SPAN_EM:
+      case MD_SPAN_STRONG:
+      case MD_SPAN_DEL: {
+        const size_t n = o.marks;
+        char c = o.type == MD_SPAN_DEL ? '~' : n > 0 ? src_.at(o.open.first) : 0;
+        size_t k = 0;
+        while (k < n && left + k < limit && src_.at(left + k) == c) ++k;
+        if (n == 0 || k != n) return left;
+        char kind = o.type == MD_SPAN_EM ? 'i' : o.type == MD_SPAN_STRONG ? 'b' : 's';
+        out_.emphasis.push_back(
+            {kind, src_.Places(o.open.first, o.open.second), src_.Places(left, left + n)});
+        return left + n;
+      }
+      case MD_SPAN_A:
+        if (o.opener == '<') return src_.at(left) == '>' ? left + 1 : left;
+        return o.opener == '[' ? LinkTail(left) : left;
+      case MD_SPAN_IMG:
+        return LinkTail(left);
+      default:
+        return left;
+    }
+  }
+
+  // The end of a link's closing markup at p: "]", then "(destination "title")" or "[label]".
+  size_t LinkTail(size_t p) const {
+    if (src_.at(p) != ']') return p;
+    ++p;
+    auto space = [&](size_t q) { return Blank(src_.at(q)) || src_.at(q) == '\n'; };
+    if (src_.at(p) == '[') {
+      size_t q = p + 1;
+      while (q < src_.size() && src_.at(q) != ']') q += src_.at(q) == '\\' ? 2 : 1;
+      return q < src_.size() ? q + 1 : p;
+    }
+    if (src_.at(p) != '(') return p;
+    size_t q = p + 1;
+    while (q < src_.size() && space(q)) ++q;
+    if (src_.at(q) == '<') {
+      ++q;
+      while (q < src_.size() && src_.at(q) != '>' && src_.at(q) != '\n')
+        q += src_.at(q) == '\\' ? 2 : 1;
+      ++q;
+    } else {
+      int depth = 0;
+      while (q < src_.size() && !space(q)) {
+        char c = src_.at(q);
+        if (c == '\\') {
+          q += 2;
+          continue;
+        }
+        if (c == '(') ++depth;
+        if (c == ')' && depth-- == 0) break;
+        ++q;
+      }
+    }
+    while (q < src_.size() && space(q)) ++q;
+    char t = src_.at(q);
+    if (t == '"' || t == '\'' || t == '(') {
+      const char end = t == '(' ? ')' : t;
+      ++q;
+      while (q < src_.size() && src_.at(q) != end) q += src_.at(q) == '\\' ? 2 : 1;
+      ++q;
+      while (q < src_.size() && space(q)) ++q;
+    }
+    return src_.at(q) == ')' && q < src_.size() ? q + 1 : p;
+  }
+
+  // The text a character reference stands for.
+  std::u16string DecodeEntity(size_t a, size_t b) const {
+    const std::string ref = src_.bytes().substr(a, b - a);
+    char32_t c = 0;
+    if (ref.size() > 3 && ref[1] == '#') {
+      const bool hex = ref[2] == 'x' || ref[2] == 'X';
+      for (size_t i = hex ? 3 : 2; i + 1 < ref.size() && c <= 0x10FFFF; ++i)
+        c = c * (hex ? 16 : 10) +
+            static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(ref[i]))
+                                      ? ref[i] - '0'
+                                      : (ref[i] | 0x20) - 'a' + 10);
+    } else {
+      // Named ones as md4c's HTML renderer knows them: it writes the character itself.
+      std::string html;
+      md_html(
+          ref.data(), static_cast<MD_SIZE>(ref.size()),
+          [](const MD_CHAR* t, MD_SIZE n, void* u) { static_cast<std::string*>(u)->append(t, n); },
+          &html, 0, 0);
+      size_t from = html.find("<p>"), to = html.rfind("</p>");
+      if (from == std::string::npos || to == std::string::npos || to < from + 3)
+        return host::Utf16(ref);
+      std::string t = html.substr(from + 3, to - from - 3);
+      for (auto [e, r] : {std::pair<const char*, const char*>{"&lt;", "<"},
+                          {"&gt;", ">"},
+                          {"&quot;", "\""},
+                          {"&amp;", "&"}})
+        for (size_t at; (at = t.find(e)) != std::string::npos;)
+          t.replace(at, std::string(e).size(), r);
+      return host::Utf16(t);
+    }
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c == '\n' || c == '\r') c = 11;  // a line end: a line break in the paragraph
+    std::u16string out;
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    return out;
+  }
+
+  std::vector<MD_BLOCKTYPE> blocks_;  // the blocks open now
+  bool inlines_ = false;              // inside a block whose text is inline content
+  size_t gap_ = SIZE_MAX;             // end of the last piece of the block's text, or none yet
+  bool hardBreak_ = false;            // a hard break since the last piece
+  std::vector<OpenedSpan> opened_;
+  std::vector<size_t> stack_;   // spans open now
+  std::vector<Event> pending_;  // since the last piece
 
   const Source& src_;
   Constructs& out_;
@@ -438,22 +791,32 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     for (long k = 1; k <= n; ++k) {
       auto cr = cells->Item(k)->Range();
       long s = cr->Start(), e = cr->End();
-      while (e > s && (text[static_cast<size_t>(e - 1)] == 13 || text[static_cast<size_t>(e - 1)] == 7)) --e;
-      ReadMarkdown(std::u16string_view(text).substr(static_cast<size_t>(s), static_cast<size_t>(e - s)), s, found_);
+      while (e > s &&
+             (text[static_cast<size_t>(e - 1)] == 13 || text[static_cast<size_t>(e - 1)] == 7))
+        --e;
+      ReadMarkdown(
+          std::u16string_view(text).substr(static_cast<size_t>(s), static_cast<size_t>(e - s)), s,
+          found_);
     }
   }
   SortBy(tables, [](const Span& s) { return s.start; });
   long from = 0;
   for (const Span& t : tables) {
     if (t.start > from)
-      ReadMarkdown(std::u16string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(t.start - from)), from, found_);
+      ReadMarkdown(std::u16string_view(text).substr(static_cast<size_t>(from),
+                                                    static_cast<size_t>(t.start - from)),
+                   from, found_);
     from = std::max(from, t.end);
   }
   if (from < static_cast<long>(text.size()))
     ReadMarkdown(std::u16string_view(text).substr(static_cast<size_t>(from)), from, found_);
   if (!tables.empty()) {
     SortBy(found_.codeBlocks, [](const CodeBlock& b) { return b.whole.start; });
-    SortBy(found_.codeSpans, [](const Span& s) { return s.start; });
+    SortBy(found_.codeSpans, [](const CodeSpan& s) { return s.whole.start; });
+    SortBy(found_.emphasis, [](const EmphasisSpan& e) { return e.close.start; });
+    SortBy(found_.escapes, [](const Span& s) { return s.start; });
+    SortBy(found_.entities, [](const Entity& e) { return e.span.start; });
+    SortBy(found_.indents, [](const Span& s) { return s.start; });
     SortBy(found_.headings, [](const Heading& h) { return h.lines.front().start; });
     SortBy(found_.rules, [](const Rule& r) { return r.line.start; });
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,10 @@ namespace convert {
 // A code block: fenced (``` or ~~~, closed or running to the end of what holds it) or
 // indented by four spaces.
 struct CodeBlock {
-  Span whole;                // first fence character (or first line) to the block's end
-  Span open, close;          // the fence lines' fences; close is empty when none closes it
-  Span info;                 // the opening fence's info string (its language)
-  std::vector<Span> lines;   // each code line's text, as the block holds it
+  Span whole;               // first fence character (or first line) to the block's end
+  Span open, close;         // the fence lines' fences; close is empty when none closes it
+  Span info;                // the opening fence's info string (its language)
+  std::vector<Span> lines;  // each code line's text, as the block holds it
   bool fenced = false;
 };
 
@@ -31,7 +32,7 @@ struct Heading {
   bool setext = false;
   std::vector<Span> lines;  // each line of the heading, with its markers
   Span open;                // ATX: the "#" run and the blanks after it
-  Span close;               // ATX: the closing "#" run and the blanks around it; setext: the underline line
+  Span close;  // ATX: the closing "#" run and the blanks around it; setext: the underline line
 };
 
 // A thematic break: a line of three or more "*", "-" or "_", with blanks between.
@@ -40,12 +41,37 @@ struct Rule {
   Span line;   // the whole line
 };
 
+// A code span: its back-tick runs and what they hold, without the one blank each side that
+// a span padded on both sides drops.
+struct CodeSpan {
+  Span whole;          // back-ticks included
+  Span content;        // the code as shown
+  bool lines = false;  // the span runs over a line end
+};
+
+// Emphasis: "*" or "_" once (italic) or twice (bold), "~" once or twice (strike).
+struct EmphasisSpan {
+  char kind = 'i';   // 'i' italic, 'b' bold, 's' strike
+  Span open, close;  // the markers
+};
+
+// A character reference ("&amp;", "&#35;", "&#x22;") and the text it stands for.
+struct Entity {
+  Span span;
+  std::u16string text;
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
-  std::vector<Span> codeSpans;  // back-ticks included
+  std::vector<CodeSpan> codeSpans;
   std::vector<Heading> headings;
   std::vector<Rule> rules;
+  // Inline markup the renderer does not show, beside the constructs above.
+  std::vector<EmphasisSpan> emphasis;  // in the order they close
+  std::vector<Span> escapes;           // a backslash before punctuation, or before a hard break
+  std::vector<Entity> entities;
+  std::vector<Span> indents;  // blanks before the text of a paragraph's or heading's line
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as

@@ -18,7 +18,7 @@ class DialogTest : public QObject {
     QVERIFY(!(f & Qt::WindowMinimizeButtonHint) && !(f & Qt::WindowMaximizeButtonHint));
     QVERIFY(f & Qt::WindowCloseButtonHint);
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->size(), QSize(w->Px(6930), w->Px(5430)));  // with the second group
+    QCOMPARE(w->size(), QSize(w->Px(6930), w->Px(5790)));  // with the second group
     QVERIFY(!w->windowIcon().isNull());
 
     namespace lay = dialog::layout;
