@@ -57,7 +57,7 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
       bool first = true;
       if (it->fenced) {
         text.push_back(host::kTab);
-        text += part(it->info);
+        text += it->infoText;
         first = false;
       }
       for (size_t k = 0; k < it->lines.size(); ++k) {

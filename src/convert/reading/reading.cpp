@@ -238,6 +238,7 @@ class Reader {
         code_.searchFrom = LineAfterCursor();
         if (d->info.text && d->info.size > 0 && src_.Holds(d->info.text))
           code_.info = {src_.Offset(d->info.text), src_.Offset(d->info.text) + d->info.size};
+        code_.infoText = Decoded(d->info);
         break;
       }
       case MD_BLOCK_H:
@@ -360,6 +361,7 @@ class Reader {
     CodeBlock b;
     b.fenced = code_.fence != 0;
     size_t firstLine, lastLine;
+    size_t indent = 4;  // the indentation each line loses: four columns, or the fence's
     if (b.fenced) {
       size_t openLine;
       if (code_.info.second > 0) {
@@ -372,7 +374,17 @@ class Reader {
       }
       auto [fenceAt, fenceLen] = FenceOn(openLine, static_cast<char>(code_.fence));
       if (fenceAt == std::string::npos) fenceAt = src_.LineStart(openLine), fenceLen = 0;
+      for (indent = 0; fenceAt > indent + src_.LineStart(openLine) && Blank(src_.at(fenceAt - 1 - indent));)
+        ++indent;
       b.open = src_.Places(fenceAt, src_.LineEnd(openLine));
+      b.infoText = code_.infoText;
+      if (code_.info.second == 0 && !b.infoText.empty()) {
+        // Escapes or references in it: md4c's text of it is its own; its place is on the line.
+        size_t a = fenceAt + fenceLen, e = src_.LineEnd(openLine);
+        while (a < e && Blank(src_.at(a))) ++a;
+        while (e > a && Blank(src_.at(e - 1))) --e;
+        code_.info = {a, e};
+      }
       if (code_.info.second > 0)
         b.info = src_.Places(code_.info.first, code_.info.second);
       else
@@ -427,10 +439,13 @@ class Reader {
       size_t from =
           k < code_.pieces.size() && code_.pieces[k].first < e ? code_.pieces[k].first : e;
       if (from > e) from = e;
-      if (from == e) {  // no text of the block's: a line of blanks is the code's own
-        size_t x = s;
+      if (from == e) {  // no text of the block's: a line of blanks keeps those past the
+        size_t x = s;   // block's own indentation
         while (x < e && Blank(src_.at(x))) ++x;
-        if (x == e) from = s;
+        if (x == e) {
+          from = s;
+          for (size_t c = 0; from < e && c < indent;) c += src_.at(from++) == '\t' ? 4 : 1;
+        }
       }
       b.lines.push_back(src_.Places(from, e));
     }
@@ -491,6 +506,7 @@ class Reader {
     bool active = false;
     unsigned fence = 0;
     std::pair<size_t, size_t> info{0, 0};
+    std::u16string infoText;
     size_t first = SIZE_MAX;
     size_t searchFrom = 0;  // the line its opening fence is looked for from
     size_t indent = 0;      // blanks md4c gave before the next piece
@@ -696,9 +712,22 @@ class Reader {
     return src_.at(q) == ')' && q < src_.size() ? q + 1 : p;
   }
 
+  // An attribute's text as md4c reads it: escapes gone (md4c's own), references decoded.
+  static std::u16string Decoded(const MD_ATTRIBUTE& attr) {
+    std::u16string out;
+    if (!attr.text || attr.size == 0) return out;
+    for (int i = 0; attr.substr_offsets[i] < attr.size; ++i) {
+      std::string part(attr.text + attr.substr_offsets[i], attr.substr_offsets[i + 1] - attr.substr_offsets[i]);
+      out += attr.substr_types[i] == MD_TEXT_ENTITY ? DecodeReference(part) : host::Utf16(part);
+    }
+    return out;
+  }
+
   // The text a character reference stands for.
   std::u16string DecodeEntity(size_t a, size_t b) const {
-    const std::string ref = src_.bytes().substr(a, b - a);
+    return DecodeReference(src_.bytes().substr(a, b - a));
+  }
+  static std::u16string DecodeReference(const std::string& ref) {
     char32_t c = 0;
     if (ref.size() > 3 && ref[1] == '#') {
       const bool hex = ref[2] == 'x' || ref[2] == 'X';

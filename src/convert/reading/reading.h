@@ -22,6 +22,7 @@ struct CodeBlock {
   Span whole;               // first fence character (or first line) to the block's end
   Span open, close;         // the fence lines' fences; close is empty when none closes it
   Span info;                // the opening fence's info string (its language)
+  std::u16string infoText;  // the info string as read: escapes gone, references decoded
   std::vector<Span> lines;  // each code line's text, as the block holds it
   bool fenced = false;
 };
