@@ -28,7 +28,8 @@ void FormatAsCode(host::Document& doc, host::Range& r) {
 // The character that ends a line of the block: a paragraph mark or a line break.
 char16_t Separator(const host::Text& was, Span whole, Span line) {
   long at = line.end - whole.start;
-  return at >= 0 && at < static_cast<long>(was.size()) ? was[static_cast<size_t>(at)] : host::kParagraphMark;
+  return at >= 0 && at < static_cast<long>(was.size()) ? was[static_cast<size_t>(at)]
+                                                       : host::kParagraphMark;
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
         text.push_back(host::kTab);
         text += part(it->lines[k]);
         // A line break typed inside a line stays one: the next line goes on after it.
-        while (k + 1 < it->lines.size() && Separator(was, whole, reading.Now(it->lines[k])) == host::kLineBreak) {
+        while (k + 1 < it->lines.size() &&
+               Separator(was, whole, reading.Now(it->lines[k])) == host::kLineBreak) {
           text.push_back(host::kLineBreak);
           text += part(it->lines[++k]);
         }

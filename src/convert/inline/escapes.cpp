@@ -20,8 +20,8 @@ void ConvertEscapes(host::Document& doc, Context& ctx) {
     };
     for (const Span& s : found.escapes) edit(s, u"");
     for (const Entity& e : found.entities) edit(e.span, e.text);
-    // An indent another step has shortened loses what is left of it.
-    for (const Span& s : found.indents)
+    // Blanks another step has taken some of lose what is left of them.
+    for (const Span& s : found.blanks)
       for (long p = s.start; p < s.end; ++p) edit({p, p + 1}, u"");
     if (edits.empty()) return;
     std::sort(edits.begin(), edits.end(),

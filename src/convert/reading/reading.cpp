@@ -374,7 +374,8 @@ class Reader {
       }
       auto [fenceAt, fenceLen] = FenceOn(openLine, static_cast<char>(code_.fence));
       if (fenceAt == std::string::npos) fenceAt = src_.LineStart(openLine), fenceLen = 0;
-      for (indent = 0; fenceAt > indent + src_.LineStart(openLine) && Blank(src_.at(fenceAt - 1 - indent));)
+      for (indent = 0;
+           fenceAt > indent + src_.LineStart(openLine) && Blank(src_.at(fenceAt - 1 - indent));)
         ++indent;
       b.open = src_.Places(fenceAt, src_.LineEnd(openLine));
       b.infoText = code_.infoText;
@@ -564,9 +565,10 @@ class Reader {
     if (left > right) left = right;
     // A hard break's backslash ends the line before.
     size_t line = src_.LineOf(right);
-    if (hardBreak_ && src_.LineOf(left) < line) {
+    if (src_.LineOf(left) < line) {
       size_t end = src_.LineEnd(src_.LineOf(left));
-      if (end > left && src_.at(end - 1) == '\\') out_.escapes.push_back(src_.Places(end - 1, end));
+      if (hardBreak_ && end > left && src_.at(end - 1) == '\\')
+        out_.escapes.push_back(src_.Places(end - 1, end));
     }
     hardBreak_ = false;
     // The blanks before a line's text: from the line's start, or after a quote's ">" and the
@@ -577,13 +579,13 @@ class Reader {
       while (i > ls && Blank(src_.at(i - 1))) --i;
       const bool quoted = i > ls && src_.at(i - 1) == '>';
       if (quoted) ++i;
-      if (i < right && (i == ls || quoted)) out_.indents.push_back(src_.Places(i, right));
+      if (i < right && (i == ls || quoted)) out_.blanks.push_back(src_.Places(i, right));
     }
   }
 
   // The end of the inline content of a block: closing markers still due.
   void EndInlines() {
-    if (gap_ != SIZE_MAX && !pending_.empty()) {
+    if (gap_ != SIZE_MAX) {
       size_t left = gap_;
       const size_t end = src_.LineEnd(src_.LineOf(left));
       for (const Event& e : pending_)
@@ -717,7 +719,8 @@ class Reader {
     std::u16string out;
     if (!attr.text || attr.size == 0) return out;
     for (int i = 0; attr.substr_offsets[i] < attr.size; ++i) {
-      std::string part(attr.text + attr.substr_offsets[i], attr.substr_offsets[i + 1] - attr.substr_offsets[i]);
+      std::string part(attr.text + attr.substr_offsets[i],
+                       attr.substr_offsets[i + 1] - attr.substr_offsets[i]);
       out += attr.substr_types[i] == MD_TEXT_ENTITY ? DecodeReference(part) : host::Utf16(part);
     }
     return out;
@@ -845,7 +848,7 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.emphasis, [](const EmphasisSpan& e) { return e.close.start; });
     SortBy(found_.escapes, [](const Span& s) { return s.start; });
     SortBy(found_.entities, [](const Entity& e) { return e.span.start; });
-    SortBy(found_.indents, [](const Span& s) { return s.start; });
+    SortBy(found_.blanks, [](const Span& s) { return s.start; });
     SortBy(found_.headings, [](const Heading& h) { return h.lines.front().start; });
     SortBy(found_.rules, [](const Rule& r) { return r.line.start; });
   }

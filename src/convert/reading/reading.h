@@ -72,7 +72,7 @@ struct Constructs {
   std::vector<EmphasisSpan> emphasis;  // in the order they close
   std::vector<Span> escapes;           // a backslash before punctuation, or before a hard break
   std::vector<Entity> entities;
-  std::vector<Span> indents;  // blanks before the text of a paragraph's or heading's line
+  std::vector<Span> blanks;  // blanks before the text of a paragraph's or heading's line
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
