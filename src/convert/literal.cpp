@@ -34,22 +34,6 @@ void MarkCode(host::Document& doc, Context& ctx) {
   for (const CodeSpan& s : found.codeSpans) doc.MarkLiteral(s.whole.start, s.whole.end);
 }
 
-MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text) {
-  MarkedCodeSpans out;
-  const auto spans = doc.LiteralSpans(0, static_cast<long>(text.size()));
-  for (auto [s, e] : spans) {
-    size_t open = BacktickRun(text, static_cast<size_t>(s));
-    if (open == 0) continue;
-    // Still closed by its own run: nothing but back-ticks and what they hold is marked.
-    size_t close = 0;
-    while (close < static_cast<size_t>(e - s) && text[static_cast<size_t>(e) - 1 - close] == u'`')
-      ++close;
-    if (open < 3 && close == open && static_cast<size_t>(e - s) >= 2 * open)
-      out.inlines.push_back({s, e});
-  }
-  return out;
-}
-
 bool IsLiteral(host::Document& doc, host::Range& r) {
   long s = r.Start(), e = r.End();
   return doc.HasLiteral(s, e > s ? e : s + 1);

@@ -35,13 +35,6 @@ size_t BacktickRun(std::u16string_view text, size_t i);
 // Marks every code block and code span of the run's reading literal. Called once per run.
 void MarkCode(host::Document& doc, Context& ctx);
 
-// The code spans marked when the run began, where they stand now in `text` (the document's
-// text), back-ticks included. Reading the marks costs far less than finding the code again.
-struct MarkedCodeSpans {
-  std::vector<Span> inlines;
-};
-MarkedCodeSpans MarkedCode(host::Document& doc, std::u16string_view text);
-
 // Whether any character of [start, end) is literal (code).
 inline bool IsLiteral(host::Document& doc, long start, long end) {
   return doc.HasLiteral(start, end);
