@@ -10,7 +10,6 @@
 
 #include "convert/literal.h"
 #include "convert/reading/reading.h"
-#include "convert/math/find.h"
 #include "dialog/frmaddin.h"
 #include "docx/docx.h"
 #include "host/text.h"
@@ -24,28 +23,23 @@ namespace {
 // of '*', '_', '~', '`' taken out and nothing else changed. With the formula step on, a
 // formula may also have become one equation object (a display one in a paragraph of its own).
 bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out, bool equations) {
-  std::vector<convert::math::MathSpan> formulas;
-  if (equations) {
-    std::vector<std::pair<long, long>> code;
-    for (const auto& b : convert::FindCode(in).blocks) code.push_back({b.start, b.end});
-    for (const auto& b : convert::FindCode(in).inlines) code.push_back({b.start, b.end});
-    std::sort(code.begin(), code.end());
-    formulas = convert::math::FindMath(in, code);
-  }
+  convert::Constructs read;
+  if (equations) convert::ReadMarkdown(in, 0, read);
+  const std::vector<convert::Formula>& formulas = read.formulas;
   size_t next = 0;  // the first formula not yet passed
   size_t j = 0;
   for (size_t i = 0; i < in.size(); ++i) {
-    while (next < formulas.size() && formulas[next].start < static_cast<long>(i)) ++next;
-    if (next < formulas.size() && formulas[next].start == static_cast<long>(i)) {
+    while (next < formulas.size() && formulas[next].whole.start < static_cast<long>(i)) ++next;
+    if (next < formulas.size() && formulas[next].whole.start == static_cast<long>(i)) {
       size_t k = j;
       if (k < out.size() && out[k] == u'\r' && formulas[next].display) ++k;
       if (k < out.size() && out[k] == host::kObjectChar) {
         j = k + 1;
         if (formulas[next].display && j < out.size() && out[j] == u'\r' &&
-            !(static_cast<size_t>(formulas[next].end) < in.size() &&
-              in[static_cast<size_t>(formulas[next].end)] == u'\r'))
+            !(static_cast<size_t>(formulas[next].whole.end) < in.size() &&
+              in[static_cast<size_t>(formulas[next].whole.end)] == u'\r'))
           ++j;
-        i = static_cast<size_t>(formulas[next].end) - 1;
+        i = static_cast<size_t>(formulas[next].whole.end) - 1;
         continue;
       }
     }

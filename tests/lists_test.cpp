@@ -218,7 +218,7 @@ TEST(Ordered, LevelTwoStandsFurtherIn) {
 
 // A heading or a table cell that begins with a number is no item: the number stays.
 TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
-  fixture::Bench b("1. a\n1. Overview\n2. b\n| 1. x | y |\n|---|---|\n| 2. z | w |");
+  fixture::Bench b("1. a\n1. Overview\n2. b\n\n| 1. x | y |\n|---|---|\n| 2. z | w |");
   b.hostDoc->Paragraphs()->Item(2)->Range()->SetStyle(u"\u6807\u9898 3");
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   ASSERT_EQ(b.hostDoc->Tables()->Count(), 1);

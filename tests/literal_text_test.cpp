@@ -17,9 +17,9 @@
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
 #include "convert/literal.h"
-#include "convert/math/find.h"
 #include "convert/math/math.h"
 #include "convert/media/links.h"
+#include "convert/reading/reading.h"
 #include "convert/table/tables.h"
 #include "host/text.h"
 #include "support/fixture.h"
@@ -450,20 +450,17 @@ std::string FormulasAsObjects(const std::string& md) {
   std::u16string text = host::Utf16(md);
   for (char16_t& c : text)
     if (c == u'\n') c = host::kParagraphMark;
-  std::vector<std::pair<long, long>> code;
-  convert::CodeSpans spans = convert::FindCode(text);
-  for (const auto& b : spans.blocks) code.push_back({b.start, b.end});
-  for (const auto& b : spans.inlines) code.push_back({b.start, b.end});
-  std::sort(code.begin(), code.end());
-  auto formulas = convert::math::FindMath(text, code);
+  convert::Constructs read;
+  convert::ReadMarkdown(text, 0, read);
+  const auto& formulas = read.formulas;
   for (auto it = formulas.rbegin(); it != formulas.rend(); ++it) {
-    std::u16string tex = text.substr(static_cast<size_t>(it->innerStart),
-                                     static_cast<size_t>(it->innerEnd - it->innerStart));
+    std::u16string tex = text.substr(static_cast<size_t>(it->tex.start),
+                                     static_cast<size_t>(it->tex.end - it->tex.start));
     for (char16_t& c : tex)
       if (c == host::kParagraphMark) c = u'\n';
     if (convert::math::LatexToOmml(tex, it->display))
-      text.replace(static_cast<size_t>(it->start), static_cast<size_t>(it->end - it->start),
-                   1, host::kObjectChar);
+      text.replace(static_cast<size_t>(it->whole.start),
+                   static_cast<size_t>(it->whole.end - it->whole.start), 1, host::kObjectChar);
   }
   for (char16_t& c : text)
     if (c == host::kParagraphMark) c = u'\n';

@@ -2,6 +2,7 @@
 // styling the builder gives the new table.
 #include <gtest/gtest.h>
 
+#include "convert/reading/reading.h"
 #include "convert/table/tables.h"
 #include "host/text.h"
 #include "support/fixture.h"
@@ -72,6 +73,14 @@ TEST(TableBuilding, TheLocaleDefaultsToPointAndComma) {
   EXPECT_EQ(sep.group, u',');
 }
 
+// The rows of the document's first table as the run's reading found them.
+std::vector<convert::TableRow> RowsRead(fixture::Bench& b) {
+  const auto& table = convert::ReadingOf(*b.hostDoc, b.ctx).found().tables.at(0);
+  std::vector<convert::TableRow> rows{table.header};
+  rows.insert(rows.end(), table.body.begin(), table.body.end());
+  return rows;
+}
+
 // Alignment of every cell's paragraphs, row by row: "0 2 2/0 0 0".
 std::string Alignments(host::Table& t) {
   std::string out;
@@ -88,20 +97,17 @@ std::string Alignments(host::Table& t) {
 
 TEST(TableBuilding, TheNewTableIsStyledAndNumbersAlignRight) {
   fixture::Bench b(
-      "before\n| item | qty | price |\n| apple | 12 | 1,234.50 |\n"
-      "| pear | -3 | 1e3 |\n| fig | 1.2.3 | 12 kg |\nafter");
+      "before\n| item | qty | price |\n|---|---|---|\n| apple | 12 | 1,234.50 |\n"
+      "| pear | -3 | 1e3 |\n| fig | 1.2.3 | 12 kg |\n\nafter");
   auto paras = b.hostDoc->Paragraphs();
   long start = paras->Item(2)->Range()->Start();
-  long end = paras->Item(5)->Range()->End() - 1;  // before the last line's mark
-  std::vector<std::u16string> lines;
-  for (long i = 2; i <= 5; ++i) lines.push_back(paras->Item(i)->Range()->GetText());
-
-  auto t = convert::ProcessAndConvertTable(*b.hostDoc, b.ctx, start, end, lines, 3);
+  long end = paras->Item(6)->Range()->End() - 1;  // before the last row's mark
+  auto t = convert::ProcessAndConvertTable(*b.hostDoc, b.ctx, start, end, RowsRead(b), 3);
   ASSERT_TRUE(t);
   EXPECT_EQ(b.Messages(), "");
   EXPECT_EQ(fixture::Dump(*b.doc),
             "before\n| item | qty | price |\n| apple | 12 | 1,234.50 |\n| pear | -3 | 1e3 |\n"
-            "| fig | 1.2.3 | 12 kg |\nafter\n");
+            "| fig | 1.2.3 | 12 kg |\n\nafter\n");
   EXPECT_EQ(Alignments(*t), "0 0 0/0 2 2/0 2 2/0 0 0");
   EXPECT_EQ(t->Cell(1, 1)->VerticalAlignment(), host::wdCellAlignVerticalCenter);
   EXPECT_EQ(t->Cell(4, 3)->VerticalAlignment(), host::wdCellAlignVerticalCenter);
@@ -125,11 +131,10 @@ TEST(TableBuilding, AHostWithoutTheChineseStyleNameStillGetsAGridAndAFittedTable
       {"no_grid_style", {u"网格型", u"Table Grid"}, ""},
   };
   for (const auto& c : cases) {
-    fixture::Bench b("| a | 12 |\n| b | 3 |");
+    fixture::Bench b("| a | 12 |\n|---|---|\n| b | 3 |");
     auto doc = fixture::WithoutStyles(b.hostDoc, c.missing);
-    std::vector<std::u16string> lines{u"| a | 12 |\r", u"| b | 3 |\r"};
     auto t = convert::ProcessAndConvertTable(*doc, b.ctx, 0, b.hostDoc->Content()->End() - 1,
-                                             lines, 2);
+                                             RowsRead(b), 2);
     ASSERT_TRUE(t) << c.name;
     EXPECT_EQ(b.Messages(), "") << c.name;
     EXPECT_EQ(t->Rows()->Count(), 2) << c.name;
@@ -141,17 +146,17 @@ TEST(TableBuilding, AHostWithoutTheChineseStyleNameStillGetsAGridAndAFittedTable
 }
 
 TEST(TableBuilding, TheAlignmentRowAlignsItsColumns) {
-  // Left, centre, right, none given (numbers right), and a column past the alignment row's.
+  // Left, centre, right, none given (numbers right), and a column past the header's.
   struct {
     const char* in;
     const char* alignments;
   } cases[] = {
-      {"| a | b | c | d | e |\n|:--|:-:|--:|---|\n"
+      {"| a | b | c | d |\n|:--|:-:|--:|---|\n"
        "| 12 | x | y | 12% | $5 |\n| ok | 1 | 2 | z | w |",
        "0 1 2 0 0/0 1 2 2 2/0 1 2 0 0"},
       {"| n | m |\n|---|---|\n| 43.8% | \u00A599 |", "0 0/2 2"},  // ¥99
-      // Without an alignment row, numbers only.
-      {"| n | 1 |\n| 2 | x |", "0 2/2 0"},
+      // Without an alignment, numbers only.
+      {"| n | 1 |\n| --- | --- |\n| 2 | x |", "0 2/2 0"},
   };
   for (const auto& c : cases) {
     fixture::Bench b(c.in);
@@ -164,9 +169,11 @@ TEST(TableBuilding, TheAlignmentRowAlignsItsColumns) {
 TEST(TableBuilding, PipeTextInsideAnExistingTableLeavesThatTableAlone) {
   // A table read from a file whose first cell holds a table line: converting it would nest
   // a table, which the model does not do. The enclosing table keeps its style and rows.
-  fixture::Bench b("a|b|c\tx\v");
-  b.hostDoc->Range(0, 8)->ConvertToTable({});  // at tabs
-  ASSERT_EQ(b.Lines().front(), "| a|b|c | x |");
+  fixture::Bench b("a\tx\v");
+  b.hostDoc->Range(0, 4)->ConvertToTable({});  // at tabs
+  b.hostDoc->Range(0, 1)->SetText(u"a|b|c\v---|---|---");
+  b.ctx.reading.reset();  // read as the run finds the document
+  ASSERT_EQ(b.Lines().front(), "| a|b|c\\v---|---|--- | x |");
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Messages(), "");
   // The block's text is written, as whenever no table could be built.

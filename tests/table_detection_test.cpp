@@ -4,6 +4,7 @@
 
 #include "convert/inline/emphasis.h"
 #include "convert/literal.h"
+#include "convert/reading/reading.h"
 #include "convert/table/tables.h"
 #include "host/text.h"
 #include "support/case_tables.h"
@@ -22,80 +23,136 @@ INSTANTIATE_TEST_SUITE_P(
     Detection, TableStep,
     ::testing::Values(
         Case{"header_separator_row", "| a | b |\n|---|---|\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
-        Case{"between_text", "before\n| a | b |\n|---|---|\n| 1 | 2 |\nafter",
+        Case{"between_text", "before\n| a | b |\n|---|---|\n| 1 | 2 |\n\nafter",
              "before\n| a | b |\n| 1 | 2 |\nafter\n"},
-        Case{"no_outer_pipes", "a | b | c", "| a | b | c |\n\n"},
-        Case{"single_pipe_closes", "| a |\nx | y\n| b |", "| a |\nx | y\n| b |\n\n"},
-        // It opens nothing and is not in any block's span: it stays as it was.
-        Case{"separator_without_header", "|---|---|\n| a | b |", "|---|---|\n| a | b |\n\n"},
-        // Only the row under the header is the alignment row; dashes elsewhere are text.
-        Case{"data_row_with_dashes_kept", "| a |\n| x | --- |\n| b |",
+        // A line without a pipe goes on with the table (GFM 202).
+        Case{"text_line_is_a_row", "| a | b |\n|---|---|\n| 1 | 2 |\nafter",
+             "| a | b |\n| 1 | 2 |\n| after |  |\n\n"},
+        // No pipe at either end (GFM 199).
+        Case{"no_outer_pipes", "a | b | c\n--- | --- | ---", "| a | b | c |\n\n"},
+        // No delimiter row, or one of another cell count, no table (GFM 203).
+        Case{"no_delimiter_row", "| a | b |\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n"},
+        Case{"delimiter_row_too_short", "| a | b |\n| --- |\n| 1 |", "| a | b |\n| --- |\n| 1 |\n"},
+        Case{"separator_without_header", "|---|---|\n| a | b |", "|---|---|\n| a | b |\n"},
+        // Only the row under the header is the delimiter row; dashes elsewhere are text.
+        Case{"data_row_with_dashes_kept", "| a |\n|---|\n| x | --- |\n| b |",
              "| a |  |\n| x | --- |\n| b |  |\n\n"},
         Case{"spaced_dashes_kept", "| a |\n|---|\n| - - - |", "| a |\n| - - - |\n\n"},
         Case{"dash_rows_after_the_alignment_row_kept",
              "| a | b |\n|---|---|\n| --- | x |\n|===|===|\n| 1 | 2 |",
              "| a | b |\n| --- | x |\n| === | === |\n| 1 | 2 |\n\n"},
-        Case{"equals_dropped", "| a |\n|===|\n| b |", "| a |\n| b |\n\n"},
         Case{"alignment_row_dropped", "| a | b |\n|:-:|:-:|\n| 1 | 2 |",
              "| a | b |\n| 1 | 2 |\n\n"},
-        Case{"short_dashes_dropped", "| a | b |\n|-|-|", "| a | b |\n\n"},
+        Case{"header_only", "| a | b |\n|---|---|", "| a | b |\n\n"},
         // A blank line ends a table: the next table line starts another.
         Case{"one_blank_line_splits", "| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |",
              "| a |\n| 1 |\n\n| b |\n| 2 |\n\n"},
-        Case{"two_blank_lines_split", "| a |\n\n\n| b |", "| a |\n\n| b |\n\n"},
-        Case{"text_between_splits", "| a |\ntext\n| b |", "| a |\ntext\n| b |\n\n"},
-        Case{"blank_then_text", "| a |\n\ntext", "| a |\ntext\n"},
-        Case{"ends_in_blank_line", "| a |\n", "| a |\n\n"},
+        Case{"two_blank_lines_split", "| a |\n|---|\n\n\n| b |\n|---|", "| a |\n\n| b |\n\n"},
+        // A table may follow a paragraph's line directly.
+        Case{"after_a_paragraph_line", "text\nmore\n| a |\n|---|\n| 1 |",
+             "text\nmore\n| a |\n| 1 |\n\n"},
+        Case{"blank_then_text", "| a |\n|---|\n\ntext", "| a |\ntext\n"},
+        Case{"ends_in_blank_line", "| a |\n|---|\n", "| a |\n\n"},
         Case{"no_table_lines", "plain\ntext | one\n\n", "plain\ntext | one\n\n\n"},
-        Case{"leading_empty_items_go", "|| x |", "| x |\n\n"},
+        // An empty first cell is a cell.
+        Case{"leading_empty_cell", "|| x |\n|---|---|", "|  | x |\n\n"},
         // An indented table (a list item's) opens no empty first column.
-        Case{"indented_table_has_no_empty_cell", " | a | b |", "| a | b |\n\n"},
-        Case{"no_closing_pipe", "| a | b\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
+        Case{"indented_table_has_no_empty_cell", " | a | b |\n |---|---|", "| a | b |\n\n"},
+        Case{"no_closing_pipe", "| a | b\n|---|---\n| 1 | 2 |", "| a | b |\n| 1 | 2 |\n\n"},
         // An escaped bar is a "|" in its cell (EscapedBarsAndCodeStayInTheirCells reads it).
-        Case{"escaped_bar_divides_nothing", "| a \\| b | c |", "| a | b | c |\n\n"},
-        Case{"escaped_backslash_then_bar_divides", "| a \\\\| b |", "| a \\\\ | b |\n\n"},
-        Case{"spaces_only_cell", "| a |   | b |", "| a |  | b |\n\n"},
-        Case{"spaces_before_mark_stay", "| a | b   ", "| a | b    |\n\n"},
-        Case{"fewer_cells_padded", "| a | b | c |\n| 1 |", "| a | b | c |\n| 1 |  |  |\n\n"},
-        Case{"more_cells_kept", "| a |\n| 1 | 2 | 3 |", "| a |  |  |\n| 1 | 2 | 3 |\n\n"},
+        Case{"escaped_bar_divides_nothing", "| a \\| b | c |\n|---|---|", "| a | b | c |\n\n"},
+        Case{"escaped_backslash_then_bar_divides", "| a \\\\| b |\n|---|---|",
+             "| a \\\\ | b |\n\n"},
+        Case{"spaces_only_cell", "| a |   | b |\n|---|---|---|", "| a |  | b |\n\n"},
+        Case{"spaces_before_mark_stay", "| a | b   \n|---|---|", "| a | b    |\n\n"},
+        Case{"fewer_cells_padded", "| a | b | c |\n|---|---|---|\n| 1 |",
+             "| a | b | c |\n| 1 |  |  |\n\n"},
+        Case{"more_cells_kept", "| a |\n|---|\n| 1 | 2 | 3 |", "| a |  |  |\n| 1 | 2 | 3 |\n\n"},
         Case{"chinese", "| 名称 | 数量 |\n| --- | --- |\n| 苹果 | 3 |",
              "| 名称 | 数量 |\n| 苹果 | 3 |\n\n"},
-        Case{"code_fence_lines_too", "```\n| a | b |\n```", "```\n| a | b |\n```\n"},
+        Case{"code_fence_lines_too", "```\n| a | b |\n|---|---|\n```",
+             "```\n| a | b |\n|---|---|\n```\n"},
         // The tidy removes a last row that reads as empty: one cell, no text.
-        Case{"empty_last_row_removed", "| a |\n| |", "| a |\n\n"},
+        Case{"empty_last_row_removed", "| a |\n|---|\n| |", "| a |\n\n"},
         // A wider empty row has a mark per cell and stays.
-        Case{"wide_empty_last_row_kept", "| a | b |\n| | |", "| a | b |\n|  |  |\n\n"},
+        Case{"wide_empty_last_row_kept", "| a | b |\n|---|---|\n| | |", "| a | b |\n|  |  |\n\n"},
         // A table that is one empty cell is removed whole, without any message.
-        Case{"lone_empty_table", "||", "\n"},
-        Case{"lone_empty_table_between", "x\n||\ny", "x\ny\n"}),
+        Case{"lone_empty_table", "||\n|---|", "\n"},
+        Case{"lone_empty_table_between", "x\n\n||\n|---|\n\ny", "x\n\ny\n"}),
     fixture::CaseName);
 
-TEST(TableDetection, IsSeparatorLine) {
-  struct {
-    const char16_t* text;
-    bool separator;
-  } cases[] = {
-      {u"|---|---|\r", true}, {u"|:---:|\r", true},   {u"|===|\r", true},   {u"|x|---|\r", false},
-      {u"---\r", true},       {u"|:-:|:-:|\r", true}, {u"|-|-|\r", true},   {u"|--|--|\r", true},
-      {u"|a|b|\r", false},    {u"|==|\r", true},      {u"\r", false},       {u"|::|\r", false},
-      {u"|-:-|\r", false},    {u"|-=|\r", false},     {u"|---||\r", false}, {u"|:--|--:|", true},
+// What the reading finds of each table: per row its cells (">" after a closing pipe),
+// rows joined by "/", then the columns' alignments (l, c, r, -).
+std::string TablesRead(const std::string& md) {
+  std::u16string text = host::Utf16(md);
+  for (char16_t& c : text)
+    if (c == u'\n') c = host::kParagraphMark;
+  convert::Constructs read;
+  convert::ReadMarkdown(text, 0, read);
+  std::string out;
+  auto row = [&](const convert::TableRow& r) {
+    std::u16string cells;
+    size_t e = 0;
+    for (const convert::Span& c : r.cells) {
+      cells += u"[";
+      for (long p = c.start; p < c.end; ++p) {
+        while (e < r.escapes.size() && r.escapes[e] < p) ++e;
+        if (e < r.escapes.size() && r.escapes[e] == p) continue;  // the backslash goes
+        cells += text[static_cast<size_t>(p)];
+      }
+      cells += u"]";
+    }
+    return host::Utf8(cells) + (r.closed ? ">" : "");
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(convert::IsSeparatorLine(c.text), c.separator) << host::Utf8(c.text);
+  for (const auto& t : read.tables) {
+    if (!out.empty()) out += " ; ";
+    out += row(t.header);
+    for (const auto& r : t.body) out += "/" + row(r);
+    out += " ";
+    for (convert::CellAlign a : t.aligns)
+      out += a == convert::CellAlign::Left     ? "l"
+             : a == convert::CellAlign::Center ? "c"
+             : a == convert::CellAlign::Right  ? "r"
+                                               : "-";
+  }
+  return out;
 }
 
-TEST(TableDetection, ColumnAlignments) {
-  using V = std::vector<int>;
+TEST(TableDetection, TheReadingFindsRowsCellsAndAlignments) {
   struct {
-    const char16_t* text;
-    V want;
+    const char* md;
+    const char* tables;
   } cases[] = {
-      {u"|:---|:---:|---:|---|\r", V{0, 1, 2, convert::kNoAlignment}},
-      {u":-:|-\r", V{1, convert::kNoAlignment}},
-      {u"|===|\r", V{convert::kNoAlignment}},
+      {"| a | b |\n|:--|:-:|\n| 1 | 2 |", "[a][b]>/[1][2]> lc"},
+      // No pipe is needed at either end (GFM 199), and the delimiter row's right alignment.
+      {"| abc | defghi |\n:-: | -----------:\nbar | baz", "[abc][defghi]>/[bar][baz] cr"},
+      // An escaped pipe is the cell's, in code too; a pipe in code divides nothing
+      // (GFM 200).
+      {"| f\\|oo  |\n| ------ |\n| b `\\|` az |\n| b **\\|** im |\n| `a | b` |",
+       "[f|oo]>/[b `|` az]>/[b **|** im]>/[`a | b`]> -"},
+      // Two backslashes escape each other: the pipe divides.
+      {"| a\\\\| b |\n|---|---|", "[a\\\\][b]> --"},
+      // A line without a pipe goes on with the table; a blank line ends it (GFM 202).
+      {"| abc | def |\n| --- | --- |\n| bar | baz |\nbar\n\nbar",
+       "[abc][def]>/[bar][baz]>/[bar] --"},
+      // Another block ends it (GFM 201).
+      {"| a |\n|---|\n| b |\n> c", "[a]>/[b]> -"},
+      // The delimiter row must have the header's cell count (GFM 203).
+      {"| abc | def |\n| --- |\n| bar |", ""},
+      {"| a |\n| --- | --- |", ""},
+      // No delimiter row, no table; "=" makes none either.
+      {"| a | b |\n| 1 | 2 |", ""},
+      {"| a |\n|===|\n| b |", ""},
+      // Fewer cells than the header, and more: a row keeps them.
+      {"| a | b |\n|---|---|\n| 1 |\n| 1 | 2 | 3 |", "[a][b]>/[1]>/[1][2][3]> --"},
+      // Empty cells, blanks round the cells, a row that no pipe closes.
+      {"|| x |\n|---|---|\n|   |  y|\n| z | w  ", "[][x]>/[][y]>/[z][w] --"},
+      // In a list item and a quote; not in code.
+      {"- | a | b |\n  |---|---|\n  | 1 | 2 |", "[a][b]>/[1][2]> --"},
+      {"> | a |\n> |---|\n> | 1 |", "[a]>/[1]> -"},
+      {"```\n| a |\n|---|\n```", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(convert::ColumnAlignments(c.text), c.want) << host::Utf8(c.text);
+  for (const auto& c : cases) EXPECT_EQ(TablesRead(c.md), c.tables) << c.md;
 }
 
 TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
@@ -103,13 +160,13 @@ TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
     const char* in;
     const char* cells;
   } cases[] = {
-      {"| a \\| b | c |", "a | b c"},
+      {"| a \\| b | c |\n|---|---|", "a | b c"},
       {"| x\\|y\\|z | c |\n|---|---|\n| 1 | 2 |", "x|y|z c/1 2"},
-      // In code the backslash is the code's own.
-      {"| `a \\| b` | c |", "`a \\| b` c"},
-      {"| `a | b` | c |", "`a | b` c"},
+      // In code too an escaped pipe is the cell's "|" (GFM 200).
+      {"| `a \\| b` | c |\n|---|---|", "`a | b` c"},
+      {"| `a | b` | c |\n|---|---|", "`a | b` c"},
       // Two backslashes escape each other: the bar divides.
-      {"| a\\\\| b |", "a\\\\ b"},
+      {"| a\\\\| b |\n|---|---|", "a\\\\ b"},
   };
   for (const auto& c : cases) {
     fixture::Bench b(c.in);
@@ -121,7 +178,7 @@ TEST(TableDetection, EscapedBarsAndCodeStayInTheirCells) {
 }
 
 TEST(TableDetection, TheSeparatorStaysABar) {
-  fixture::Bench b("| a | b |");
+  fixture::Bench b("| a | b |\n|---|---|");
   EXPECT_EQ(b.app.DefaultTableSeparator(), u"\t");
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.app.DefaultTableSeparator(), u"|");
@@ -138,7 +195,7 @@ TEST(TableDetection, LaterStepsWorkInsideCells) {
 }
 
 TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
-  fixture::WholeRun r("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\nend");
+  fixture::WholeRun r("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\n\nend");
   r.Run();
   EXPECT_EQ(r.Dump(), "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
   EXPECT_EQ(r.app.DefaultTableSeparator(), u"|");
@@ -147,7 +204,7 @@ TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
 
 TEST(TableDetection, CellsOfDashesStayTextThroughTheRun) {
   // Neither the rule step nor the underlined headings take a cell's dashes or equals signs.
-  fixture::WholeRun r("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\nend");
+  fixture::WholeRun r("| a | b |\n|---|---|\n| x | y |\n| --- | === |\n| ----- | z |\n\nend");
   r.Run();
   EXPECT_EQ(r.Dump(), "| a | b |\n| x | y |\n| --- | === |\n| ----- | z |\nend\n");
   EXPECT_TRUE(r.services.boxes.empty());
@@ -182,6 +239,8 @@ TEST(TableDetection, ManyTablesConvert) {
 TEST(TableDetection, ALineWithMoreBarsThanA16BitCountConverts) {
   std::string line;
   for (int i = 0; i < 33000; ++i) line += "|x";
+  line += "|\n";
+  for (int i = 0; i < 33000; ++i) line += "|---";
   line += "|";
   fixture::Bench b(line);
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);

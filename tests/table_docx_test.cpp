@@ -22,7 +22,7 @@ std::vector<std::string> Values(const pugi::xml_node& root, const char* xpath) {
 
 TEST(TableDocx, AConvertedTableSavesAndReadsBack) {
   fixture::Bench b(
-      "before\n| name | 数量 |\n|---|---|\n| 四个汉字 | 12 |\n| abcd | 1,234.5 |\nafter");
+      "before\n| name | 数量 |\n|---|---|\n| 四个汉字 | 12 |\n| abcd | 1,234.5 |\n\nafter");
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   ASSERT_EQ(b.Messages(), "");
   std::string path = pkg::ScratchDir("table_docx") + "/table.docx";

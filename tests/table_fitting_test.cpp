@@ -82,7 +82,7 @@ TEST(TableFitting, ConvertedTablesGetWidthsAndCentredRows) {
 TEST(TableFitting, AHugeCellOnlyCapsItsColumn) {
   // A cell weight far past 16 bits: the column simply gets the widest width.
   std::string big(40000, 'x');
-  fixture::Bench b("| a | " + big + " |");
+  fixture::Bench b("| a | " + big + " |\n|---|---|");
   convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Messages(), "");
   EXPECT_EQ(Widths(*b.hostDoc->Tables()->Item(1)), "20 100");

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "convert/literal.h"
-#include "convert/math/find.h"
+#include "convert/reading/reading.h"
 #include "host/text.h"
 
 namespace {
@@ -15,16 +14,12 @@ std::string Found(const std::string& utf8) {
   std::u16string text = host::Utf16(utf8);
   for (char16_t& c : text)
     if (c == u'\n') c = 13;
-  // Code as the run marks it before its first step.
-  convert::CodeSpans code = convert::FindCode(text);
-  std::vector<std::pair<long, long>> literal;
-  for (const auto* list : {&code.blocks, &code.inlines})
-    for (const auto& span : *list) literal.emplace_back(span.start, span.end);
-  std::sort(literal.begin(), literal.end());
+  convert::Constructs read;
+  convert::ReadMarkdown(text, 0, read);
   std::string out;
-  for (const auto& s : convert::math::FindMath(text, literal)) {
+  for (const auto& s : read.formulas) {
     if (!out.empty()) out += " | ";
-    std::u16string inner = text.substr(s.innerStart, s.innerEnd - s.innerStart);
+    std::u16string inner = text.substr(s.tex.start, s.tex.end - s.tex.start);
     for (char16_t& c : inner)
       if (c == 13) c = u'\n';
     out += (s.display ? "D:" : "") + host::Utf8(inner);
@@ -68,15 +63,14 @@ TEST(MathFind, Recognition) {
       {"```\n$x$\n\\[y\\]\n```\n$z$", "z"},
       {"`a$` $c$ and $a `b` c$", "c"},
       {"`unclosed $x$", "x"},
+      // a link's address, an autolink and an escaped opening are no text of the reading's
+      {"[a](http://x.org/$y$) and $z$", "z"},
+      {"<http://x.org/$y$> \\\\(a\\)", ""},
+      // in a table's cell, and in a heading
+      {"| $a|b$ | c |\n|---|---|\n| $x$ | y |", "x"},
+      {"# $h$", "h"},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.text), c.found) << c.text;
-}
-
-TEST(MathFind, QuickScanSeesEveryOpening) {
-  EXPECT_FALSE(convert::math::MayHoldMath(u"plain text, (brackets) [and] \\ backslashes"));
-  EXPECT_TRUE(convert::math::MayHoldMath(u"a $"));
-  EXPECT_TRUE(convert::math::MayHoldMath(u"\\("));
-  EXPECT_TRUE(convert::math::MayHoldMath(u"x \\[y"));
 }
 
 }  // namespace

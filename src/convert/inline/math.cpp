@@ -2,22 +2,21 @@
 
 #include <string>
 
-#include "convert/math/find.h"
 #include "convert/math/math.h"
+#include "convert/reading/reading.h"
 
 namespace convert {
 
 void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
   long left = 0;
   TrapAs(ctx, "ConvertMarkdownMath", [&] {
-    host::Text text = doc.Content()->GetText();
-    if (!math::MayHoldMath(text)) return;
-    std::vector<math::MathSpan> spans =
-        math::FindMath(text, doc.LiteralSpans(0, static_cast<long>(text.size())));
-    // From the last formula back, so the positions of those before it still hold.
-    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-      std::u16string tex = text.substr(static_cast<size_t>(it->innerStart),
-                                       static_cast<size_t>(it->innerEnd - it->innerStart));
+    // The formulas as the reading found them, in document order, each from where the
+    // equations before it left it.
+    const Reading& reading = ReadingOf(doc, ctx);
+    for (const Formula& f : reading.found().formulas) {
+      if (!reading.Intact(f.whole)) continue;
+      const Span whole = reading.Now(f.whole), inner = reading.Now(f.tex);
+      std::u16string tex = doc.Range(inner.start, inner.end)->GetText();
       bool crossesParagraphs = false;
       for (char16_t& c : tex) {
         if (c == host::kParagraphMark || c == host::kLineBreak) {
@@ -25,21 +24,21 @@ void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
           c = u'\n';  // a new line in LaTeX is a space
         }
       }
-      auto range = doc.Range(it->start, it->end);
+      auto range = doc.Range(whole.start, whole.end);
       // A formula around a picture or other object would delete it; one over a table's marks
       // would take the table apart.
       std::optional<std::string> omml;
       if (tex.find(host::kObjectChar) == std::u16string::npos &&
           !(crossesParagraphs && range->Tables()->Count() > 0))
-        omml = math::LatexToOmml(tex, it->display);
+        omml = math::LatexToOmml(tex, f.display);
       if (!omml) {
         // Left as typed, and literal from here on like code, so that no later step takes its
         // underscores and stars for emphasis.
-        doc.MarkLiteral(it->start, it->end);
+        doc.MarkLiteral(whole.start, whole.end);
         ++left;
         continue;
       }
-      range->InsertEquation(*omml, it->display);
+      range->InsertEquation(*omml, f.display);
     }
   });
   if (left > 0)

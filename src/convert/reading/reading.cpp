@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "host/ignoring.h"
@@ -57,6 +58,7 @@ class Source {
       if (i % kStep == 0) marks_.push_back({bytes_.size(), i});
       char32_t c = text[i];
       if (c == 13 || c == 11) {
+        if (c == 11) breaks_.push_back(bytes_.size());
         lines_.push_back(bytes_.size());
         bytes_.push_back('\n');
         continue;
@@ -110,6 +112,11 @@ class Source {
   size_t LineStart(size_t line) const { return line == 0 ? 0 : lines_[line - 1] + 1; }
   size_t LineEnd(size_t line) const { return line < lines_.size() ? lines_[line] : bytes_.size(); }
   size_t LineCount() const { return lines_.size() + 1; }
+  // Whether byte `off` ends a paragraph: a '\n' that was no line break.
+  bool ParagraphEndAt(size_t off) const {
+    return at(off) == '\n' && off < bytes_.size() &&
+           !std::binary_search(breaks_.begin(), breaks_.end(), off);
+  }
 
  private:
   static constexpr size_t kStep = 64;
@@ -159,6 +166,7 @@ class Source {
   std::string bytes_;
   std::vector<Mark> marks_;
   std::vector<size_t> lines_;  // byte of each '\n'
+  std::vector<size_t> breaks_;  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
 };
@@ -183,9 +191,25 @@ class Reader {
       return Self(u).Text(t, s, n);
     };
     md_parse(src_.bytes().data(), static_cast<MD_SIZE>(src_.size()), &p, this);
+    FindFormulas();
   }
 
  private:
+  // Reads [from, to) of the source alone, its places still those of the whole.
+  void RunOn(size_t from, size_t to) {
+    MD_PARSER p{};
+    p.flags = MD_DIALECT_GITHUB;
+    p.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) { return Self(u).EnterBlock(t, d); };
+    p.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) { return Self(u).LeaveBlock(t, d); };
+    p.enter_span = [](MD_SPANTYPE t, void* d, void* u) { return Self(u).EnterSpan(t, d); };
+    p.leave_span = [](MD_SPANTYPE t, void* d, void* u) { return Self(u).LeaveSpan(t, d); };
+    p.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
+      return Self(u).Text(t, s, n);
+    };
+    if (from > 0) cursor_ = from - 1, started_ = true;
+    md_parse(src_.bytes().data() + from, static_cast<MD_SIZE>(to - from), &p, this);
+  }
+
   static Reader& Self(void* u) { return *static_cast<Reader*>(u); }
 
   // Past the container markers of a line (blanks, ">", list markers followed by a blank).
@@ -229,6 +253,8 @@ class Reader {
     EndInlines();
     blocks_.push_back(t);
     inlines_ = HoldsInlines(t);
+    if (t >= MD_BLOCK_TABLE && t <= MD_BLOCK_TD) EnterTablePart(t, detail);
+    if (t == MD_BLOCK_P) para_ = {true, SIZE_MAX, 0};
     switch (t) {
       case MD_BLOCK_CODE: {
         auto* d = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
@@ -267,6 +293,8 @@ class Reader {
     inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
     if (t == MD_BLOCK_CODE) FinishCode();
     if (t == MD_BLOCK_H) FinishHeading();
+    if (t == MD_BLOCK_TABLE) FinishTable();
+    if (t == MD_BLOCK_P) TablesInParagraph();
     if (lastPieceEnd_ != SIZE_MAX && (t == MD_BLOCK_P || t == MD_BLOCK_TH || t == MD_BLOCK_TD ||
                                       t == MD_BLOCK_HTML || t == MD_BLOCK_TABLE))
       MoveCursorToLineEnd(src_.LineOf(lastPieceEnd_));
@@ -300,6 +328,7 @@ class Reader {
       size_t to = std::max(from, std::min(codeSpan_.contentEnd, close));
       out_.codeSpans.push_back({src_.Places(codeSpan_.open, end), src_.Places(from, to),
                                 src_.LineOf(from) != src_.LineOf(to)});
+      MarkCodeBytes(codeSpan_.open, end);
       lastPieceEnd_ = end;
       gap_ = end;
       codeSpan_ = {};
@@ -326,6 +355,9 @@ class Reader {
       gap_ = b;
       if (t == MD_TEXT_ENTITY) out_.entities.push_back({src_.Places(a, b), DecodeEntity(a, b)});
     }
+    if (table_.active) TablePiece(a, b);
+    if (para_.active) para_.first = std::min(para_.first, a), para_.last = std::max(para_.last, b);
+    MathPiece(t, a, b);
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
       while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
@@ -502,6 +534,345 @@ class Reader {
     heading_ = HeadingState{};
     lastPieceEnd_ = SIZE_MAX;
   }
+
+  // Pipe tables: md4c gives each row's cells and their text; the pipes between the cells
+  // are the gaps between pieces, found on the row's line. A row keeps cells past the
+  // header's, which md4c drops: they are found on the line the same way.
+  void EnterTablePart(MD_BLOCKTYPE t, void* detail) {
+    switch (t) {
+      case MD_BLOCK_TABLE:
+        table_ = TableState{};
+        table_.active = true;
+        table_.columns = static_cast<MD_BLOCK_TABLE_DETAIL*>(detail)->col_count;
+        table_.searchLine = NextFilledLine(LineAfterCursor());
+        break;
+      case MD_BLOCK_THEAD:
+        table_.inHead = true;
+        break;
+      case MD_BLOCK_TBODY:
+        table_.inHead = false;
+        break;
+      case MD_BLOCK_TR:
+        table_.rows.emplace_back();
+        break;
+      case MD_BLOCK_TH:
+        if (table_.inHead) {
+          MD_ALIGN a = static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align;
+          table_.aligns.push_back(a == MD_ALIGN_LEFT     ? CellAlign::Left
+                                  : a == MD_ALIGN_CENTER ? CellAlign::Center
+                                  : a == MD_ALIGN_RIGHT  ? CellAlign::Right
+                                                         : CellAlign::None);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void TablePiece(size_t a, size_t b) {
+    if (!table_.rows.empty()) table_.rows.back().push_back({a, b});
+  }
+
+  // The byte of the closing run of `n` back-ticks for the run opening at `from`, on [from, e).
+  size_t ClosingRun(size_t from, size_t e, size_t n) const {
+    for (size_t i = from; i < e;) {
+      if (src_.at(i) != '`') {
+        ++i;
+        continue;
+      }
+      size_t k = 0;
+      while (i + k < e && src_.at(i + k) == '`') ++k;
+      if (k == n) return i;
+      i += k;
+    }
+    return std::string::npos;
+  }
+
+  // One row's line: its cells, the backslashes of its escaped pipes, and whether a pipe
+  // closes it. A pipe in md4c's text (an escaped one, one in code) divides nothing.
+  TableRow RowOn(size_t line, const std::vector<std::pair<size_t, size_t>>& pieces,
+                 bool first) const {
+    const size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    const size_t from = AfterContainers(s, e, first);
+    std::vector<size_t> bars, escapes;
+    size_t k = 0;
+    for (size_t i = from; i < e;) {
+      while (k < pieces.size() && pieces[k].second <= i) ++k;
+      if (k < pieces.size() && pieces[k].first <= i) {
+        i = pieces[k].second;
+        continue;
+      }
+      const char c = src_.at(i);
+      if (c == '\\' && i + 1 < e) {
+        if (src_.at(i + 1) == '|') escapes.push_back(i);
+        i += 2;
+      } else if (c == '`') {
+        size_t n = 0;
+        while (i + n < e && src_.at(i + n) == '`') ++n;
+        size_t close = ClosingRun(i + n, e, n);
+        if (close == std::string::npos) {
+          i += n;
+          continue;
+        }
+        // In code too an escaped pipe is the cell's "|".
+        for (size_t j = i + n; j + 1 < close; ++j)
+          if (src_.at(j) == '\\') {
+            if (src_.at(j + 1) == '|') escapes.push_back(j);
+            ++j;
+          }
+        i = close + n;
+      } else {
+        if (c == '|') bars.push_back(i);
+        ++i;
+      }
+    }
+    TableRow row;
+    row.line = src_.Places(s, e);
+    size_t x = from;
+    while (x < e && Blank(src_.at(x))) ++x;
+    size_t start = from, end = e;
+    size_t b0 = 0, b1 = bars.size();
+    if (b1 > 0 && bars[0] == x) start = bars[b0++] + 1;  // a leading pipe opens no cell
+    if (b1 > b0) {
+      size_t y = bars[b1 - 1] + 1;
+      while (y < e && Blank(src_.at(y))) ++y;
+      if (y == e) {
+        row.closed = true;
+        end = bars[--b1];
+      }
+    }
+    auto cell = [&](size_t a, size_t b) {
+      while (a < b && Blank(src_.at(a))) ++a;
+      while (b > a && Blank(src_.at(b - 1))) --b;
+      row.cells.push_back(src_.Places(a, b));
+    };
+    for (size_t j = b0; j < b1; ++j) {
+      cell(start, bars[j]);
+      start = bars[j] + 1;
+    }
+    cell(start, end);
+    for (size_t at : escapes) row.escapes.push_back(src_.Place(at));
+    return row;
+  }
+
+  void FinishTable() {
+    TableState t = std::move(table_);
+    table_ = TableState{};
+    if (t.rows.empty()) return;
+    // Each row is one line: the header's, the delimiter row's, then the body's.
+    size_t first = t.searchLine;
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      if (t.rows[r].empty()) continue;
+      size_t line = src_.LineOf(t.rows[r].front().first), offset = r == 0 ? 0 : r + 1;
+      first = line >= offset ? line - offset : 0;
+      break;
+    }
+    MoveCursorToLineEnd(first + t.rows.size());
+    PipeTable table;
+    table.header = RowOn(first, t.rows[0], true);
+    // A header with other than the delimiter row's cell count makes no table: its lines
+    // are text.
+    if (table.header.cells.size() != t.columns) return;
+    table.delimiter = src_.Places(src_.LineStart(first + 1), src_.LineEnd(first + 1));
+    for (size_t r = 1; r < t.rows.size(); ++r)
+      table.body.push_back(RowOn(first + 1 + r, t.rows[r], false));
+    table.aligns = std::move(t.aligns);
+    out_.tables.push_back(std::move(table));
+  }
+
+  // md4c opens no table inside a paragraph, a GFM renderer does: a paragraph's line
+  // followed by a delimiter row is read again from there, alone, for its tables.
+  bool LooksLikeDelimiterRow(size_t line) const {
+    size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    bool dash = false;
+    for (size_t i = AfterContainers(s, e, false); i < e; ++i) {
+      const char c = src_.at(i);
+      if (c == '-')
+        dash = true;
+      else if (c != '|' && c != ':' && !Blank(c))
+        return false;
+    }
+    return dash;
+  }
+  void TablesInParagraph() {
+    const Para p = para_;
+    para_ = Para{};
+    if (p.first == SIZE_MAX || table_.active) return;
+    const size_t firstLine = src_.LineOf(p.first),
+                 lastLine = src_.LineOf(p.last > p.first ? p.last - 1 : p.first);
+    for (size_t l = firstLine + 2; l <= lastLine; ++l) {
+      if (!LooksLikeDelimiterRow(l)) continue;
+      Constructs scratch;
+      Reader alone(src_, scratch);
+      alone.RunOn(src_.LineStart(l - 1), src_.LineEnd(lastLine));
+      if (scratch.tables.empty()) continue;
+      l = alone.src_.LineOf(alone.cursor_) + 1;
+      for (PipeTable& t : scratch.tables) out_.tables.push_back(std::move(t));
+    }
+  }
+  struct Para {
+    bool active = false;
+    size_t first = SIZE_MAX, last = 0;  // the first and the last byte of its text
+  };
+  Para para_;
+
+  struct TableState {
+    bool active = false;
+    bool inHead = false;
+    unsigned columns = 0;
+    size_t searchLine = 0;  // where the header is looked for when no row holds text
+    std::vector<CellAlign> aligns;
+    std::vector<std::vector<std::pair<size_t, size_t>>> rows;  // each row's pieces
+  };
+  TableState table_;
+
+  // Formulas: "$" and "\(" are text to md4c, so they are looked for among its pieces of
+  // text, never in code. The delimiters follow what Markdown with TeX math reads: an opening
+  // $ has no blank after it, a closing $ no blank before it and no digit after it, so
+  // "$5 and $10" stays text; an opening $ right after a letter or digit ("US$5$") opens
+  // nothing. Code ends any formula before it.
+  enum : unsigned char { kGap = 0, kText = 1, kCode = 2 };
+
+  void MarkBytes(size_t a, size_t b, unsigned char kind) {
+    if (mask_.empty()) mask_.assign(src_.size() + 1, kGap);
+    std::fill(mask_.begin() + static_cast<long>(a),
+              mask_.begin() + static_cast<long>(std::min(b, src_.size())), kind);
+  }
+  void MarkCodeBytes(size_t a, size_t b) { MarkBytes(a, b, kCode); }
+  void MathPiece(MD_TEXTTYPE t, size_t a, size_t b) {
+    if (t == MD_TEXT_CODE) {
+      MarkCodeBytes(a, b);
+    } else if (t == MD_TEXT_NORMAL || t == MD_TEXT_HTML) {
+      MarkBytes(a, b, kText);
+      if (!mathSeen_) {
+        const char* p = src_.bytes().data();
+        mathSeen_ = std::memchr(p + a, '$', b - a) != nullptr ||
+                    (a > 0 && p[a - 1] == '\\' && (p[a] == '(' || p[a] == '['));
+      }
+    }
+  }
+  unsigned char Kind(size_t i) const {
+    return i < mask_.size() ? mask_[i] : static_cast<unsigned char>(kGap);
+  }
+
+  bool BlankAt(size_t i) const {
+    const char c = src_.at(i);
+    if (c == ' ' || c == '\t' || c == '\n') return true;
+    const auto u = [&](size_t k) { return static_cast<unsigned char>(src_.at(k)); };
+    return (u(i) == 0xC2 && u(i + 1) == 0xA0) ||
+           (u(i) == 0xE3 && u(i + 1) == 0x80 && u(i + 2) == 0x80);
+  }
+  bool BlankBefore(size_t i) const {
+    if (i == 0) return false;
+    const auto u = [&](size_t k) { return static_cast<unsigned char>(src_.at(k)); };
+    if (BlankAt(i - 1) && u(i - 1) < 0x80) return true;
+    return (i >= 2 && u(i - 2) == 0xC2 && u(i - 1) == 0xA0) ||
+           (i >= 3 && u(i - 3) == 0xE3 && u(i - 2) == 0x80 && u(i - 1) == 0x80);
+  }
+  bool BlankBetween(size_t from, size_t to) const {
+    for (size_t k = from; k < to;) {
+      if (!BlankAt(k)) return false;
+      k += static_cast<unsigned char>(src_.at(k)) < 0x80   ? 1
+           : static_cast<unsigned char>(src_.at(k)) < 0xE0 ? 2
+                                                           : 3;
+    }
+    return true;
+  }
+  // A blank line ends a display formula unclosed, as it ends one in LaTeX: an opening $$
+  // without its closing one never swallows the paragraphs after it.
+  bool BlankLineAfter(size_t end) const {
+    size_t k = end + 1;
+    while (k < src_.size() && (src_.at(k) == ' ' || src_.at(k) == '\t')) ++k;
+    return k >= src_.size() || src_.ParagraphEndAt(k);
+  }
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  static bool WordChar(char c) {
+    return Digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
+
+  void AddFormula(size_t a, size_t b, size_t ta, size_t tb, bool display) {
+    out_.formulas.push_back({src_.Places(a, b), src_.Places(ta, tb), display});
+  }
+
+  // \( … \) and \[ … \]: md4c reads the backslash as an escape, the bracket as text.
+  size_t Backslash(size_t i, size_t end) {
+    if (i + 1 >= end) return i + 1;
+    const char c = src_.at(i + 1);
+    if ((c == '(' || c == '[') && Kind(i + 1) == kText) {
+      const bool display = c == '[';
+      const char close = display ? ']' : ')';
+      for (size_t j = i + 2; j + 1 < end; ++j) {
+        if (src_.ParagraphEndAt(j) && (!display || BlankLineAfter(j))) break;
+        if (src_.at(j) != '\\') continue;
+        if (src_.at(j + 1) == close) {
+          if (!BlankBetween(i + 2, j)) AddFormula(i, j + 2, i + 2, j, display);
+          return j + 2;
+        }
+        ++j;  // an escaped character, \\ included
+      }
+    }
+    return i + 2;  // \$ stays a dollar, \\ a pair of backslashes
+  }
+
+  size_t Dollar(size_t i, size_t end) {
+    if (i + 1 < end && src_.at(i + 1) == '$' && Kind(i + 1) == kText) {
+      for (size_t j = i + 2; j + 1 < end; ++j) {
+        if (src_.ParagraphEndAt(j) && BlankLineAfter(j)) break;
+        if (src_.at(j) == '\\') {
+          if (!src_.ParagraphEndAt(j + 1)) ++j;
+          continue;
+        }
+        if (src_.at(j) == '$' && src_.at(j + 1) == '$' && Kind(j) == kText &&
+            Kind(j + 1) == kText) {
+          if (!BlankBetween(i + 2, j)) AddFormula(i, j + 2, i + 2, j, true);
+          return j + 2;
+        }
+      }
+      return i + 2;
+    }
+    if (i + 1 >= end || BlankAt(i + 1) || (i > 0 && WordChar(src_.at(i - 1)))) return i + 1;
+    for (size_t j = i + 1; j < end && !src_.ParagraphEndAt(j); ++j) {
+      if (src_.at(j) == '\\') {
+        if (j + 1 < end && !src_.ParagraphEndAt(j + 1)) ++j;
+        continue;
+      }
+      if (src_.at(j) != '$' || Kind(j) != kText) continue;
+      // The first dollar decides: it closes the formula or nothing does.
+      if (BlankBefore(j) || (j + 1 < end && Digit(src_.at(j + 1)))) return i + 1;
+      AddFormula(i, j + 1, i + 1, j, false);
+      return j + 1;
+    }
+    return i + 1;
+  }
+
+  void FindFormulas() {
+    if (!mathSeen_) return;
+    const size_t n = src_.size();
+    size_t nextCode = SIZE_MAX;  // the first code byte at or after i (or n), once known
+    for (size_t i = 0; i < n;) {
+      if (Kind(i) == kCode) {
+        ++i;
+        continue;
+      }
+      if (nextCode == SIZE_MAX || nextCode < i) {
+        nextCode = i;
+        while (nextCode < n && Kind(nextCode) != kCode) ++nextCode;
+      }
+      // A formula ends before the next code, as code cannot stand in one.
+      const size_t end = nextCode;
+      const char c = src_.at(i);
+      if (c == '\\') {
+        i = Backslash(i, end);
+      } else if (c == '$' && Kind(i) == kText) {
+        i = Dollar(i, end);
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  std::vector<unsigned char> mask_;  // per byte: gap, text or code
+  bool mathSeen_ = false;            // a piece of text holds a "$" or follows a "\("
 
   struct CodeState {
     bool active = false;
@@ -851,6 +1222,8 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.blanks, [](const Span& s) { return s.start; });
     SortBy(found_.headings, [](const Heading& h) { return h.lines.front().start; });
     SortBy(found_.rules, [](const Rule& r) { return r.line.start; });
+    SortBy(found_.tables, [](const PipeTable& t) { return t.header.line.start; });
+    SortBy(found_.formulas, [](const Formula& f) { return f.whole.start; });
   }
   tracked_ = doc.AddEditListener(&trail_);
 }

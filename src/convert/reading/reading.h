@@ -62,6 +62,30 @@ struct Entity {
   std::u16string text;
 };
 
+// Pipe tables: a header row, the delimiter row under it with as many cells, and the body
+// rows up to a blank line or the start of another block. Each row is one line.
+enum class CellAlign { None, Left, Center, Right };
+struct TableRow {
+  Span line;                  // the whole line
+  std::vector<Span> cells;    // each cell's content: the pipes and the blanks round it are markup
+  std::vector<long> escapes;  // the backslash of each "\|" in a cell, which goes
+  bool closed = false;        // a pipe ends the row (only blanks after it)
+};
+struct PipeTable {
+  TableRow header;
+  Span delimiter;                 // the delimiter row's line
+  std::vector<TableRow> body;     // a row keeps cells past the header's
+  std::vector<CellAlign> aligns;  // per column, from the delimiter row
+};
+
+// A formula: $…$ or \(…\) inline, $$…$$ or \[…\] set apart (a display one may run over
+// lines, never over a blank one).
+struct Formula {
+  Span whole;  // with its delimiters
+  Span tex;    // the LaTeX between them
+  bool display = false;
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
@@ -73,6 +97,8 @@ struct Constructs {
   std::vector<Span> escapes;           // a backslash before punctuation, or before a hard break
   std::vector<Entity> entities;
   std::vector<Span> blanks;  // blanks before the text of a paragraph's or heading's line
+  std::vector<PipeTable> tables;
+  std::vector<Formula> formulas;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as

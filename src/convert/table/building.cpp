@@ -1,4 +1,4 @@
-// Building one host table from a block of Markdown table lines: the table text, the host's
+// Building one host table from the rows of a pipe table: the table text, the host's
 // conversion, the grid style, vertical centring and right-aligned numbers.
 #include <algorithm>
 
@@ -66,12 +66,6 @@ char16_t UnusedSeparator(std::u16string_view text) {
   return u'|';
 }
 
-bool Blank(std::u16string_view s) {
-  for (char16_t c : s)
-    if (c != u' ' && c != u'\t') return false;
-  return true;
-}
-
 // An edit of the block's text, at document positions: what ReplaceSpans takes.
 using Edit = host::SpanEdit;
 
@@ -88,57 +82,38 @@ struct EditList {
       removed += b - a;
     }
   }
+  void Put(long a, long b, char16_t c) {
+    edits.push_back({blockStart + a, blockStart + b, std::u16string(1, c)});
+    removed += b - a - 1;
+  }
 };
 
-// The edits of one row's items, [ps, pe) of `text`: the blanks round each item and the
-// backslashes of escaped bars go, the bars between items become `sep`, a closing bar and
-// what follows it go.
-void RowItemEdits(EditList& out, const std::u16string& text, long ps, long pe,
-                  const std::vector<long>& bars, const std::vector<long>& escapes, char16_t sep) {
+// The edits of one row, whose line is [ls, le) of the block's text: what stands before its
+// first cell goes (a leading pipe, an indent), what stands between two cells becomes `sep`,
+// what follows the last one goes when a pipe closes the row (else it stays as typed), and
+// the backslash of each escaped pipe goes.
+void RowEdits(EditList& out, const TableRow& row, long ls, long le, char16_t sep) {
+  const long base = out.blockStart;
+  if (row.cells.empty()) {
+    out.Drop(ls, le);
+    return;
+  }
+  long prev = ls;
   size_t nextEscape = 0;
-  // Items lie between bars; [from, to) of each, and whether its bar after is kept.
-  long from = ps;
-  size_t first = 0;
-  while (first < bars.size() &&
-         Blank(std::u16string_view(text.data() + from, static_cast<size_t>(bars[first] - from)))) {
-    out.Drop(from, bars[first] + 1);
-    from = bars[first] + 1;
-    ++first;
+  for (size_t i = 0; i < row.cells.size(); ++i) {
+    const long cs = std::clamp(row.cells[i].start - base, prev, le);
+    const long ce = std::clamp(row.cells[i].end - base, cs, le);
+    if (i == 0)
+      out.Drop(prev, cs);
+    else
+      out.Put(prev, cs, sep);
+    while (nextEscape < row.escapes.size() && row.escapes[nextEscape] - base < ce) {
+      const long at = row.escapes[nextEscape++] - base;
+      if (at >= cs) out.Drop(at, at + 1);
+    }
+    prev = ce;
   }
-  for (size_t k = first; k <= bars.size(); ++k) {
-    long to = k < bars.size() ? bars[k] : pe;
-    std::u16string_view item(text.data() + from, static_cast<size_t>(to - from));
-    bool last = k == bars.size();
-    bool closingBar =
-        k + 1 == bars.size() &&
-        Blank(std::u16string_view(text.data() + to + 1, static_cast<size_t>(pe - to - 1)));
-    if (last && Blank(item)) {
-      out.Drop(from, to);
-      break;
-    }
-    size_t b = 0, e = item.size();
-    while (b < e && (item[b] == u' ' || item[b] == u'\t')) ++b;
-    // What follows the last item of a row without a closing bar is kept as typed.
-    while (!last && e > b && (item[e - 1] == u' ' || item[e - 1] == u'\t')) --e;
-    out.Drop(from, from + static_cast<long>(b));
-    while (nextEscape < escapes.size() && escapes[nextEscape] < to) {
-      long at = escapes[nextEscape++];
-      if (at >= from + static_cast<long>(b)) out.Drop(at, at + 1);
-    }
-    out.Drop(from + static_cast<long>(e), to);
-    if (!last) {
-      if (closingBar) {
-        out.Drop(to, to + 1);
-      } else {
-        out.edits.push_back({out.blockStart + to, out.blockStart + to + 1, std::u16string(1, sep)});
-      }
-    }
-    from = to + 1;
-    if (closingBar) {
-      out.Drop(from, pe);
-      break;
-    }
-  }
+  if (row.closed) out.Drop(prev, le);
 }
 
 // Edits come in the order of the text; those that meet (the blanks round a bar and the
@@ -157,65 +132,35 @@ std::vector<Edit> JoinTouching(std::vector<Edit> edits) {
   return joined;
 }
 
-// The edits that turn a block's lines into the host's table text in place: for each row,
-// the bars and the spaces around each item go (a leading "|", even after an indent, opens
-// no cell; a closing one closes none), the bars between items become `sep` and the row's
-// end a line break; lines that are no row (the alignment row) go whole. Nothing else is
-// written, so the cells keep their characters' formatting, and code its literal mark.
-std::vector<Edit> TableEdits(host::Document& doc, long blockStart, long blockEnd,
-                             const std::u16string& text,
-                             const std::vector<std::u16string>& rowTexts, char16_t sep,
-                             long& newLength) {
+// The edits that turn a block's rows into the host's table text in place: each row's cells
+// joined by `sep` and ended by a line break; lines that are no row (the delimiter row) go
+// whole. Nothing else is written, so the cells keep their characters' formatting, and code
+// its literal mark.
+std::vector<Edit> TableEdits(long blockStart, long blockEnd, long n,
+                             const std::vector<TableRow>& rows, char16_t sep, long& newLength) {
   EditList out{blockStart, {}, 0};
-  auto spans = doc.LiteralSpans(blockStart, blockEnd);
-  size_t nextSpan = 0;
-  auto literal = [&](long p) {
-    while (nextSpan < spans.size() && spans[nextSpan].second <= p) ++nextSpan;
-    return nextSpan < spans.size() && spans[nextSpan].first <= p;
-  };
-  const long n = static_cast<long>(text.size());
-  // About one edit for each bar and row end, a few more for the rest.
-  out.edits.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'|')) +
-                    2 * rowTexts.size() + 8);
+  // About one edit for each cell and row end, a few more for the rest.
+  size_t cells = 0;
+  for (const TableRow& r : rows) cells += r.cells.size() + r.escapes.size() + 1;
+  out.edits.reserve(cells + 8);
   long added = 0;
-  size_t row = 0;
-  std::vector<long> bars, escapes;  // of the row at hand
-  for (long ps = 0; ps < n;) {
-    long pe = ps;
-    while (pe < n && text[static_cast<size_t>(pe)] != host::kParagraphMark) ++pe;
-    std::u16string_view line(text.data() + ps, static_cast<size_t>(pe - ps));
-    bool isRow = row < rowTexts.size() &&
-                 std::u16string_view(rowTexts[row]).substr(0, line.size()) == line &&
-                 rowTexts[row].size() <= line.size() + 1;
-    if (!isRow) {
-      out.Drop(ps, std::min(pe + 1, n));
-      ps = pe + 1;
-      continue;
-    }
-    ++row;
-    // Bars outside code divide; an escaped one (\|) is kept as a "|" and its backslash
-    // goes.
-    bars.clear();
-    escapes.clear();
-    for (long q = ps; q < pe; ++q) {
-      if (text[static_cast<size_t>(q)] != u'|' || literal(blockStart + q)) continue;
-      if (EscapedAt(text, static_cast<size_t>(q)))
-        escapes.push_back(q - 1);
-      else
-        bars.push_back(q);
-    }
-    RowItemEdits(out, text, ps, pe, bars, escapes, sep);
+  long pos = 0;  // where the text not yet gone over starts
+  for (const TableRow& row : rows) {
+    const long ls = std::clamp(row.line.start - blockStart, pos, n);
+    const long le = std::clamp(row.line.end - blockStart, ls, n);
+    out.Drop(pos, ls);
+    RowEdits(out, row, ls, le, sep);
     // The row's end: its own mark when the block holds it, else a break before the mark
     // that stays after the table.
-    if (pe < n && blockStart + pe < blockEnd) {
-      out.edits.push_back(
-          {blockStart + pe, blockStart + pe + 1, std::u16string(1, host::kLineBreak)});
+    if (le < n && blockStart + le < blockEnd) {
+      out.Put(le, le + 1, host::kLineBreak);
     } else {
-      out.edits.push_back({blockStart + pe, blockStart + pe, std::u16string(1, host::kLineBreak)});
+      out.edits.push_back({blockStart + le, blockStart + le, std::u16string(1, host::kLineBreak)});
       ++added;
     }
-    ps = pe + 1;
+    pos = std::min(le + 1, n);
   }
+  out.Drop(pos, n);
   newLength = n - out.removed + added;
   return JoinTouching(std::move(out.edits));
 }
@@ -257,7 +202,7 @@ void FormatCells(host::Table& t, const std::vector<int>& alignments) {
 
 std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context& ctx,
                                                     long blockStart, long blockEnd,
-                                                    const std::vector<std::u16string>& rowTexts,
+                                                    const std::vector<TableRow>& rows,
                                                     long headerColumns,
                                                     const std::vector<int>& alignments) {
   std::shared_ptr<host::Range> r;
@@ -268,7 +213,8 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
     std::u16string text = block->GetText();
     sep = UnusedSeparator(text);
     long newLength = 0;
-    std::vector<Edit> edits = TableEdits(doc, blockStart, blockEnd, text, rowTexts, sep, newLength);
+    std::vector<Edit> edits =
+        TableEdits(blockStart, blockEnd, static_cast<long>(text.size()), rows, sep, newLength);
     auto byStart = [](const Edit& a, const Edit& b) { return a.start < b.start; };
     if (!std::is_sorted(edits.begin(), edits.end(), byStart))
       std::stable_sort(edits.begin(), edits.end(), byStart);
@@ -283,7 +229,7 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
   bool converted = Ignoring([&] {
     host::ConvertToTableArgs args;
     args.Separator = sep;
-    args.NumRows = static_cast<long>(rowTexts.size());
+    args.NumRows = static_cast<long>(rows.size());
     args.NumColumns = headerColumns;
     args.AutoFitBehavior = host::wdAutoFitContent;
     r->ConvertToTable(args);

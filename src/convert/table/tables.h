@@ -1,5 +1,5 @@
-// Markdown pipe tables: the driver that finds table blocks paragraph by paragraph, the
-// builder that turns one block into a host table, and the column fitting.
+// Markdown pipe tables: the step that takes the tables the reading found, the builder that
+// turns one into a host table, and the column fitting.
 #pragma once
 
 #include <memory>
@@ -7,37 +7,28 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/reading/reading.h"
 #include "convert/routine.h"
 #include "host/host.h"
 #include "platform/locale.h"
 
 namespace convert {
 
-// The run's table step: every block of table lines becomes a grid-style table.
+// The run's table step: every pipe table the reading found becomes a grid-style table.
 void ConvertMarkdownTablesToWordTables(host::Document& doc, Context& ctx);
 
-// True for a table line's text (spaces and tabs already removed) whose every item is dashes
-// or equals signs, with a colon at either end ("|:---|--:|", "|===|"): the shape of the row
-// under a table's header, which is dropped rather than collected.
-bool IsSeparatorLine(std::u16string_view text);
-
-// A column the alignment row gives no alignment keeps the default one.
+// A column the delimiter row gives no alignment keeps the default one.
 constexpr int kNoAlignment = -1;
-// The alignment the row under the header gives each column: ":---" left, ":---:" centre,
-// "---:" right (host paragraph alignments), kNoAlignment for a bare "---".
-std::vector<int> ColumnAlignments(std::u16string_view separatorLine);
 
-// Whether the character at i is escaped: an odd number of backslashes stands before it.
-bool EscapedAt(std::u16string_view text, size_t i);
-
-// Replaces [blockStart, blockEnd) by one host table built from the block's lines (each
-// ending with its paragraph mark). Returns the table, or null when none was built. Faults
-// before the table exists are reported here; faults while styling it reach the caller.
-// `alignments` holds the alignment row's choice for each column (ColumnAlignments); a
-// column without one aligns numbers right.
+// Replaces [blockStart, blockEnd) by one host table built from its rows (where they stand
+// now: each row's line, cells and escaped pipes); the block's other lines (the delimiter
+// row) go. Returns the table, or null when none was built. Faults before the table exists
+// are reported here; faults while styling it reach the caller. `alignments` holds the
+// delimiter row's choice for each column (host paragraph alignments, kNoAlignment for
+// none); a column without one aligns numbers right.
 std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context& ctx,
                                                     long blockStart, long blockEnd,
-                                                    const std::vector<std::u16string>& rowTexts,
+                                                    const std::vector<TableRow>& rows,
                                                     long headerColumns,
                                                     const std::vector<int>& alignments = {});
 
