@@ -41,14 +41,23 @@ TEST_P(Quotes, Convert) {
 INSTANTIATE_TEST_SUITE_P(
     Extras, Quotes,
     ::testing::Values(
-        Case{"marker_and_one_space_go", "> 引用的话\n正文", "[引用] 引用的话\n正文\n"},
+        Case{"marker_and_one_space_go", "> 引用的话\n\n正文", "[引用] 引用的话\n\n正文\n"},
+        // A line of text after a quote's line goes on with its paragraph, in the quote, as
+        // deep as the quote it continues (GFM examples 211, 225, 228, 229); a blank line ends
+        // the quote (GFM example 226).
+        Case{"lazy_line_is_the_quotes", "> 引用的话\n正文", "[引用] 引用的话\n[引用] 正文\n"},
+        Case{"lazy_lines_as_deep_as_their_quote", "> > > foo\nbar\n>>baz\n\nout",
+             "[引用] <ind=129.6> foo\n[引用] <ind=129.6> bar\n[引用] <ind=129.6> baz\n\nout\n"},
         Case{"no_space_after_marker", ">tight", "[引用] tight\n"},
-        Case{"up_to_three_spaces_before", "   > three\n    > four", "[引用] three\n    > four\n"},
+        // Four spaces before ">" make no marker: the line goes on with the quote's paragraph.
+        Case{"up_to_three_spaces_before", "   > three\n    > four",
+             "[引用] three\n[引用]     > four\n"},
         // Only the one space after the marker is the marker's.
         Case{"second_space_stays", ">  two", "[引用]  two\n"},
         Case{"nested_indents_further", "> one\n> > two\n>>> three",
              "[引用] one\n[引用] <ind=86.4> two\n[引用] <ind=129.6> three\n"},
-        Case{"lone_marker_is_an_empty_quote_paragraph", "> a\n>\n> b", "[引用] a\n[引用] \n[引用] b\n"},
+        Case{"lone_marker_is_an_empty_quote_paragraph", "> a\n>\n> b",
+             "[引用] a\n[引用] \n[引用] b\n"},
         Case{"inner_markdown_stays_for_its_steps", "> **bold** and `x_y`\n> - item",
              "[引用] **bold** and `x_y`\n[引用] - item\n"},
         Case{"lines_after_line_breaks", "> a\v> b", "[引用] a\\vb\n"},
@@ -58,7 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"in_a_code_span", "`> x` y", "`> x` y\n"},
         // A code block inside a quote: its lines' markers are the quote's, the rest is code.
         Case{"code_block_in_a_quote", "> ```\n> > x\n> ```\n> after\n> ```\nno",
-             "[引用] ```\n[引用] > x\n[引用] ```\n[引用] after\n[引用] ```\nno\n"}),
+             "[引用] ```\n[引用] > x\n[引用] ```\n[引用] after\n[引用] ```\nno\n"},
+        // Indented code in a quote (GFM examples 214, 230, and 6 with its tab): the marker and
+        // one blank go, the code's indentation stays for the code block step.
+        Case{"indented_code_in_a_quote", ">     code\n\n>    not code\n>\t\tfoo",
+             "[引用]     code\n\n[引用]    not code\n[引用] \\tfoo\n"},
+        // A quote in a list item, and a list in a quote: only the ">" markers go.
+        Case{"quote_in_a_list_item", "- > a\n  > b\n\n> - c\n>   > d",
+             "[引用] - a\n[引用] b\n\n[引用] - c\n[引用] <ind=86.4> d\n"},
+        // Lines of nothing but markers, and a link definition md4c reads without a word, are
+        // the quote's to its last marker.
+        Case{"marker_lines_after_the_text", "> a\n>\n> [x]: /u\n\nb",
+             "[引用] a\n[引用] \n[引用] [x]: /u\n\nb\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Autolinks : public ::testing::TestWithParam<Case> {};
@@ -140,15 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExtrasRun, EachWhereItsWorkBelongs) {
   const Case cases[] = {
       // A quote's inner Markdown converts with the rest.
+      // A heading in a quote: the quote's marker and the heading's go (GFM example 206; the
+      // heading's style is the paragraph's).
+      {"heading_in_a_quote", "> # 标题\n> 正文", "[标题 1] 标题\n[引用] 正文\n"},
       {"quote_inner", "> **注意**：`x_y` 和 *斜体*\n> 1. 第一",
        "[引用] {b}注意{/b}：{w150}x_y{/w150} 和 {i}斜体{/i}\n"
        "[引用] <list=num1 #1> 第一\n"},
       // A code block in a quote becomes a code block, its lines without the quote's markers.
       {"code_block_in_a_quote", "> 代码：\n> ```\n> a_b = *p\n> ```",
        "[引用] 代码：\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\ta_b = *p{/shd}{/sz}{/f}{/i}\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"},
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier "
+       "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\ta_b = "
+       "*p{/shd}{/sz}{/f}{/i}\n"
+       "[引用] <ind=36 before=6 after=6> {i}{f=Courier "
+       "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"},
       // Addresses inside links stay the links' own; the bare one after them converts.
       {"links_first", "[站点](https://a.com/x_y) 与 https://b.com/p_q",
        "{a=https://a.com/x_y}站点{/a} 与 {a=https://b.com/p_q}https://b.com/p_q{/a}\n"},
@@ -236,7 +262,8 @@ TEST(ExtrasDocx, QuoteStyleAndLinksInThePackage) {
   size_t quotes = 0;
   for (size_t at = 0; (at = body.find("<w:pStyle w:val=\"Quote\"/>", at)) != std::string::npos; ++at)
     ++quotes;
-  EXPECT_EQ(quotes, 2u);
+  // The line after the nested quote goes on with its paragraph (GFM example 228).
+  EXPECT_EQ(quotes, 3u);
   EXPECT_NE(body.find("<w:ind w:left=\"1728\"/>"), std::string::npos) << body;
   // Links with their targets, the reference one with its tip.
   EXPECT_NE(rels.find("Target=\"https://a.com/x\" TargetMode=\"External\""), std::string::npos) << rels;

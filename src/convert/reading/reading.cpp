@@ -192,6 +192,7 @@ class Reader {
     };
     md_parse(src_.bytes().data(), static_cast<MD_SIZE>(src_.size()), &p, this);
     FindFormulas();
+    FinishQuotes();
   }
 
  private:
@@ -281,6 +282,9 @@ class Reader {
         MoveCursorToLineEnd(line);
         break;
       }
+      case MD_BLOCK_QUOTE:
+        EnterQuote();
+        break;
       default:
         break;
     }
@@ -291,6 +295,7 @@ class Reader {
     EndInlines();
     if (!blocks_.empty()) blocks_.pop_back();
     inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
+    if (t == MD_BLOCK_QUOTE) LeaveQuote();
     if (t == MD_BLOCK_CODE) FinishCode();
     if (t == MD_BLOCK_H) FinishHeading();
     if (t == MD_BLOCK_TABLE) FinishTable();
@@ -358,6 +363,7 @@ class Reader {
     if (table_.active) TablePiece(a, b);
     if (para_.active) para_.first = std::min(para_.first, a), para_.last = std::max(para_.last, b);
     MathPiece(t, a, b);
+    NoteLineText(a);
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
       while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
@@ -504,7 +510,8 @@ class Reader {
       while (t < e && Blank(src_.at(t))) ++t;
       // The blanks before the run go with it; a quote's ">" stays for the quote step.
       size_t lead = a;
-      while (lead > s && Blank(src_.at(lead - 1))) --lead;
+      while (lead > s && Blank(src_.at(lead - 1)) && !(lead - 1 > s && src_.at(lead - 2) == '>'))
+        --lead;
       h.open = src_.Places(lead, t);
       // The closing run: blanks, "#"s after a blank (or nothing else), blanks; never over
       // the heading's own text.
@@ -873,6 +880,139 @@ class Reader {
 
   std::vector<unsigned char> mask_;  // per byte: gap, text or code
   bool mathSeen_ = false;            // a piece of text holds a "$" or follows a "\("
+  // Block quotes: md4c says where each opens and closes; the lines between, and the ">"
+  // markers on them, are found here.
+  struct QuoteExtent {
+    size_t first = 0, last = 0;  // its first and last line
+    size_t parent = SIZE_MAX;    // the quote that holds it
+    int depth = 1;
+  };
+
+  // Counts the ">" markers of `line`, at most `most`, each before `before` (the line's first
+  // text: a ">" there is text), passing list markers between them when `lists`; adds each
+  // marker's span to `spans` when given. Sets `rest` to where what follows them begins.
+  int QuoteMarkers(size_t line, int most, size_t before, bool lists, size_t& rest,
+                   std::vector<std::pair<size_t, size_t>>* spans = nullptr) const {
+    const size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    before = std::min(before, e);
+    int count = 0;
+    size_t i = s;
+    rest = s;
+    bool afterItem = false;  // the blanks after a list marker are its item's
+    while (count < most) {
+      size_t k = i;
+      while (k < e && Blank(src_.at(k))) ++k;
+      if (k < before && src_.at(k) == '>') {
+        size_t from = k;
+        while (!afterItem && from > i && k - from < 3 && src_.at(from - 1) == ' ') --from;
+        afterItem = false;
+        i = k + 1;
+        if (i < e && Blank(src_.at(i))) ++i;
+        if (spans) spans->push_back({from, i});
+        ++count;
+        rest = i;
+        continue;
+      }
+      if (!lists || k >= before) break;
+      // A list marker between two quotes' markers ("> - > a"): passed, its item is the
+      // list step's.
+      size_t m = k;
+      if (src_.at(m) == '-' || src_.at(m) == '+' || src_.at(m) == '*') {
+        ++m;
+      } else {
+        while (m < e && m - k < 9 && src_.at(m) >= '0' && src_.at(m) <= '9') ++m;
+        if (m == k || (src_.at(m) != '.' && src_.at(m) != ')')) break;
+        ++m;
+      }
+      if (m < e && !Blank(src_.at(m))) break;
+      i = m;
+      afterItem = true;
+    }
+    return count;
+  }
+  bool BlankFrom(size_t at, size_t line) const {
+    const size_t e = src_.LineEnd(line);
+    while (at < e && Blank(src_.at(at))) ++at;
+    return at >= e;
+  }
+  size_t FirstText(size_t line) const {
+    return line < lineText_.size() ? lineText_[line] : SIZE_MAX;
+  }
+
+  void EnterQuote() {
+    if (lineText_.empty()) lineText_.assign(src_.LineCount(), SIZE_MAX);
+    QuoteExtent q;
+    q.parent = quoteOpen_.empty() ? SIZE_MAX : quoteOpen_.back();
+    q.depth = static_cast<int>(quoteOpen_.size()) + 1;
+    // Its first line: the first after what was read that carries its markers; blank lines
+    // and lines of only the outer quotes' markers go before it.
+    size_t line = LineAfterCursor(), rest = 0;
+    while (line + 1 < src_.LineCount()) {
+      if (QuoteMarkers(line, q.depth, SIZE_MAX, true, rest) >= q.depth || !BlankFrom(rest, line))
+        break;
+      ++line;
+    }
+    q.first = q.last = line;
+    quoteOpen_.push_back(quotes_.size());
+    quotes_.push_back(q);
+  }
+
+  void LeaveQuote() {
+    if (quoteOpen_.empty()) return;
+    QuoteExtent& q = quotes_[quoteOpen_.back()];
+    quoteOpen_.pop_back();
+    if (started_) q.last = std::max(q.first, src_.LineOf(cursor_));
+    MoveCursorToLineEnd(q.last);
+  }
+
+  void NoteLineText(size_t at) {
+    if (lineText_.empty()) return;
+    size_t line = src_.LineOf(at);
+    if (line < lineText_.size()) lineText_[line] = std::min(lineText_[line], at);
+  }
+
+  void FinishQuotes() {
+    if (quotes_.empty()) return;
+    // A quote goes on over the lines after its content that hold nothing but its markers
+    // (or a link definition, which md4c reads without a word): each ">" continues it.
+    for (size_t k = quotes_.size(); k-- > 0;) {
+      QuoteExtent& q = quotes_[k];
+      // The first line of the next quote opened after it (past the ones it holds) is not its.
+      size_t j = k + 1;
+      while (j < quotes_.size() && quotes_[j].first <= q.last) ++j;
+      const size_t limit = j < quotes_.size() ? quotes_[j].first : src_.LineCount();
+      for (size_t line = q.last + 1, rest = 0; line < limit; ++line) {
+        if (FirstText(line) != SIZE_MAX) break;  // text of what comes after it
+        if (QuoteMarkers(line, q.depth, SIZE_MAX, false, rest) < q.depth) break;
+        q.last = line;
+      }
+      if (q.parent != SIZE_MAX) quotes_[q.parent].last = std::max(quotes_[q.parent].last, q.last);
+    }
+    // How many quotes hold each line.
+    std::vector<int> depth(src_.LineCount() + 1, 0);
+    for (const QuoteExtent& q : quotes_) {
+      ++depth[q.first];
+      --depth[q.last + 1];
+    }
+    int level = 0;
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t line = 0; line < src_.LineCount(); ++line) {
+      level += depth[line];
+      if (level <= 0) continue;
+      QuoteLine ql;
+      ql.line = src_.Places(src_.LineStart(line), src_.LineEnd(line));
+      ql.level = level;
+      spans.clear();
+      size_t rest = 0;
+      QuoteMarkers(line, level, FirstText(line), true, rest, &spans);
+      for (auto [a, b] : spans) ql.markers.push_back(src_.Places(a, b));
+      out_.quoteLines.push_back(std::move(ql));
+    }
+  }
+
+  std::vector<QuoteExtent> quotes_;  // in the order they open
+  std::vector<size_t> quoteOpen_;    // the quotes entered and not yet left
+  std::vector<size_t> lineText_;     // each line's first byte of text, once a quote has opened
 
   struct CodeState {
     bool active = false;
@@ -1224,6 +1364,7 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.rules, [](const Rule& r) { return r.line.start; });
     SortBy(found_.tables, [](const PipeTable& t) { return t.header.line.start; });
     SortBy(found_.formulas, [](const Formula& f) { return f.whole.start; });
+    SortBy(found_.quoteLines, [](const QuoteLine& q) { return q.line.start; });
   }
   tracked_ = doc.AddEditListener(&trail_);
 }

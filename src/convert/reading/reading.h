@@ -86,6 +86,14 @@ struct Formula {
   bool display = false;
 };
 
+// A line that a block quote holds, lazy continuation lines too: how many quotes hold it and
+// its ">" markers, each with up to three spaces before it and one optional blank after.
+struct QuoteLine {
+  Span line;  // the whole line
+  int level = 0;
+  std::vector<Span> markers;  // none on a lazy line
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
@@ -99,6 +107,8 @@ struct Constructs {
   std::vector<Span> blanks;  // blanks before the text of a paragraph's or heading's line
   std::vector<PipeTable> tables;
   std::vector<Formula> formulas;
+  // Block quotes, line by line.
+  std::vector<QuoteLine> quoteLines;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
