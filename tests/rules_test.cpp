@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/block/headings.h"
+#include "convert/block/quotes.h"
 #include "convert/block/rules.h"
 #include "convert/inline/emphasis.h"
 #include "host/text.h"
@@ -73,7 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
              "{hl=16}{bdr}| x{/bdr}{/hl}\n"},
         Case{"leading_spaces", kBars, "  | x", "{hl=16}{bdr}  | x{/bdr}{/hl}\n"},
         Case{"pipe_inside_text", kBars, "a | b", "a | b\n"},
-        Case{"only_bar_paragraphs", kBars, "x\n|y\n\nz", "x\n{hl=16}{bdr}|y{/bdr}{/hl}\n\nz\n"}),
+        Case{"only_bar_paragraphs", kBars, "x\n|y\n\nz", "x\n{hl=16}{bdr}|y{/bdr}{/hl}\n\nz\n"},
+        // A "|" after a quote's marker is a bar once the quote step has taken the marker;
+        // a marker left in place, a line after a line break and a code line are no bars.
+        Case{"after_a_quotes_marker",
+             {convert::ConvertMarkdownQuotes, convert::MarkBarParagraphs},
+             "> | x",
+             "[引用] {hl=16}{bdr}| x{/bdr}{/hl}\n"},
+        Case{"marker_left_in_place", kBars, "> | x", "> | x\n"},
+        Case{"after_a_line_break", kBars, "a\v| b", "a\\v| b\n"},
+        Case{"code_line", kBars, "```\n| x\n```\n    | y", "```\n| x\n```\n    | y\n"}),
     fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"self_closing_stays", kBreaks, "a<br/>b<br />c", "a<br/>b<br />c\n"},
                       Case{"alone", kBreaks, "<br>", "\n\n"},
                       Case{"adjacent", kBreaks, "x<br><br>y\nz<br>", "x\n\ny\nz\n\n"},
+                      // Raw HTML as a renderer reads it: in an HTML block's lines too; not in
+                      // code, a comment, or escaped.
+                      Case{"html_block", kBreaks, "<div>\nx<br>y\n</div>", "<div>\nx\ny\n</div>\n"},
+                      Case{"not_html", kBreaks, "`<br>` <!-- <br> --> \\<br>\n\n    <br>",
+                           "`<br>` <!-- <br> --> \\<br>\n\n    <br>\n"},
                       // Both halves keep the paragraph's style and the characters' formatting.
                       Case{"halves_keep_formatting",
                            {convert::ConvertBold, convert::ConvertEqualLinesToHeading,

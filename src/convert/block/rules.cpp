@@ -1,12 +1,10 @@
 #include "convert/block/rules.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "convert/literal.h"
 #include "convert/reading/reading.h"
-#include "host/char_scan.h"
 #include "host/text.h"
 
 namespace convert {
@@ -46,13 +44,25 @@ void FindStandaloneDashes(host::Document& doc, Context& ctx) {
 void MarkBarParagraphs(host::Document& doc, Context& ctx) {
   // Failures carry the rule routine's name: the bar step shares its report.
   TrapAs(ctx, "FindStandaloneDashes", [&] {
+    // The lines the reading found beginning with "|" past their quote and list markers:
+    // each paragraph that still begins with that "|" (nothing but spaces before it, the
+    // steps before having taken the markers) is boxed and greyed; a boxed one loses its box.
+    const Reading& reading = ReadingOf(doc, ctx);
+    const auto& bars = reading.found().barLeads;
     host::Text raw;
-    for (auto p = FirstParagraph(doc); p; p = p->Next()) {
-      p->ReadText(raw);
-      std::u16string_view t = host::TrimSpacesView(raw);
-      if (t.empty() || t[0] != u'|') continue;
-      auto para = p->Range();
-      if (LeadIsLiteral(doc, *para, raw)) continue;
+    long last = -1;
+    for (auto it = bars.begin(); it != bars.end(); ++it) {
+      if (!reading.Intact(*it)) continue;
+      const Span bar = reading.Now(*it);
+      auto para = doc.Range(bar.start, bar.start)->Paragraphs()->Item(1)->Range();
+      const long start = para->Start();
+      if (start == last || bar.start < start) continue;
+      raw = para->GetText();
+      const size_t lead = static_cast<size_t>(bar.start - start);
+      if (lead >= raw.size() || raw[lead] != u'|' || raw.find_first_not_of(u' ') != lead ||
+          LeadIsLiteral(doc, *para, raw))
+        continue;
+      last = start;
       auto border = para->Font()->Borders(1);
       if (border->LineStyle() != host::wdLineStyleNone) {
         border->SetLineStyle(host::wdLineStyleNone);
@@ -69,18 +79,15 @@ void MarkBarParagraphs(host::Document& doc, Context& ctx) {
 
 void Convertbrnewpara(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "Convertbrnewpara", [&] {
-    // Every "<br>" (any case) outside code becomes a paragraph break, from the last one up so
-    // the positions of the ones before stay put. CR LF: the host makes one break of it.
-    const host::Text text = doc.Content()->GetText();
-    LiteralIndex literal(doc, static_cast<long>(text.size()));
+    // Every "<br>" (any case) the reading found as raw HTML becomes a paragraph break, from
+    // the last one up so the places of the ones before stay put. CR LF: the host makes one
+    // break of it.
+    const Reading& reading = ReadingOf(doc, ctx);
     std::vector<long> at;
-    constexpr std::array<char16_t, 4> kOpen = {u'<', u'<', u'<', u'<'};
-    for (size_t i = host::NextOf(text, 0, kOpen); i < text.size(); i = host::NextOf(text, i + 1, kOpen)) {
-      if (i + 4 > text.size() || (text[i + 1] | 0x20) != u'b' || (text[i + 2] | 0x20) != u'r' ||
-          text[i + 3] != u'>')
-        continue;
-      if (!literal.Any(static_cast<long>(i), static_cast<long>(i) + 4))
-        at.push_back(static_cast<long>(i));
+    for (const Span& tag : reading.found().breakTags) {
+      if (!reading.Intact(tag)) continue;
+      const Span now = reading.Now(tag);
+      if (now.end - now.start == 4) at.push_back(now.start);
     }
     for (auto it = at.rbegin(); it != at.rend(); ++it) doc.Range(*it, *it + 4)->SetText(u"\r\n");
   });

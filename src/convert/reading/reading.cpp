@@ -193,6 +193,7 @@ class Reader {
     md_parse(src_.bytes().data(), static_cast<MD_SIZE>(src_.size()), &p, this);
     FindFormulas();
     FinishQuotes();
+    FinishBars();
   }
 
  private:
@@ -285,6 +286,9 @@ class Reader {
       case MD_BLOCK_QUOTE:
         EnterQuote();
         break;
+      case MD_BLOCK_HTML:
+        htmlBlock_ = true;
+        break;
       default:
         break;
     }
@@ -296,6 +300,7 @@ class Reader {
     if (!blocks_.empty()) blocks_.pop_back();
     inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
     if (t == MD_BLOCK_QUOTE) LeaveQuote();
+    if (t == MD_BLOCK_HTML) htmlBlock_ = false;
     if (t == MD_BLOCK_CODE) FinishCode();
     if (t == MD_BLOCK_H) FinishHeading();
     if (t == MD_BLOCK_TABLE) FinishTable();
@@ -364,6 +369,7 @@ class Reader {
     if (para_.active) para_.first = std::min(para_.first, a), para_.last = std::max(para_.last, b);
     MathPiece(t, a, b);
     NoteLineText(a);
+    NoteBreaksAndCode(t, a, b);
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
       while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
@@ -1010,6 +1016,41 @@ class Reader {
     }
   }
 
+  // "<br>" and bar lines.
+  void NoteBreaksAndCode(MD_TEXTTYPE t, size_t a, size_t b) {
+    if (t == MD_TEXT_CODE && code_.active) {
+      size_t line = src_.LineOf(a);
+      if (codeLines_.empty() || codeLines_.back() != line) codeLines_.push_back(line);
+      return;
+    }
+    if (t != MD_TEXT_HTML) return;
+    auto tag = [&](size_t i) {
+      return i + 4 <= b && src_.at(i) == '<' && (src_.at(i + 1) | 0x20) == 'b' &&
+             (src_.at(i + 2) | 0x20) == 'r' && src_.at(i + 3) == '>';
+    };
+    // Inline, a tag is its own piece; an HTML block's line may hold several.
+    if (!htmlBlock_) {
+      if (b - a == 4 && tag(a)) out_.breakTags.push_back(src_.Places(a, b));
+      return;
+    }
+    for (size_t i = a; i + 4 <= b; ++i)
+      if (tag(i)) out_.breakTags.push_back(src_.Places(i, i + 4));
+  }
+
+  void FinishBars() {
+    size_t k = 0;
+    for (size_t line = 0; line < src_.LineCount(); ++line) {
+      while (k < codeLines_.size() && codeLines_[k] < line) ++k;
+      if (k < codeLines_.size() && codeLines_[k] == line) continue;  // a code block's line
+      size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+      size_t a = AfterContainers(s, e, true);
+      if (a < e && src_.at(a) == '|') out_.barLeads.push_back(src_.Places(a, a + 1));
+    }
+  }
+
+  bool htmlBlock_ = false;
+  std::vector<size_t> codeLines_;  // the lines holding a code block's text, rising
+
   std::vector<QuoteExtent> quotes_;  // in the order they open
   std::vector<size_t> quoteOpen_;    // the quotes entered and not yet left
   std::vector<size_t> lineText_;     // each line's first byte of text, once a quote has opened
@@ -1365,6 +1406,8 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.tables, [](const PipeTable& t) { return t.header.line.start; });
     SortBy(found_.formulas, [](const Formula& f) { return f.whole.start; });
     SortBy(found_.quoteLines, [](const QuoteLine& q) { return q.line.start; });
+    SortBy(found_.breakTags, [](const Span& s) { return s.start; });
+    SortBy(found_.barLeads, [](const Span& s) { return s.start; });
   }
   tracked_ = doc.AddEditListener(&trail_);
 }

@@ -109,6 +109,10 @@ struct Constructs {
   std::vector<Formula> formulas;
   // Block quotes, line by line.
   std::vector<QuoteLine> quoteLines;
+  // "<br>" (any case) read as raw HTML: each becomes a paragraph break.
+  std::vector<Span> breakTags;
+  // The "|" a line begins with after its quote and list markers, outside code.
+  std::vector<Span> barLeads;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
