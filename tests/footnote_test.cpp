@@ -51,7 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"closed_after_a_replaced_reference", "[^x [^1] y] z [^x]\n[^1]: t\n[^x ^1 y]: u",
              "{a=x ^1 y|u\r}^x ^1 y{/a} z [^x]\n\n"},
         Case{"adjacent_references", "[^1][^2][^1]\n[^1]: a\n[^2]: b",
-             "{a=1|a\r}^1{/a}{a=2|b\r}^2{/a}{a=1|a\r}^1{/a}\n\n"}),
+             "{a=1|a\r}^1{/a}{a=2|b\r}^2{/a}{a=1|a\r}^1{/a}\n\n"},
+        // A one-word definition is a link definition to a GFM reader, its references links
+        // to it: still a footnote and its references.
+        Case{"definition_read_as_a_link_definition", "x[^1] y\n[^1]: note",
+             "x{a=1|note\r}^1{/a} y\n\n"},
+        // Only text holds references: not code, a link's address or raw HTML.
+        Case{"only_in_text", "x[^1] `[^1]` [a](u[^1]) <b title='[^1]'>\n[^1]: t",
+             "x{a=1|t\r}^1{/a} `[^1]` [a](u[^1]) <b title='[^1]'>\n\n"},
+        // A definition in code is the code's, and defines nothing.
+        Case{"definition_in_code", "```\n[^1]: t\n```\n`a\n[^1]: t` x[^1]",
+             "```\n[^1]: t\n```\n`a\n[^1]: t` x[^1]\n"}),
     fixture::CaseName);
 
 // The scan's end must not depend on the wrap setting the last search left behind.

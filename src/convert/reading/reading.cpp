@@ -178,7 +178,11 @@ bool Blank(char c) { return c == ' ' || c == '\t'; }
 // the lines the pieces stand on.
 class Reader {
  public:
-  Reader(const Source& src, Constructs& out) : src_(src), out_(out) {}
+  Reader(const Source& src, Constructs& out) : src_(src), out_(out) {
+    codeSpansBefore_ = out.codeSpans.size();
+    opensBefore_ = out.footnoteOpens.size();
+    closesBefore_ = out.closingBrackets.size();
+  }
 
   void Run() {
     MD_PARSER p{};
@@ -193,7 +197,8 @@ class Reader {
     md_parse(src_.bytes().data(), static_cast<MD_SIZE>(src_.size()), &p, this);
     FindFormulas();
     FinishQuotes();
-    FinishBars();
+    FinishLineLeads();
+    FinishBrackets();
   }
 
  private:
@@ -312,6 +317,7 @@ class Reader {
   }
 
   int EnterSpan(MD_SPANTYPE t, void*) {
+    if (t == MD_SPAN_A || t == MD_SPAN_IMG) EnterLink();
     if (t == MD_SPAN_CODE) {
       // The opening run is the first back-tick after what came before the span.
       size_t from = lastPieceEnd_ == SIZE_MAX ? (started_ ? cursor_ : 0) : lastPieceEnd_;
@@ -329,6 +335,7 @@ class Reader {
   }
 
   int LeaveSpan(MD_SPANTYPE t, void*) {
+    if (t == MD_SPAN_A || t == MD_SPAN_IMG) LeaveLink();
     if (t == MD_SPAN_CODE && codeSpan_.runLength > 0) {
       size_t close = codeSpan_.contentEnd;
       while (close < src_.size() && src_.at(close) != '`') ++close;
@@ -370,6 +377,7 @@ class Reader {
     MathPiece(t, a, b);
     NoteLineText(a);
     NoteBreaksAndCode(t, a, b);
+    NoteFootnoteText(t, a, b);
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
       while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
@@ -1037,16 +1045,81 @@ class Reader {
       if (tag(i)) out_.breakTags.push_back(src_.Places(i, i + 4));
   }
 
-  void FinishBars() {
-    size_t k = 0;
+  // Bar lines and footnote definitions: what a line begins with past its quote and list
+  // markers, outside code.
+  void FinishLineLeads() {
+    size_t k = 0, span = codeSpansBefore_;
     for (size_t line = 0; line < src_.LineCount(); ++line) {
       while (k < codeLines_.size() && codeLines_[k] < line) ++k;
       if (k < codeLines_.size() && codeLines_[k] == line) continue;  // a code block's line
       size_t s = src_.LineStart(line), e = src_.LineEnd(line);
       size_t a = AfterContainers(s, e, true);
-      if (a < e && src_.at(a) == '|') out_.barLeads.push_back(src_.Places(a, a + 1));
+      if (a >= e || (src_.at(a) != '|' && src_.at(a) != '[')) continue;
+      // Not inside a code span that began on a line before.
+      const long at = src_.Place(a);
+      while (span < out_.codeSpans.size() && out_.codeSpans[span].whole.end <= at) ++span;
+      if (span < out_.codeSpans.size() && out_.codeSpans[span].whole.start <= at) continue;
+      if (src_.at(a) == '|') {
+        out_.barLeads.push_back(src_.Places(a, a + 1));
+        continue;
+      }
+      if (src_.at(a + 1) != '^') continue;
+      const std::string_view rest(src_.bytes().data() + a, e - a);
+      size_t close = rest.find(']'), colon = rest.find("]:");
+      if (colon == std::string_view::npos) continue;
+      out_.footnoteDefinitions.push_back(
+          {src_.Places(a, a + colon + 2), src_.Places(a + 2, a + close)});
     }
   }
+
+  // Footnote references: "[^" and "]" in the text, and the brackets of a link whose text is
+  // "^id" (read so when a link definition "[^id]: ..." stands).
+  struct LinkState {
+    size_t first = SIZE_MAX, last = SIZE_MAX;
+    bool whole = true;  // its text one stretch, nothing inside it but text
+  };
+  void NoteFootnoteText(MD_TEXTTYPE t, size_t a, size_t b) {
+    if (!links_.empty()) {
+      LinkState& l = links_.back();
+      if (l.last != SIZE_MAX && l.last != a) l.whole = false;
+      if (l.first == SIZE_MAX) l.first = a;
+      l.last = b;
+      if (t != MD_TEXT_NORMAL) l.whole = false;
+    }
+    if (t != MD_TEXT_NORMAL || codeSpan_.runLength > 0) return;
+    for (size_t i = a; i < b; ++i) {
+      if (src_.at(i) == ']')
+        out_.closingBrackets.push_back(src_.Places(i, i + 1));
+      else if (src_.at(i) == '[' && src_.at(i + 1) == '^')
+        out_.footnoteOpens.push_back(src_.Places(i, i + 2));
+    }
+  }
+  void EnterLink() {
+    if (!links_.empty()) links_.back().whole = false;
+    links_.push_back({});
+  }
+  void LeaveLink() {
+    if (links_.empty()) return;
+    LinkState l = links_.back();
+    links_.pop_back();
+    if (!l.whole || l.first == SIZE_MAX || l.first == 0) return;
+    if (src_.at(l.first - 1) == '[' && src_.at(l.first) == '^') {
+      out_.footnoteOpens.push_back(src_.Places(l.first - 1, l.first + 1));
+      if (src_.at(l.last) == ']') out_.closingBrackets.push_back(src_.Places(l.last, l.last + 1));
+    }
+  }
+  // A link's "[" is noted after the text it holds: this text's brackets in document order.
+  void FinishBrackets() {
+    auto byStart = [](const Span& x, const Span& y) { return x.start < y.start; };
+    std::stable_sort(out_.footnoteOpens.begin() + static_cast<long>(opensBefore_),
+                     out_.footnoteOpens.end(), byStart);
+    std::stable_sort(out_.closingBrackets.begin() + static_cast<long>(closesBefore_),
+                     out_.closingBrackets.end(), byStart);
+  }
+
+  size_t codeSpansBefore_ = 0;  // the code spans read before this text
+  size_t opensBefore_ = 0, closesBefore_ = 0;
+  std::vector<LinkState> links_;
 
   bool htmlBlock_ = false;
   std::vector<size_t> codeLines_;  // the lines holding a code block's text, rising
@@ -1408,6 +1481,9 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.quoteLines, [](const QuoteLine& q) { return q.line.start; });
     SortBy(found_.breakTags, [](const Span& s) { return s.start; });
     SortBy(found_.barLeads, [](const Span& s) { return s.start; });
+    SortBy(found_.footnoteDefinitions, [](const FootnoteDefinition& d) { return d.label.start; });
+    SortBy(found_.footnoteOpens, [](const Span& s) { return s.start; });
+    SortBy(found_.closingBrackets, [](const Span& s) { return s.start; });
   }
   tracked_ = doc.AddEditListener(&trail_);
 }

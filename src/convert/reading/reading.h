@@ -94,6 +94,12 @@ struct QuoteLine {
   std::vector<Span> markers;  // none on a lazy line
 };
 
+// A footnote definition: a line that begins, past its quote and list markers, with "[^id]:".
+struct FootnoteDefinition {
+  Span label;  // "[" to the first "]:", both characters of it included
+  Span id;     // from after "[^" to the first "]"
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
@@ -113,6 +119,12 @@ struct Constructs {
   std::vector<Span> breakTags;
   // The "|" a line begins with after its quote and list markers, outside code.
   std::vector<Span> barLeads;
+  // Footnotes: the definitions, and for references each "[^" and each "]" of the text
+  // (outside code and raw HTML; a link's brackets count, as md4c reads "[^id]" as a link
+  // when a link definition of that name stands).
+  std::vector<FootnoteDefinition> footnoteDefinitions;
+  std::vector<Span> footnoteOpens;
+  std::vector<Span> closingBrackets;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
