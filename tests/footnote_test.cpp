@@ -4,6 +4,7 @@
 
 #include "convert/block/codeblocks.h"
 #include "convert/block/footnotes.h"
+#include "convert/block/rules.h"
 #include "host/text.h"
 #include "support/case_tables.h"
 #include "support/fixture.h"
@@ -63,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"definition_in_code", "```\n[^1]: t\n```\n`a\n[^1]: t` x[^1]",
              "```\n[^1]: t\n```\n`a\n[^1]: t` x[^1]\n"}),
     fixture::CaseName);
+
+// A "<br>" before the definition makes it a paragraph of its own.
+TEST(Footnotes, DefinitionAfterABreak) {
+  fixture::Bench b("x[^1]<br>[^1]: t\nend");
+  convert::Convertbrnewpara(*b.hostDoc, b.ctx);
+  convert::ConvertMarkdownFootnotesToWordFootnotes(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  EXPECT_EQ(fixture::Dump(*b.doc), "x{a=1|t\r}^1{/a}\nend\n");
+}
 
 // The scan's end must not depend on the wrap setting the last search left behind.
 TEST(Footnotes, ScanEndsWhateverTheLastSearchLeft) {

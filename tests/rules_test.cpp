@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
              "[引用] {hl=16}{bdr}| x{/bdr}{/hl}\n"},
         Case{"marker_left_in_place", kBars, "> | x", "> | x\n"},
         Case{"after_a_line_break", kBars, "a\v| b", "a\\v| b\n"},
+        // A "<br>" makes the text after it a paragraph of its own, which may be a bar.
+        Case{"after_a_br",
+             {convert::Convertbrnewpara, convert::MarkBarParagraphs},
+             "a<br>| b<br> x | y",
+             "a\n{hl=16}{bdr}| b{/bdr}{/hl}\n x | y\n"},
         Case{"code_line", kBars, "```\n| x\n```\n    | y", "```\n| x\n```\n    | y\n"}),
     fixture::CaseName);
 

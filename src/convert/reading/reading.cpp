@@ -1038,22 +1038,36 @@ class Reader {
     };
     // Inline, a tag is its own piece; an HTML block's line may hold several.
     if (!htmlBlock_) {
-      if (b - a == 4 && tag(a)) out_.breakTags.push_back(src_.Places(a, b));
+      if (b - a == 4 && tag(a)) Break(a);
       return;
     }
     for (size_t i = a; i + 4 <= b; ++i)
-      if (tag(i)) out_.breakTags.push_back(src_.Places(i, i + 4));
+      if (tag(i)) Break(i);
+  }
+  void Break(size_t at) {
+    out_.breakTags.push_back(src_.Places(at, at + 4));
+    size_t after = at + 4;
+    while (src_.at(after) == ' ') ++after;
+    afterBreaks_.push_back(after);
   }
 
   // Bar lines and footnote definitions: what a line begins with past its quote and list
-  // markers, outside code.
+  // markers, outside code, or what follows a "<br>" (which the "<br>" step makes a line).
   void FinishLineLeads() {
-    size_t k = 0, span = codeSpansBefore_;
+    std::vector<size_t> leads;
+    size_t k = 0;
     for (size_t line = 0; line < src_.LineCount(); ++line) {
       while (k < codeLines_.size() && codeLines_[k] < line) ++k;
       if (k < codeLines_.size() && codeLines_[k] == line) continue;  // a code block's line
-      size_t s = src_.LineStart(line), e = src_.LineEnd(line);
-      size_t a = AfterContainers(s, e, true);
+      leads.push_back(AfterContainers(src_.LineStart(line), src_.LineEnd(line), true));
+    }
+    if (!afterBreaks_.empty()) {
+      leads.insert(leads.end(), afterBreaks_.begin(), afterBreaks_.end());
+      std::sort(leads.begin(), leads.end());
+    }
+    size_t span = codeSpansBefore_;
+    for (size_t a : leads) {
+      const size_t e = src_.LineEnd(src_.LineOf(a));
       if (a >= e || (src_.at(a) != '|' && src_.at(a) != '[')) continue;
       // Not inside a code span that began on a line before.
       const long at = src_.Place(a);
@@ -1123,6 +1137,7 @@ class Reader {
 
   bool htmlBlock_ = false;
   std::vector<size_t> codeLines_;  // the lines holding a code block's text, rising
+  std::vector<size_t> afterBreaks_;  // the first byte past each "<br>" and the spaces after it
 
   std::vector<QuoteExtent> quotes_;  // in the order they open
   std::vector<size_t> quoteOpen_;    // the quotes entered and not yet left
