@@ -1136,7 +1136,7 @@ class Reader {
   std::vector<LinkState> links_;
 
   bool htmlBlock_ = false;
-  std::vector<size_t> codeLines_;  // the lines holding a code block's text, rising
+  std::vector<size_t> codeLines_;    // the lines holding a code block's text, rising
   std::vector<size_t> afterBreaks_;  // the first byte past each "<br>" and the spaces after it
 
   std::vector<QuoteExtent> quotes_;  // in the order they open
