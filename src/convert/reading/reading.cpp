@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -899,6 +900,7 @@ class Reader {
   struct QuoteExtent {
     size_t first = 0, last = 0;  // its first and last line
     size_t parent = SIZE_MAX;    // the quote that holds it
+    size_t end = 0;              // the index past the quotes it holds
     int depth = 1;
   };
 
@@ -922,7 +924,10 @@ class Reader {
         afterItem = false;
         i = k + 1;
         if (i < e && Blank(src_.at(i))) ++i;
-        if (spans) spans->push_back({from, i});
+        if (spans && !spans->empty() && spans->back().second == from)
+          spans->back().second = i;  // markers side by side make one span
+        else if (spans)
+          spans->push_back({from, i});
         ++count;
         rest = i;
         continue;
@@ -944,6 +949,23 @@ class Reader {
     }
     return count;
   }
+  // All the ">" markers of `line` (with or without list markers between), counted once for
+  // the many quotes a line of nested markers opens.
+  int AllQuoteMarkers(size_t line, bool lists, size_t& rest) {
+    MarkerCount& c = counted_[lists ? 1 : 0];
+    if (c.line != line) {
+      c.line = line;
+      c.count = QuoteMarkers(line, INT_MAX, SIZE_MAX, lists, c.rest);
+    }
+    rest = c.rest;
+    return c.count;
+  }
+  struct MarkerCount {
+    size_t line = SIZE_MAX, rest = 0;
+    int count = 0;
+  };
+  MarkerCount counted_[2];
+
   bool BlankFrom(size_t at, size_t line) const {
     const size_t e = src_.LineEnd(line);
     while (at < e && Blank(src_.at(at))) ++at;
@@ -962,8 +984,7 @@ class Reader {
     // and lines of only the outer quotes' markers go before it.
     size_t line = LineAfterCursor(), rest = 0;
     while (line + 1 < src_.LineCount()) {
-      if (QuoteMarkers(line, q.depth, SIZE_MAX, true, rest) >= q.depth || !BlankFrom(rest, line))
-        break;
+      if (AllQuoteMarkers(line, true, rest) >= q.depth || !BlankFrom(rest, line)) break;
       ++line;
     }
     q.first = q.last = line;
@@ -975,6 +996,7 @@ class Reader {
     if (quoteOpen_.empty()) return;
     QuoteExtent& q = quotes_[quoteOpen_.back()];
     quoteOpen_.pop_back();
+    q.end = quotes_.size();
     if (started_) q.last = std::max(q.first, src_.LineOf(cursor_));
     MoveCursorToLineEnd(q.last);
   }
@@ -992,12 +1014,11 @@ class Reader {
     for (size_t k = quotes_.size(); k-- > 0;) {
       QuoteExtent& q = quotes_[k];
       // The first line of the next quote opened after it (past the ones it holds) is not its.
-      size_t j = k + 1;
-      while (j < quotes_.size() && quotes_[j].first <= q.last) ++j;
+      const size_t j = std::max(q.end, k + 1);
       const size_t limit = j < quotes_.size() ? quotes_[j].first : src_.LineCount();
       for (size_t line = q.last + 1, rest = 0; line < limit; ++line) {
         if (FirstText(line) != SIZE_MAX) break;  // text of what comes after it
-        if (QuoteMarkers(line, q.depth, SIZE_MAX, false, rest) < q.depth) break;
+        if (AllQuoteMarkers(line, false, rest) < q.depth) break;
         q.last = line;
       }
       if (q.parent != SIZE_MAX) quotes_[q.parent].last = std::max(quotes_[q.parent].last, q.last);

@@ -91,7 +91,7 @@ struct Formula {
 struct QuoteLine {
   Span line;  // the whole line
   int level = 0;
-  std::vector<Span> markers;  // none on a lazy line
+  std::vector<Span> markers;  // none on a lazy line; markers side by side are one span
 };
 
 // A footnote definition: a line that begins, past its quote and list markers, with "[^id]:".
