@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LiteralRun, UnclosedLastFenceRunsToTheEnd) {
   fixture::WholeRun r("```\n# a\n```\ntext\n```\n# b");
   r.RunEveryStep();
-  EXPECT_EQ(r.Dump(), Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n" + Code("\\t") +
-                          Code("\\t# b"));
+  EXPECT_EQ(r.Dump(),
+            Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n" + Code("\\t") + Code("\\t# b"));
   EXPECT_EQ(r.Messages(), "");
 }
 
@@ -458,7 +458,9 @@ std::string FormulasAsObjects(const std::string& md) {
                                      static_cast<size_t>(it->tex.end - it->tex.start));
     for (char16_t& c : tex)
       if (c == host::kParagraphMark) c = u'\n';
-    if (convert::math::LatexToOmml(tex, it->display))
+    if (convert::math::LatexToOmml(tex, it->display,
+                                   it->brackets ? convert::math::Delimiters::Brackets
+                                                : convert::math::Delimiters::Dollars))
       text.replace(static_cast<size_t>(it->whole.start),
                    static_cast<size_t>(it->whole.end - it->whole.start), 1, host::kObjectChar);
   }

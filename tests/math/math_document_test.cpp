@@ -50,6 +50,24 @@ TEST(MathDocument, DisplayFormulaOverSeveralLines) {
   ASSERT_EQ(Equations(*b.doc, true), 1);
 }
 
+// Currency between \( \) is a dollar sign, bare or escaped, while a formula between dollars
+// keeps its own rules; rows broken by \\ over the lines of a display formula are one equation.
+TEST(MathDocument, CurrencyAndRowsAsAnswersWriteThem) {
+  fixture::Bench b(
+      "价格 \\(x = \\$5\\) 与 \\( 10$ + 5$ \\)，而 $a$ 照旧\n"
+      "$$\n"
+      "a &= b + c \\\\\n"
+      "  &= d \\quad \\text{因为 } x\n"
+      "$$\n"
+      "后");
+  convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Lines(),
+            (std::vector<std::string>{"价格 {obj} 与 {obj}，而 {obj} 照旧", "{obj}", "后"}));
+  EXPECT_EQ(Equations(*b.doc, false), 3);
+  EXPECT_EQ(Equations(*b.doc, true), 1);
+  EXPECT_EQ(b.Messages(), "");
+}
+
 TEST(MathDocument, UntranslatableFormulasStayAsTypedAndAreCounted) {
   struct Case {
     const char* text;

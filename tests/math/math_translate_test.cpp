@@ -58,6 +58,78 @@ TEST(MathTranslate, ConstructsTakeTheirShape) {
     EXPECT_EQ(Shape(c.tex, c.display), c.shape) << std::string(c.tex.begin(), c.tex.end());
 }
 
+// What chat answers write beyond the constructs above: plain TeX's infix fractions, currency
+// in a formula between brackets, rows of a formula set apart with no environment around them,
+// equation numbers and the smaller commands they bring along.
+TEST(MathTranslate, WhatChatAnswersWrite) {
+  using convert::math::Delimiters;
+  struct Case {
+    std::u16string_view tex;
+    bool display;
+    Delimiters delimiters;
+    std::string shape;
+  } cases[] = {
+      // the group's left and right become a binomial, a fraction, a bar-less one
+      {u"{n \\choose k}", false, Delimiters::Dollars, "d( f( 'n' 'k' ) )"},
+      {u"n \\choose k", false, Delimiters::Dollars, "d( f( 'n' 'k' ) )"},
+      {u"\\sum_{k=0}^n {n \\choose k} x^k", false, Delimiters::Dollars,
+       "nary( 'k=0' 'n' d( f( 'n' 'k' ) ) ) sSup( 'x' 'k' )"},
+      {u"{a+1 \\over b} + {n \\atop k} + {n \\brack k}", false, Delimiters::Dollars,
+       "f( 'a+1' 'b' ) '+' f( 'n' 'k' ) '+' d( f( 'n' 'k' ) )"},
+      {u"x^{1 \\over 2}", false, Delimiters::Dollars, "sSup( 'x' f( '1' '2' ) )"},
+      // a dollar sign: escaped anywhere, bare between \( \) or \[ \]
+      {u"x = \\$5", false, Delimiters::Dollars, "'x=$5'"},
+      {u"\\text{cost} = 5\\$", false, Delimiters::Brackets, "'cost=5$'"},
+      {u"\\text{costs \\$5}", false, Delimiters::Brackets, "'costs $5'"},
+      {u" 10$ + 5$ ", false, Delimiters::Brackets, "'10$+5$'"},
+      {u"10\\$ + 5\\$", true, Delimiters::Brackets, "'10$+5$'"},
+      // rows of a formula set apart, stacked as an aligned group, & marking where they align
+      {u"\na = b + c \\\\\nd = e + f\n", true, Delimiters::Dollars, "eqArr( 'a=b+c' 'd=e+f' )"},
+      {u"a &= b + c \\\\ &= d \\quad \\text{因为 } x", true, Delimiters::Dollars,
+       "eqArr( 'a=b+c' '=d\u2001因为 x' )"},
+      {u"a = b \\\\", true, Delimiters::Dollars, "'a=b'"},  // a trailing \\ adds no row
+      {u"a \\\\[4pt] b \\\\ [0, 1)", true, Delimiters::Dollars, "eqArr( 'a' 'b' '[0,1)' )"},
+      {u"f(x) = x^2 \\\\ g(x) = \\sqrt{x}", true, Delimiters::Brackets,
+       "eqArr( 'f' d( 'x' ) '=' sSup( 'x' '2' ) 'g' d( 'x' ) '=' rad( 'x' ) )"},
+      // equation numbers, labels and numbered environments
+      {u"x = 1 \\tag{1}", true, Delimiters::Dollars, "'x=1\u2001\u2001(1)'"},
+      {u"x = 1 \\tag*{A} \\label{eq:x}", true, Delimiters::Dollars, "'x=1\u2001\u2001A'"},
+      {u"\\begin{equation} x = 1 \\end{equation}", true, Delimiters::Dollars, "'x=1'"},
+      {u"\\begin{eqnarray} a &=& b \\\\ c &=& d \\end{eqnarray}", true, Delimiters::Dollars,
+       "eqArr( 'a=b' 'c=d' )"},
+      {u"\\begin{multline*} a \\\\ b \\end{multline*}", true, Delimiters::Dollars,
+       "eqArr( 'a' 'b' )"},
+      // lines stacked under a sum, font switches, labelled arrows, bra-kets and the like
+      {u"\\sum_{\\substack{i=1\\\\ j\\neq i}} a_{ij}", true, Delimiters::Dollars,
+       "nary( eqArr( 'i=1' 'j≠i' ) sSub( 'a' 'ij' ) )"},
+      {u"{\\rm d}x + {\\bf v}", false, Delimiters::Dollars, "'dx+v'"},
+      {u"\\xrightarrow[a]{b} \\xRightarrow{c}", false, Delimiters::Dollars, "'→' 'b' 'a' '⇒' 'c'"},
+      {u"\\ket{\\psi} \\bra{\\phi} \\braket{a}", false, Delimiters::Dollars,
+       "d( 'ψ' ) d( 'ϕ' ) d( 'a' )"},
+      {u"\\overparen{AB} \\dddot x 30\\degree", false, Delimiters::Dollars,
+       "'AB' acc( 'x' ) '30°'"},
+      {u"\\sqrt{\\smash[b]{y}} \\vphantom{x} a \\hspace{1em} b", false, Delimiters::Dollars,
+       "rad( 'y' ) 'a\u2001b'"},
+  };
+  for (const Case& c : cases) {
+    auto out = convert::math::LatexToOmml(c.tex, c.display, c.delimiters);
+    EXPECT_EQ(out ? mathtest::ShapeOf(*out) : "(none)", c.shape)
+        << std::string(c.tex.begin(), c.tex.end());
+  }
+  // The markup the shape does not show: which fractions have a bar, which brackets, the fonts.
+  EXPECT_NE(Omml(u"{n \\choose k}").find("<m:type m:val=\"noBar\"/>"), std::string::npos);
+  EXPECT_NE(Omml(u"{n \\atop k}").find("<m:type m:val=\"noBar\"/>"), std::string::npos);
+  EXPECT_NE(Omml(u"{a \\over b}").find("<m:type m:val=\"bar\"/>"), std::string::npos);
+  EXPECT_NE(Omml(u"{n \\brack k}").find("<m:begChr m:val=\"[\"/>"), std::string::npos);
+  EXPECT_EQ(Omml(u"{\\rm d}x"), Omml(u"\\mathrm{d}x"));
+  EXPECT_EQ(Omml(u"{\\bf v}"), Omml(u"\\mathbf{v}"));
+  EXPECT_NE(Omml(u"\\xrightarrow[a]{b}").find("<m:limLow><m:e><m:limUpp>"), std::string::npos);
+  // Rows align where their & stands.
+  EXPECT_NE(Omml(u"a &= b \\\\ &= c", true)
+                .find("<m:e><m:r><m:rPr><m:sty m:val=\"p\"/><m:aln/></m:rPr><m:t>=</m:t></m:r>"),
+            std::string::npos);
+}
+
 TEST(MathTranslate, MarkupTheShapeDoesNotShow) {
   // The matrix pads short rows: every row of m:m has as many cells as m:mcs has columns.
   std::string m = Omml(u"\\begin{matrix}1&2\\\\3\\end{matrix}");
@@ -104,7 +176,9 @@ TEST(MathTranslate, WhatCannotBeTranslatedIsLeftWhole) {
       u"\\unknowncommand{x}",                // command we do not know
       u"x^2^3",                              // double superscript
       u"a & b",                              // alignment outside an environment
-      u"a \\\\ b",                           // line break outside an environment
+      u"a \\\\ b",                           // rows in running text
+      u"{a \\over b \\over c}",              // two infixes in one group
+      u"10$ + 5$",                           // a bare dollar between dollars
       u"100% sure",                          // a comment sign: not math a chat answer means
       u"\\text{$x$}",                        // math inside text
       u"\\frac{a}",                          // missing argument
@@ -116,6 +190,10 @@ TEST(MathTranslate, WhatCannotBeTranslatedIsLeftWhole) {
   };
   for (std::u16string_view tex : untranslatable)
     EXPECT_EQ(convert::math::LatexToOmml(tex, false), std::nullopt)
+        << std::string(tex.begin(), tex.end());
+  // Set apart, alignment points need a second row, and rows need something in them.
+  for (std::u16string_view tex : {u"a &= b", u"\\\\", u"\\\\ \\\\", u"a \\end{x}"})
+    EXPECT_EQ(convert::math::LatexToOmml(tex, true), std::nullopt)
         << std::string(tex.begin(), tex.end());
 }
 

@@ -30,7 +30,8 @@ void ConvertMarkdownMath(host::Document& doc, Context& ctx) {
       std::optional<std::string> omml;
       if (tex.find(host::kObjectChar) == std::u16string::npos &&
           !(crossesParagraphs && range->Tables()->Count() > 0))
-        omml = math::LatexToOmml(tex, f.display);
+        omml = math::LatexToOmml(
+            tex, f.display, f.brackets ? math::Delimiters::Brackets : math::Delimiters::Dollars);
       if (!omml) {
         // Left as typed, and literal from here on like code, so that no later step takes its
         // underscores and stars for emphasis.

@@ -270,9 +270,10 @@ bool Writable(std::u16string_view s) {
 
 }  // namespace
 
-std::optional<std::string> LatexToOmml(std::u16string_view latex, bool display) {
+std::optional<std::string> LatexToOmml(std::u16string_view latex, bool display,
+                                       Delimiters delimiters) {
   if (!Writable(latex)) return std::nullopt;
-  std::optional<Node> tree = ParseLatex(latex, display);
+  std::optional<Node> tree = ParseLatex(latex, display, delimiters == Delimiters::Brackets);
   if (!tree) return std::nullopt;
   Writer w;
   w.Content(*tree);

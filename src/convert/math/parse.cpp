@@ -11,17 +11,56 @@
 
 namespace convert::math {
 
+namespace {
+
+// The infix commands of plain TeX: the group's left and right become a fraction, one without
+// a bar, or a binomial in its brackets.
+bool IsInfix(const std::string& cmd) {
+  return cmd == "over" || cmd == "atop" || cmd == "choose" || cmd == "brack" || cmd == "brace";
+}
+
+Node Infix(const std::string& cmd, Node left, Node right) {
+  Node f = Make(Kind::Frac, {std::move(left), std::move(right)});
+  if (cmd == "over") return f;
+  f.under_over = true;  // no bar
+  if (cmd == "choose") return MakeDelim(u"(", u")", {std::move(f)});
+  if (cmd == "brack") return MakeDelim(u"[", u"]", {std::move(f)});
+  if (cmd == "brace") return MakeDelim(u"{", u"}", {std::move(f)});
+  return f;
+}
+
+bool Blank(const Node& row) {
+  for (const Node& kid : row.kids)
+    if (kid.kind != Kind::Row || !Blank(kid)) return false;
+  return true;
+}
+
+}  // namespace
+
+Node Parser::Formula() {
+  std::vector<Node> rows = Rows(display_ ? Stop::Line : Stop::End);
+  if (Blank(MakeRow(rows))) throw Fail{};
+  if (rows.size() > 1) return MakeRow({EquationArray(std::move(rows))});
+  // Alignment points with no second row: not an equation array anybody meant.
+  if (rows[0].kids.size() != 1) throw Fail{};
+  return std::move(rows[0].kids[0]);
+}
+
 Node Parser::Row(Stop stop) {
   Deeper deeper(depth_);
+  const Font outer = font_;  // a switch such as \rm holds to the end of its group
   std::vector<Node> items;
+  std::string infix;
+  std::vector<Node> left;
   for (;;) {
     SkipSpace();
     if (AtEnd()) {
-      if (stop == Stop::End) break;
+      if (stop == Stop::End || stop == Stop::Line) break;
       throw Fail{};
     }
     char16_t c = s_[p_];
     if (c == u'}') {
+      if (stop == Stop::StackLine) break;
       if (stop != Stop::Brace) throw Fail{};
       ++p_;
       break;
@@ -31,18 +70,31 @@ Node Parser::Row(Stop stop) {
       break;
     }
     if (c == u'&') {
-      if (stop != Stop::Cell) throw Fail{};
+      if (stop != Stop::Cell && stop != Stop::Line) throw Fail{};
       break;
     }
     if (c == u'\\') {
       std::string cmd = PeekCommand();
-      if (cmd == "\\" || cmd == "end") {
+      if (cmd == "\\") {
+        if (stop != Stop::Cell && stop != Stop::Line && stop != Stop::StackLine) throw Fail{};
+        break;
+      }
+      if (cmd == "end") {
         if (stop != Stop::Cell) throw Fail{};
         break;
       }
       if (cmd == "right" || cmd == "middle") {
         if (stop != Stop::Right) throw Fail{};
         break;
+      }
+      if (IsInfix(cmd)) {
+        if (!infix.empty()) throw Fail{};  // ambiguous in TeX as well
+        p_ += 1 + cmd.size();
+        infix = cmd;
+        Bind(items);
+        left = std::move(items);
+        items.clear();
+        continue;
       }
       if (cmd == "limits" || cmd == "nolimits") {
         p_ += 1 + cmd.size();
@@ -73,8 +125,50 @@ Node Parser::Row(Stop stop) {
     }
     Atom(items, false);
   }
+  font_ = outer;
   Bind(items);
-  return MakeRow(std::move(items));
+  if (infix.empty()) return MakeRow(std::move(items));
+  return MakeRow({Infix(infix, MakeRow(std::move(left)), MakeRow(std::move(items)))});
+}
+
+// Rows of cells, split at & and \\, up to the end that `stop` names: an environment's \end
+// (left for the caller), the formula's end, or the closing brace of \substack.
+std::vector<Node> Parser::Rows(Stop stop) {
+  std::vector<Node> rows;
+  std::vector<Node> cells;
+  for (;;) {
+    cells.push_back(Row(stop));
+    if (!AtEnd() && s_[p_] == u'&') {
+      ++p_;
+      continue;
+    }
+    rows.push_back(MakeRow(std::move(cells)));
+    cells.clear();
+    if (AtEnd()) break;
+    if (s_[p_] == u'}') {
+      ++p_;
+      break;
+    }
+    if (PeekCommand() == "end") break;
+    p_ += 2;  // the \\ the row stopped at
+    SkipRowSpacing();
+  }
+  // A trailing \\ leaves an empty last row that LaTeX does not show.
+  if (rows.size() > 1 && rows.back().kids.size() == 1 && Blank(rows.back())) rows.pop_back();
+  return rows;
+}
+
+// The space asked for after \\, as in "\\[4pt]": no more than a length in brackets, so that
+// a row opening with a bracket ("\\ [a, b]") keeps it.
+void Parser::SkipRowSpacing() {
+  size_t q = p_;
+  while (q < s_.size() && IsSpace(s_[q])) ++q;
+  if (q >= s_.size() || s_[q] != u'[') return;
+  size_t k = q + 1;
+  while (k < s_.size() && (IsDigit(s_[k]) || s_[k] == u'.' || s_[k] == u'-' || IsSpace(s_[k]))) ++k;
+  size_t unit = k;
+  while (k < s_.size() && IsLetter(s_[k])) ++k;
+  if (k > unit && k < s_.size() && s_[k] == u']') p_ = k + 1;
 }
 
 // A script, a fraction's part, an accent's base: a group or one token.
@@ -180,14 +274,18 @@ void Parser::Atom(std::vector<Node>& items, bool single) {
     case u'"':
       items.push_back(MakeRun(std::u16string(1, c), Role::Operator, Sty::Plain));
       return;
+    case u'$':
+      if (!dollar_sign_) throw Fail{};
+      items.push_back(MakeRun(u"$", Role::Ord, Sty::Plain));
+      return;
     default:
-      throw Fail{};  // $ # % and stray ^ _ } & have no meaning here
+      throw Fail{};  // # % and stray ^ _ } & have no meaning here
   }
 }
 
-std::optional<Node> ParseLatex(std::u16string_view latex, bool display) {
+std::optional<Node> ParseLatex(std::u16string_view latex, bool display, bool dollar_sign) {
   try {
-    return Parser(latex, display).Formula();
+    return Parser(latex, display, dollar_sign).Formula();
   } catch (const Fail&) {
     return std::nullopt;
   }

@@ -10,7 +10,8 @@
 namespace convert::math {
 
 // The formula as one Row, or nothing when it holds a command or construct we do not know,
-// unbalanced braces or environments, or nothing at all.
-std::optional<Node> ParseLatex(std::u16string_view latex, bool display);
+// unbalanced braces or environments, or nothing at all. `dollar_sign`: a bare $ is a dollar
+// sign (the formula stands between \( \) or \[ \]).
+std::optional<Node> ParseLatex(std::u16string_view latex, bool display, bool dollar_sign);
 
 }  // namespace convert::math

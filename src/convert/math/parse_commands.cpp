@@ -21,6 +21,7 @@ const char16_t* Accent(const std::string& name) {
       {"acute", u"\u0301"},         {"grave", u"\u0300"},
       {"mathring", u"\u030A"},      {"overrightarrow", u"\u20D7"},
       {"overleftarrow", u"\u20D6"}, {"overleftrightarrow", u"\u20E1"},
+      {"dddot", u"\u20DB"},         {"ddddot", u"\u20DC"},
   };
   for (const auto& [n, chr] : kAccents)
     if (name == n) return chr;
@@ -31,6 +32,29 @@ bool SetsFont(const std::string& name) {
   return name == "mathbf" || name == "mathrm" || name == "mathit" || name == "mathbb" ||
          name == "mathcal" || name == "mathscr" || name == "mathfrak" || name == "mathsf" ||
          name == "mathtt" || name == "boldsymbol" || name == "bm" || name == "mathnormal";
+}
+
+// The font switches of plain TeX ("{\\rm d}x") and the command that sets the same font.
+const char* SwitchedFont(const std::string& name) {
+  static const std::pair<const char*, const char*> kSwitches[] = {
+      {"rm", "mathrm"}, {"bf", "mathbf"}, {"it", "mathit"},
+      {"sf", "mathsf"}, {"tt", "mathtt"}, {"cal", "mathcal"},
+  };
+  for (const auto& [n, font] : kSwitches)
+    if (name == n) return font;
+  return nullptr;
+}
+
+// The arrows that stretch over a label above them (and one below in brackets).
+const char16_t* StretchedArrow(const std::string& name) {
+  static const std::pair<const char*, const char16_t*> kArrows[] = {
+      {"xrightarrow", u"\u2192"}, {"xleftarrow", u"\u2190"},      {"xRightarrow", u"\u21D2"},
+      {"xLeftarrow", u"\u21D0"},  {"xleftrightarrow", u"\u2194"}, {"xLeftrightarrow", u"\u21D4"},
+      {"xmapsto", u"\u21A6"},     {"xlongequal", u"="},
+  };
+  for (const auto& [n, chr] : kArrows)
+    if (name == n) return chr;
+  return nullptr;
 }
 
 bool IsBig(const std::string& name) {
@@ -49,6 +73,7 @@ void Parser::Command(std::vector<Node>& items) {
     return EscapedChar(items, name[0]);
   if (Construct(items, name) || Modulo(items, name)) return;
   if (SetsFont(name)) return Styled(items, name);
+  if (Switch(name) || Wrapper(items, name)) return;
   if (TextCommand(items, name)) return;
   if (name == "left") return LeftRight(items);
   if (name == "begin") return Environment(items);
@@ -86,8 +111,10 @@ void Parser::EscapedChar(std::vector<Node>& items, char c) {
     case '&':
     case '#':
     case '_':
-    case '$':
       items.push_back(MakeRun(Widen(std::string(1, c)), Role::Operator, Sty::Plain));
+      return;
+    case '$':  // currency, as a bare $ is between \( \)
+      items.push_back(MakeRun(u"$", Role::Ord, Sty::Plain));
       return;
     case '|':
       items.push_back(MakeRun(u"\u2225", Role::Operator, Sty::Plain));
@@ -137,18 +164,26 @@ bool Parser::Construct(std::vector<Node>& items, const std::string& name) {
     items.push_back(std::move(n));
     return true;
   }
-  if (name == "overbrace" || name == "underbrace") {
+  if (name == "overbrace" || name == "underbrace" || name == "overparen" || name == "underparen") {
     Node n = Make(Kind::GroupChr, {Arg()});
-    n.top = name == "overbrace";
-    n.chr = n.top ? u"\u23DE" : u"\u23DF";
+    n.top = name.rfind("over", 0) == 0;
+    n.chr = name == "overbrace"    ? u"\u23DE"
+            : name == "underbrace" ? u"\u23DF"
+            : n.top                ? u"\u23DC"
+                                   : u"\u23DD";
     items.push_back(std::move(n));
     return true;
   }
-  if (name == "xrightarrow" || name == "xleftarrow") {
+  if (const char16_t* chr = StretchedArrow(name)) {
     SkipSpace();
-    if (!AtEnd() && s_[p_] == u'[') throw Fail{};  // a label under the arrow: not taken
-    Node arrow = MakeRun(name == "xrightarrow" ? u"\u2192" : u"\u2190", Role::Operator, Sty::Plain);
-    items.push_back(Make(Kind::LimUpp, {std::move(arrow), Arg()}));
+    Node below = MakeRow();
+    if (!AtEnd() && s_[p_] == u'[') {
+      ++p_;
+      below = Row(Stop::Bracket);
+    }
+    Node arrow = Make(Kind::LimUpp, {MakeRun(chr, Role::Operator, Sty::Plain), Arg()});
+    if (!below.kids.empty()) arrow = Make(Kind::LimLow, {std::move(arrow), std::move(below)});
+    items.push_back(std::move(arrow));
     return true;
   }
   if (name == "overset" || name == "stackrel" || name == "underset") {
@@ -232,6 +267,22 @@ bool Parser::SpacingCommand(std::vector<Node>& items, const std::string& name) {
 
 void Parser::Styled(std::vector<Node>& items, const std::string& name) {
   Font saved = font_;
+  SetFont(name);
+  Node arg = Arg();
+  font_ = saved;
+  items.push_back(std::move(arg));
+}
+
+// "{\\rm d}x": the font of the command of that name up to the end of the group (Row puts the
+// one before back).
+bool Parser::Switch(const std::string& name) {
+  const char* font = SwitchedFont(name);
+  if (!font) return false;
+  SetFont(font);
+  return true;
+}
+
+void Parser::SetFont(const std::string& name) {
   font_.set = true;
   font_.scr = Scr::None;
   if (name == "mathbf")
@@ -247,9 +298,60 @@ void Parser::Styled(std::vector<Node>& items, const std::string& name) {
   if (name == "mathfrak") font_.scr = Scr::Fraktur;
   if (name == "mathsf") font_.scr = Scr::SansSerif;
   if (name == "mathtt") font_.scr = Scr::Monospace;
-  Node arg = Arg();
-  font_ = saved;
-  items.push_back(std::move(arg));
+}
+
+// Commands that add a little around their argument or nothing at all: an equation's number,
+// a label, a space by length, a smashed or vertical phantom, bra-ket brackets, and lines
+// stacked under a sum.
+bool Parser::Wrapper(std::vector<Node>& items, const std::string& name) {
+  if (name == "tag") {
+    bool bare = !AtEnd() && s_[p_] == u'*';
+    if (bare) ++p_;
+    std::u16string text = PlainText();
+    Space(items, u"\u2001\u2001");
+    Node run = MakeRun(bare ? text : u"(" + text + u")", Role::Ord, Sty::Plain);
+    run.normal_text = true;
+    items.push_back(std::move(run));
+    return true;
+  }
+  if (name == "label") {
+    PlainText();
+    return true;
+  }
+  if (name == "hspace") {
+    if (!AtEnd() && s_[p_] == u'*') ++p_;
+    PlainText();
+    Space(items, u"\u2001");
+    return true;
+  }
+  if (name == "smash") {
+    SkipSpace();
+    if (!AtEnd() && s_[p_] == u'[') {  // [t] or [b]: which side is smashed
+      ++p_;
+      SkipSpace();
+      if (AtEnd() || (s_[p_] != u't' && s_[p_] != u'b')) throw Fail{};
+      ++p_;
+      Expect(u']');
+    }
+    items.push_back(Arg());
+    return true;
+  }
+  if (name == "vphantom") {
+    Arg();
+    return true;
+  }
+  if (name == "bra" || name == "ket" || name == "braket") {
+    Node arg = Arg();
+    items.push_back(MakeDelim(name == "ket" ? u"|" : u"\u27E8", name == "bra" ? u"|" : u"\u27E9",
+                              {std::move(arg)}));
+    return true;
+  }
+  if (name == "substack") {
+    Expect(u'{');
+    items.push_back(EquationArray(Rows(Stop::StackLine)));
+    return true;
+  }
+  return false;
 }
 
 // The braced argument of \text and \operatorname, as written: nested braces kept balanced,

@@ -34,6 +34,12 @@ bool Shape(const std::string& env, EnvShape& shape) {
       {"align*", {u"", u"", 'a', false}},
       {"split", {u"", u"", 'a', false}},
       {"alignedat", {u"", u"", 'a', false}},
+      {"eqnarray", {u"", u"", 'a', false}},
+      {"eqnarray*", {u"", u"", 'a', false}},
+      {"multline", {u"", u"", 'c', false}},
+      {"multline*", {u"", u"", 'c', false}},
+      {"equation", {u"", u"", 'c', false}},
+      {"equation*", {u"", u"", 'c', false}},
       {"gathered", {u"", u"", 'c', false}},
       {"gather", {u"", u"", 'c', false}},
       {"gather*", {u"", u"", 'c', false}},
@@ -47,8 +53,10 @@ bool Shape(const std::string& env, EnvShape& shape) {
   return false;
 }
 
-// Aligned rows: each row's cells joined, every cell after the first aligned at its start
-// (an empty run marks the point where the cell does not start with one).
+}  // namespace
+
+// Every cell after the first aligns at its start (an empty run marks the point where the
+// cell does not start with one).
 Node EquationArray(std::vector<Node> rows) {
   Node arr = Make(Kind::EqArr, {});
   for (Node& row : rows) {
@@ -66,8 +74,6 @@ Node EquationArray(std::vector<Node> rows) {
   }
   return arr;
 }
-
-}  // namespace
 
 std::string Parser::EnvName() {
   Expect(u'{');
@@ -97,32 +103,17 @@ void Parser::Environment(std::vector<Node>& items) {
     Expect(u'}');
     if (env == "alignedat") alignments.clear();
   }
-  std::vector<Node> rows;
-  std::vector<Node> cells;
-  size_t columns = 0;
-  for (;;) {
-    cells.push_back(Row(Stop::Cell));
-    if (s_[p_] == u'&') {
-      ++p_;
-      continue;
-    }
-    std::string cmd = TakeCommand();  // \\ or \end
-    columns = std::max(columns, cells.size());
-    rows.push_back(MakeRow(std::move(cells)));
-    cells.clear();
-    if (cmd == "end") break;
-    SkipSpace();
-    if (!AtEnd() && s_[p_] == u'[') {  // \\[4pt]
-      while (!AtEnd() && s_[p_] != u']') ++p_;
-      if (AtEnd()) throw Fail{};
-      ++p_;
-    }
-  }
+  std::vector<Node> rows = Rows(Stop::Cell);
+  TakeCommand();  // \end
   if (EnvName() != env) throw Fail{};
+  size_t columns = 0;
+  for (const Node& row : rows) columns = std::max(columns, row.kids.size());
   if (columns > kMaxColumns) throw Fail{};
-  // A trailing \\ leaves an empty last row that LaTeX does not show.
-  if (rows.size() > 1 && rows.back().kids.size() == 1 && rows.back().kids[0].kids.empty())
-    rows.pop_back();
+  // A numbered equation of one line is that line.
+  if (env.rfind("equation", 0) == 0 && rows.size() == 1 && rows[0].kids.size() == 1) {
+    items.push_back(std::move(rows[0].kids[0]));
+    return;
+  }
   if (!shape.matrix) {
     items.push_back(EquationArray(std::move(rows)));
     return;

@@ -60,18 +60,26 @@ inline bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' |
 
 inline std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
+// Rows of an aligned group as the word processor's equation array: each row's cells joined,
+// every cell after the first aligned at its start (parse_environments.cpp).
+Node EquationArray(std::vector<Node> rows);
+
 class Parser {
  public:
-  Parser(std::u16string_view s, bool display) : s_(s), display_(display) {}
+  // `dollar_sign`: the formula stands between \( \) or \[ \], where a bare $ closes nothing and
+  // so is the currency sign it was typed as.
+  Parser(std::u16string_view s, bool display, bool dollar_sign)
+      : s_(s), display_(display), dollar_sign_(dollar_sign) {}
 
-  Node Formula() {
-    Node row = Row(Stop::End);
-    if (row.kids.empty()) throw Fail{};
-    return row;
-  }
+  // The formula as one row; one set apart may hold rows broken by \\ with & alignment points
+  // and no environment around them, which it shows stacked as an aligned group would.
+  Node Formula();
 
  private:
-  enum class Stop { End, Brace, Bracket, Right, Cell };
+  // What ends a row: the formula's end, a closing brace or bracket, \right or \middle, a cell
+  // of an environment (&, \\ or \end), a line of the formula set apart (&, \\ or its end), or
+  // a line of \substack (\\ or the closing brace, left for the caller).
+  enum class Stop { End, Brace, Bracket, Right, Cell, Line, StackLine };
 
   struct Font {
     bool set = false;
@@ -82,6 +90,7 @@ class Parser {
   std::u16string_view s_;
   size_t p_ = 0;
   bool display_;
+  bool dollar_sign_;
   int depth_ = 0;
   Font font_;
 
@@ -121,6 +130,8 @@ class Parser {
 
   // Rows, atoms and scripts (parse.cpp).
   Node Row(Stop stop);
+  std::vector<Node> Rows(Stop stop);
+  void SkipRowSpacing();
   Node Arg();
   void AttachScript(std::vector<Node>& items, bool sup);
   Sty LetterSty(Sty plain_default) const { return font_.set ? font_.sty : plain_default; }
@@ -144,6 +155,9 @@ class Parser {
   bool TextCommand(std::vector<Node>& items, const std::string& name);
   bool SpacingCommand(std::vector<Node>& items, const std::string& name);
   void Styled(std::vector<Node>& items, const std::string& name);
+  void SetFont(const std::string& name);
+  bool Switch(const std::string& name);
+  bool Wrapper(std::vector<Node>& items, const std::string& name);
   std::u16string PlainText();
   std::u16string DelimiterChar();
   void LeftRight(std::vector<Node>& items);

@@ -813,7 +813,8 @@ class Reader {
   }
 
   void AddFormula(size_t a, size_t b, size_t ta, size_t tb, bool display) {
-    out_.formulas.push_back({src_.Places(a, b), src_.Places(ta, tb), display});
+    out_.formulas.push_back(
+        {src_.Places(a, b), src_.Places(ta, tb), display, src_.at(a) == '\\'});
   }
 
   // \( … \) and \[ … \]: md4c reads the backslash as an escape, the bracket as text.

@@ -84,6 +84,7 @@ struct Formula {
   Span whole;  // with its delimiters
   Span tex;    // the LaTeX between them
   bool display = false;
+  bool brackets = false;  // \(…\) or \[…\], where a bare $ is a dollar sign
 };
 
 // A line that a block quote holds, lazy continuation lines too: how many quotes hold it and
