@@ -101,6 +101,7 @@ TEST(MathDocument, EmphasisLeavesFormulasAlone) {
 TEST(MathDocument, FormulaAroundAnObjectIsLeft) {
   fixture::Bench b("$a X b$");
   b.hostDoc->Range(3, 4)->InsertEquation("<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath>", false);
+  b.ctx.reading.reset();  // the object stood there when the run read the document
   convert::ConvertMarkdownMath(*b.hostDoc, b.ctx);
   EXPECT_EQ(b.Lines(), std::vector<std::string>{"$a {obj} b$"});
   EXPECT_EQ(b.Messages(), "1 个公式无法转换为公式对象，已按原样保留。\n");

@@ -66,8 +66,10 @@ TEST(MathFind, Recognition) {
       // a link's address, an autolink and an escaped opening are no text of the reading's
       {"[a](http://x.org/$y$) and $z$", "z"},
       {"<http://x.org/$y$> \\\\(a\\)", ""},
+      {"see http://x.org/$y$ or www.x.org/$y$ and [$z$](u)", "z"},
       // in a table's cell, and in a heading
       {"| $a|b$ | c |\n|---|---|\n| $x$ | y |", "x"},
+      {"| $a | | b$ | \\(c | d\\) |\n|---|---|---|---|\n| $x$ | | $y$ |", "x | y"},
       {"# $h$", "h"},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.text), c.found) << c.text;

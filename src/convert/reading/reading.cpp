@@ -262,6 +262,7 @@ class Reader {
     blocks_.push_back(t);
     inlines_ = HoldsInlines(t);
     if (t >= MD_BLOCK_TABLE && t <= MD_BLOCK_TD) EnterTablePart(t, detail);
+    if (t == MD_BLOCK_TABLE || t == MD_BLOCK_TH || t == MD_BLOCK_TD) MathCell(t);
     if (t == MD_BLOCK_P) para_ = {true, SIZE_MAX, 0};
     switch (t) {
       case MD_BLOCK_CODE: {
@@ -329,6 +330,7 @@ class Reader {
       codeSpan_ = {from, n, from + n, SIZE_MAX};
       return 0;
     }
+    if (t == MD_SPAN_A) MathLink(true);
     opened_.push_back({t, 0, 0, {0, 0}});
     stack_.push_back(opened_.size() - 1);
     pending_.push_back({true, opened_.size() - 1});
@@ -352,6 +354,7 @@ class Reader {
       codeSpan_ = {};
       return 0;
     }
+    if (t == MD_SPAN_A) MathLink(false);
     if (t != MD_SPAN_CODE && !stack_.empty()) {
       pending_.push_back({false, stack_.back()});
       stack_.pop_back();
@@ -752,7 +755,8 @@ class Reader {
   // text, never in code. The delimiters follow what Markdown with TeX math reads: an opening
   // $ has no blank after it, a closing $ no blank before it and no digit after it, so
   // "$5 and $10" stays text; an opening $ right after a letter or digit ("US$5$") opens
-  // nothing. Code ends any formula before it.
+  // nothing. Code ends any formula before it, and so does the pipe between two table cells;
+  // the address an autolink shows is no text a formula stands in.
   enum : unsigned char { kGap = 0, kText = 1, kCode = 2 };
 
   void MarkBytes(size_t a, size_t b, unsigned char kind) {
@@ -761,7 +765,23 @@ class Reader {
               mask_.begin() + static_cast<long>(std::min(b, src_.size())), kind);
   }
   void MarkCodeBytes(size_t a, size_t b) { MarkBytes(a, b, kCode); }
+  void MathCell(MD_BLOCKTYPE t) {
+    if (t == MD_BLOCK_TABLE) mathPieceEnd_ = SIZE_MAX;
+    ++mathCell_;
+  }
+  // A link's text opens right after its "[": a link whose first piece does not is an address
+  // md4c shows as its text (an autolink).
+  void MathLink(bool enter) { mathLink_ = enter ? kLinkEntered : kNoLink; }
   void MathPiece(MD_TEXTTYPE t, size_t a, size_t b) {
+    if (table_.active) {
+      // The gap since the last piece of the cell before holds the pipe between them.
+      if (mathPieceCell_ != mathCell_ && mathPieceEnd_ <= a) MarkCodeBytes(mathPieceEnd_, a);
+      mathPieceCell_ = mathCell_;
+      mathPieceEnd_ = b;
+    }
+    if (mathLink_ == kLinkEntered)
+      mathLink_ = a > 0 && src_.at(a - 1) == '[' ? kLinkText : kLinkAddress;
+    if (mathLink_ == kLinkAddress && t == MD_TEXT_NORMAL) return;
     if (t == MD_TEXT_CODE) {
       MarkCodeBytes(a, b);
     } else if (t == MD_TEXT_NORMAL || t == MD_TEXT_HTML) {
@@ -813,8 +833,7 @@ class Reader {
   }
 
   void AddFormula(size_t a, size_t b, size_t ta, size_t tb, bool display) {
-    out_.formulas.push_back(
-        {src_.Places(a, b), src_.Places(ta, tb), display, src_.at(a) == '\\'});
+    out_.formulas.push_back({src_.Places(a, b), src_.Places(ta, tb), display, src_.at(a) == '\\'});
   }
 
   // \( … \) and \[ … \]: md4c reads the backslash as an escape, the bracket as text.
@@ -896,6 +915,11 @@ class Reader {
 
   std::vector<unsigned char> mask_;  // per byte: gap, text or code
   bool mathSeen_ = false;            // a piece of text holds a "$" or follows a "\("
+  size_t mathCell_ = 0;              // table cells entered so far
+  size_t mathPieceCell_ = 0;         // the cell of the last piece in a table, and its end
+  size_t mathPieceEnd_ = SIZE_MAX;
+  enum { kNoLink, kLinkEntered, kLinkText, kLinkAddress } mathLink_ = kNoLink;
+
   // Block quotes: md4c says where each opens and closes; the lines between, and the ">"
   // markers on them, are found here.
   struct QuoteExtent {
