@@ -99,6 +99,9 @@ TEST(MathTranslate, WhatChatAnswersWrite) {
        "eqArr( 'a=b' 'c=d' )"},
       {u"\\begin{multline*} a \\\\ b \\end{multline*}", true, Delimiters::Dollars,
        "eqArr( 'a' 'b' )"},
+      {u"\\begin{aligned}[t] a &= b \\\\ c &= d \\end{aligned} \\tag{2}", true, Delimiters::Dollars,
+       "eqArr( 'a=b' 'c=d' ) '\u2001\u2001(2)'"},
+      {u"\\mathop{\\mathrm{argmax}}_{x} f", true, Delimiters::Dollars, "'argmax' 'x' 'f'"},
       // lines stacked under a sum, font switches, labelled arrows, bra-kets and the like
       {u"\\sum_{\\substack{i=1\\\\ j\\neq i}} a_{ij}", true, Delimiters::Dollars,
        "nary( eqArr( 'i=1' 'j≠i' ) sSub( 'a' 'ij' ) )"},
@@ -124,6 +127,7 @@ TEST(MathTranslate, WhatChatAnswersWrite) {
   EXPECT_EQ(Omml(u"{\\rm d}x"), Omml(u"\\mathrm{d}x"));
   EXPECT_EQ(Omml(u"{\\bf v}"), Omml(u"\\mathbf{v}"));
   EXPECT_NE(Omml(u"\\xrightarrow[a]{b}").find("<m:limLow><m:e><m:limUpp>"), std::string::npos);
+  EXPECT_NE(Omml(u"\\mathop{\\rm arg\\,min}_x f").find("<m:fName><m:limLow>"), std::string::npos);
   // Rows align where their & stands.
   EXPECT_NE(Omml(u"a &= b \\\\ &= c", true)
                 .find("<m:e><m:r><m:rPr><m:sty m:val=\"p\"/><m:aln/></m:rPr><m:t>=</m:t></m:r>"),

@@ -314,6 +314,21 @@ bool Parser::Wrapper(std::vector<Node>& items, const std::string& name) {
     items.push_back(std::move(run));
     return true;
   }
+  if (name == "mathop") {  // an operator by name, with its limits as \\lim has them
+    Node arg = Arg();
+    std::u16string text;
+    const Node* row = &arg;
+    while (row->kind == Kind::Row && row->kids.size() == 1 && row->kids[0].kind == Kind::Row)
+      row = &row->kids[0];
+    if (row->kind == Kind::Run) text = row->text;
+    for (const Node& kid : row->kind == Kind::Row ? row->kids : std::vector<Node>{}) {
+      if (kid.kind != Kind::Run) throw Fail{};
+      text += kid.text;
+    }
+    if (text.empty()) throw Fail{};
+    items.push_back(MakeRun(text, Role::LimitFunction, Sty::Plain));
+    return true;
+  }
   if (name == "label") {
     PlainText();
     return true;

@@ -90,6 +90,14 @@ void Parser::Environment(std::vector<Node>& items) {
   std::string env = EnvName();
   EnvShape shape;
   if (!Shape(env, shape)) throw Fail{};
+  // "\\begin{aligned}[t]": where the group sits against the line, which a formula of its own
+  // does not show.
+  SkipSpace();
+  if (p_ + 2 < s_.size() && s_[p_] == u'[' && s_[p_ + 2] == u']' &&
+      (s_[p_ + 1] == u't' || s_[p_ + 1] == u'b' || s_[p_ + 1] == u'c') &&
+      (env == "aligned" || env == "gathered" || env == "alignedat" || env == "array" ||
+       env == "split"))
+    p_ += 3;
   std::string alignments;
   if (env == "array" || env == "alignedat") {
     Expect(u'{');
