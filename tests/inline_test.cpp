@@ -1,8 +1,10 @@
 // Emphasis and inline code: each routine alone and the five in the run's order.
 #include <gtest/gtest.h>
 
+#include "convert/block/headings.h"
 #include "convert/inline/emphasis.h"
 #include "convert/inline/escapes.h"
+#include "convert/inline/math.h"
 #include "support/case_tables.h"
 #include "support/fixture.h"
 
@@ -76,6 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                            "& \u00a9 # \u4e2d \ufffd &nope; \\vx\n"},
                       Case{"not_in_code", kThenEscapes, "`\\* &amp;`\n\n    \\* &amp;",
                            "`\\* &amp;`\n\n    \\* &amp;\n"},
+                      Case{"escaped_brackets_are_no_formula",
+                           {convert::ConvertMarkdownMath, convert::ConvertEscapes},
+                           "\\[\\\\\\] and \\(x\\)",
+                           "[\\] and {obj}\n"},
+                      Case{"heading_line_ends",
+                           {convert::ConvertEqualLinesToHeading, convert::ConvertEscapes},
+                           "Foo *bar\nbaz*\t\n====\npara\t",
+                           "[标题 1] Foo *bar\n[标题 1] baz*\npara\\t\n"},
                       Case{"indents", kThenEscapes, "   a\n     *b*\n>   c\n- d\n   e",
                            "a\n{i}b{/i}\n> c\n- d\ne\n"}),
     fixture::CaseName);

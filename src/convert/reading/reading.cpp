@@ -166,7 +166,7 @@ class Source {
 
   std::string bytes_;
   std::vector<Mark> marks_;
-  std::vector<size_t> lines_;  // byte of each '\n'
+  std::vector<size_t> lines_;   // byte of each '\n'
   std::vector<size_t> breaks_;  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
@@ -832,6 +832,13 @@ class Reader {
     return Digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
 
+  // Whether [a, b) holds a letter or a digit (any character past ASCII counts).
+  bool HoldsWords(size_t a, size_t b) const {
+    for (size_t k = a; k < b; ++k)
+      if (WordChar(src_.at(k)) || static_cast<unsigned char>(src_.at(k)) >= 0x80) return true;
+    return false;
+  }
+
   void AddFormula(size_t a, size_t b, size_t ta, size_t tb, bool display) {
     out_.formulas.push_back({src_.Places(a, b), src_.Places(ta, tb), display, src_.at(a) == '\\'});
   }
@@ -847,7 +854,9 @@ class Reader {
         if (src_.ParagraphEndAt(j) && (!display || BlankLineAfter(j))) break;
         if (src_.at(j) != '\\') continue;
         if (src_.at(j + 1) == close) {
-          if (!BlankBetween(i + 2, j)) AddFormula(i, j + 2, i + 2, j, display);
+          // Escaped punctuation alone ("\[\\\]") is no formula: its escapes are the text's.
+          if (!BlankBetween(i + 2, j) && HoldsWords(i + 2, j))
+            AddFormula(i, j + 2, i + 2, j, display);
           return j + 2;
         }
         ++j;  // an escaped character, \\ included
@@ -1255,6 +1264,8 @@ class Reader {
       size_t end = src_.LineEnd(src_.LineOf(left));
       if (hardBreak_ && end > left && src_.at(end - 1) == '\\')
         out_.escapes.push_back(src_.Places(end - 1, end));
+      else if (InHeading())
+        HeadingLineEnd(left, end);
     }
     hardBreak_ = false;
     // The blanks before a line's text: from the line's start, or after a quote's ">" and the
@@ -1276,12 +1287,24 @@ class Reader {
       const size_t end = src_.LineEnd(src_.LineOf(left));
       for (const Event& e : pending_)
         if (!e.enter) left = Close(opened_[e.span], left, std::max(end, left));
+      if (InHeading()) HeadingLineEnd(std::min(left, end), end);
     }
     pending_.clear();
     opened_.clear();
     stack_.clear();
     gap_ = SIZE_MAX;
     hardBreak_ = false;
+  }
+
+  bool InHeading() const { return !blocks_.empty() && blocks_.back() == MD_BLOCK_H; }
+  // The blanks that end a heading's line: a heading never shows them (a paragraph's stay:
+  // a user may have typed them, and they show nothing either way).
+  void HeadingLineEnd(size_t left, size_t end) {
+    size_t x = end;
+    // md4c may hand such blanks back as text of their own: they go all the same.
+    const size_t ls = src_.LineStart(src_.LineOf(std::min(left, end)));
+    while (x > ls && Blank(src_.at(x - 1))) --x;
+    if (x < end) out_.blanks.push_back(src_.Places(x, end));
   }
 
   static bool HoldsInlines(MD_BLOCKTYPE t) {
