@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* kInput = "- a\n- b\n  - c\ntext\n1. one\n2. two\nbreak\n1. again";
+// "***" ends the list above it, where a line of text would go on with the item's paragraph.
+const char* kInput = "- a\n- b\n  - c\ntext\n1. one\n2. two\n***\n1. again";
 
 struct Level0 {
   std::string numFmt, lvlText, font, left, hanging;
@@ -112,7 +113,7 @@ TEST(ListsDocx, NumberingRestartsPerRunAndHoldsTheTemplates) {
             "text\n"
             "<list=num #1> one\n"
             "<list=num #2> two\n"
-            "break\n"
+            "***\n"
             "<list=num #1> again\n");
 }
 
@@ -154,7 +155,7 @@ TEST(ListsDocx, LibreOfficeNumbersAsTheModelDoes) {
   // starting at its typed number, and a second level numbered on its own.
   EXPECT_EQ(OfficeNumbers("lists-docx-office-steps",
                           "1. one\n```\ncode\n```\n2. two\n   - sub\n3. three\n\n4. four\n"
-                          "   1. inner\n   2. inner\n5. five\ntext\n3. c\n4. d"),
+                          "   1. inner\n   2. inner\n5. five\n***\n3. c\n4. d"),
             (std::vector<std::string>{"1. one", "2. two", "3. three", "4. four", "1. inner",
                                       "2. inner", "5. five", "3. c", "4. d"}));
 }

@@ -1,8 +1,11 @@
-// Lists: bullet, ordered and task items, each routine alone and in the run's order, and the
-// model's list machinery behind them (galleries, applying templates, the numbers shown).
+// Lists: the items the reading finds, bullet, ordered and task items converted by each
+// routine alone and in the run's order, and the model's list machinery behind them
+// (galleries, applying templates, the numbers shown).
 #include <gtest/gtest.h>
 
 #include "convert/block/lists.h"
+#include "convert/inline/escapes.h"
+#include "convert/reading/reading.h"
 #include "convert/table/tables.h"
 #include "host/text.h"
 #include "model/galleries.h"
@@ -15,6 +18,90 @@ namespace {
 
 using convert::Routine;
 
+// --- The items the reading finds ---
+
+struct ItemsCase {
+  const char* name;
+  const char* text;
+  // Each item: its level, "-" or its number, the marker span's text in quotes, then what
+  // else it carries.
+  std::vector<std::string> items;
+};
+
+class ReadItems : public ::testing::TestWithParam<ItemsCase> {};
+
+std::string Quoted(const std::u16string& t, convert::Span s) {
+  std::string q =
+      host::Utf8(t.substr(static_cast<size_t>(s.start), static_cast<size_t>(s.end - s.start)));
+  for (char& c : q)
+    if (c == '\r') c = '|';
+  return "'" + q + "'";
+}
+
+TEST_P(ReadItems, Finds) {
+  std::u16string t = host::Utf16(GetParam().text);
+  for (char16_t& c : t)
+    if (c == u'\n') c = u'\r';
+  convert::Constructs found;
+  convert::ReadMarkdown(t, 0, found);
+  std::vector<std::string> items;
+  for (const convert::ListItem& i : found.listItems) {
+    std::string d = std::to_string(i.level) + " " + (i.ordered ? std::to_string(i.number) : "-") +
+                    " " + Quoted(t, i.marker);
+    if (i.task) d += std::string(i.done ? " done " : " open ") + Quoted(t, i.box);
+    if (i.afterParent) d += " after-parent";
+    if (i.blockFirst) d += " block-first";
+    if (i.headingFirst) d += " heading-first";
+    for (convert::Span s : i.indents) d += " " + Quoted(t, s);
+    items.push_back(d);
+  }
+  EXPECT_EQ(items, GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reading, ReadItems,
+    ::testing::Values(
+        ItemsCase{"numbers_count_on_from_the_start",
+                  "7) a\n1) b\n\n1. c",
+                  {"1 7 '7) '", "1 8 '1) '", "1 1 '1. '"}},
+        // Levels by where the text above begins, not by a count of spaces (GFM 272, 273).
+        ItemsCase{
+            "levels_by_content",
+            "- a\n  - b\n    - c\n - d\n10. e\n    - f",
+            {"1 - '- '", "2 - '  - '", "3 - '    - '", "1 - ' - '", "1 10 '10. '", "2 - '    - '"}},
+        ItemsCase{"no_items", "-a\n\n       - code\n\n2.x", {}},
+        // A quote adds no level; its ">" and blank stay the quote's.
+        ItemsCase{"in_a_quote", "> - a\n>   b\n>   - c", {"1 - '- '", "2 - '  - '"}},
+        ItemsCase{"markers_on_one_line",
+                  "1. - 2. x",
+                  {"1 1 '1. '", "2 - '- ' after-parent", "3 2 '2. ' after-parent"}},
+        // Code on the marker's line: after one blank when five or more follow (GFM 251).
+        ItemsCase{"code_first",
+                  "- ```\n  x\n  ```\n1.      y",
+                  {"1 - '- ' block-first", "1 1 '1. ' block-first"}},
+        // Nothing after the marker: a paragraph on the next line is the item's first line
+        // (GFM 257); code there is not.
+        ItemsCase{
+            "text_on_the_next_line", "-   \n  foo\n-\n      code", {"1 - '-   |  '", "1 - '-'"}},
+        // A fence of the item's own on a later line: the blanks before it are the item's (a
+        // paragraph's are the escapes step's).
+        ItemsCase{"fence_on_a_later_line",
+                  "1. a\n   b\nlazy\n\n   c\n\n   ```\n   d\n   ```",
+                  {"1 1 '1. ' '   '"}},
+        // A quote of the item's own: on the marker's line it begins a paragraph of its own;
+        // on a later line the quote step takes up to three spaces before its ">", the item
+        // the blanks before those.
+        ItemsCase{"quotes_in_items",
+                  "1. > a\n2.  b\n\n    > c",
+                  {"1 1 '1. ' block-first", "1 2 '2.  ' ' '"}},
+        ItemsCase{"tasks",
+                  "- [x] a\n* [ ] b\n3. [X] c",
+                  {"1 - '- ' done '[x] '", "1 - '* ' open '[ ] '", "1 3 '3. ' done '[X] '"}},
+        ItemsCase{"heading_and_tab", "- # A\n-\tb", {"1 - '- ' heading-first", "1 - '-\t'"}},
+        // A definition in an item says nothing, and the next marker is still found.
+        ItemsCase{"past_a_definition", "- a\n\n  [r]: /u\n- b", {"1 - '- '", "1 - '- '"}}),
+    [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
+
 using Case = fixture::RoutineCase;
 
 class ListCases : public fixture::RoutineCases {};
@@ -24,6 +111,8 @@ TEST_P(ListCases, Converts) { ExpectConverts(); }
 const std::vector<Routine> kBullets = {convert::ConvertnoNumberedList};
 const std::vector<Routine> kOrdered = {convert::ApplyNumberedListToEntireDocument};
 const std::vector<Routine> kTasks = {convert::ConvertMarkdownTaskListWithSymbols};
+const std::vector<Routine> kBulletsThenEscapes = {convert::ConvertnoNumberedList,
+                                                  convert::ConvertEscapes};
 // The three list steps in the run's order.
 const std::vector<Routine> kRun = {convert::ConvertnoNumberedList,
                                    convert::ApplyNumberedListToEntireDocument,
@@ -37,23 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
              "<ind=18 after=6 list=bullet1> b\n"
              "<ind=18 after=6 list=bullet1> c\n"
              "text\n"},
+        // One to three spaces before a marker still make an item.
         Case{"no_items", kBullets, "-a\n - a\n*emphasis* at the start\n---\n-\u3000a",
-             "-a\n - a\n*emphasis* at the start\n---\n-\u3000a\n"},
+             "-a\n<ind=18 after=6 list=bullet1> a\n*emphasis* at the start\n---\n-\u3000a\n"},
         Case{"nested_become_separate_runs", kBullets, "- a\n  - b\n- c\ntext",
              "<ind=18 after=6 list=bullet1> a\n"
              "<ind=36 after=6 list=bullet2> b\n"
              "<ind=18 after=6 list=bullet1> c\n"
              "text\n"},
-        // Answers indent nested items by two, three or four spaces or a tab; any indent of
-        // two columns or more is the second level, with no stray marker left.
-        Case{"every_indent_is_level_two", kBullets,
+        // An item is inside the one above when it stands at least as far in as that item's
+        // text; so "   - c" is b's sibling and "        - f" is inside e, a level further.
+        Case{"levels_by_the_text_above", kBullets,
              "- a\n  - b\n   - c\n    * d\n\t+ e\n        - f\n \t- g",
              "<ind=18 after=6 list=bullet1> a\n"
              "<ind=36 after=6 list=bullet2> b\n"
              "<ind=36 after=6 list=bullet2> c\n"
              "<ind=36 after=6 list=bullet2> d\n"
              "<ind=36 after=6 list=bullet2> e\n"
-             "<ind=36 after=6 list=bullet2> f\n"
+             "<ind=54 after=6 list=bullet2> f\n"
              "<ind=36 after=6 list=bullet2> g\n"},
         // Task items are the task step's.
         Case{"task_items_stay", kBullets, "- a\n- [x] b\n  - [ ] c\n- [y] d",
@@ -71,8 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
              "text\n<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n"},
         Case{"level_two_run_ends_the_document", kBullets, "- a\n  - b",
              "<ind=18 after=6 list=bullet1> a\n<ind=36 after=6 list=bullet2> b\n"},
-        Case{"level_one_run_at_end_then_level_two_items_before", kBullets, "  - x\ntext\n- a",
-             "<ind=36 after=6 list=bullet2> x\ntext\n<ind=18 after=6 list=bullet1> a\n"},
+        Case{"indented_first_item_is_level_one", kBullets, "  - x\n\ntext\n- a",
+             "<ind=18 after=6 list=bullet1> x\n\ntext\n<ind=18 after=6 list=bullet1> a\n"},
+        // With the escapes step after it, as in a run, the later lines of an item lose the
+        // indent that puts them inside it; an item that begins on the line after its marker
+        // begins there.
+        Case{"later_lines_lose_their_indent", kBulletsThenEscapes,
+             "- a\n  b\n\n  c\n  - d\n\n    e\n-\n  f",
+             "<ind=18 after=6 list=bullet1> a\nb\n\nc\n<ind=36 after=6 list=bullet2> d\n\ne\n"
+             "<ind=18 after=6 list=bullet1> f\n"},
+        // An item whose marker follows its parent's, or whose code begins on its line, keeps
+        // a paragraph of its own, empty; the code's lines are the code step's.
+        Case{"item_holding_a_list_or_code", kBullets, "- - a\n- ```\n  x\n  ```",
+             "<ind=18 after=6 list=bullet1> \n<ind=36 after=6 list=bullet2> a\n"
+             "<ind=18 after=6 list=bullet1> \n```\n  x\n  ```\n"},
         Case{"chinese", kBullets, "- 第一项\n* 第二项",
              "<ind=18 after=6 list=bullet1> 第一项\n<ind=18 after=6 list=bullet1> 第二项\n"}),
     fixture::CaseName);
@@ -90,34 +192,45 @@ INSTANTIATE_TEST_SUITE_P(
                            "<list=num1 #4> d\n"},
                       // A list starts at its first typed number, after any other paragraph.
                       Case{"lists_start_at_the_typed_number", kOrdered,
-                           "3. a\n4. b\ntext\n1. c\n2. d\ntext\n7. e\n9. f",
-                           "<list=num1 #3> a\n<list=num1 #4> b\ntext\n<list=num1 #1> c\n"
-                           "<list=num1 #2> d\ntext\n<list=num1 #7> e\n<list=num1 #8> f\n"},
-                      // What sits inside an item leaves the next item its typed number.
+                           "3. a\n4. b\n\ntext\n\n1. c\n2. d\n\ntext\n\n7. e\n9. f",
+                           "<list=num1 #3> a\n<list=num1 #4> b\n\ntext\n\n<list=num1 #1> c\n"
+                           "<list=num1 #2> d\n\ntext\n\n<list=num1 #7> e\n<list=num1 #8> f\n"},
+                      // A line of text right after an item goes on with its paragraph, so
+                      // the list goes on after it.
+                      // Another delimiter begins another list, at its own typed number.
+                      Case{"delimiter_change_starts_a_list", kOrdered, "2) a\n10. b",
+                           "<list=num1 #2> a\n<list=num1 #10> b\n"},
+                      Case{"lazy_line_keeps_the_list_going", kOrdered, "1. a\ntext\n1. b\n3) c",
+                           "<list=num1 #1> a\ntext\n<list=num1 #2> b\n<list=num1 #3> c\n"},
+                      // The next item after a block inside an item goes on with the list;
+                      // a fence at the margin ends it. The item's indent before its fence
+                      // goes; the code's lines are the code step's, the paragraph's blanks
+                      // the escapes step's.
                       Case{"steps_around_code_blocks", kOrdered,
                            "1. a\n```\n1. code\n```\n2. b\n   ```\n   x\n   ```\n3. c\n"
                            "   more about c\n4. d",
                            "<list=num1 #1> a\n```\n1. code\n```\n<list=num1 #2> b\n"
-                           "   ```\n   x\n   ```\n<list=num1 #3> c\n   more about c\n"
+                           "```\n   x\n   ```\n<list=num1 #3> c\n   more about c\n"
                            "<list=num1 #4> d\n"},
-                      Case{"multi_digit", kOrdered, "9. nine\n10. ten\n11. eleven\ntext\n10. ten",
+                      Case{"multi_digit", kOrdered,
+                           "9. nine\n10. ten\n11. eleven\n\ntext\n\n10. ten",
                            "<list=num1 #9> nine\n<list=num1 #10> ten\n<list=num1 #11> eleven\n"
-                           "text\n<list=num1 #10> ten\n"},
+                           "\ntext\n\n<list=num1 #10> ten\n"},
                       Case{"zero", kOrdered, "0. zero", "<list=num1 #0> zero\n"},
                       Case{"not_items", kOrdered,
                            "\uFF11. full width\n1\n.1 x\n3.14 \u662F\u5706\u5468\u7387\n"
                            "2024.06 \u7248\u672C\n0.5 \u79D2\n1.First\n1.\n1234567890. x",
                            "\uFF11. full width\n1\n.1 x\n3.14 \u662F\u5706\u5468\u7387\n"
                            "2024.06 \u7248\u672C\n0.5 \u79D2\n1.First\n1.\n1234567890. x\n"},
-                      // Items indented under an item are a list of their own, and the list
-                      // above goes on after them.
+                      // Items indented to an item's text are a list of their own inside it,
+                      // and the list above goes on after them; "  1. w" stands short of b's
+                      // text, so it is b's sibling.
                       Case{"indented_items_are_level_two", kOrdered,
                            "1. a\n   1. x\n   2. y\n\t5. z\n1. b\n  1. w",
                            "<list=num1 #1> a\n<list=num1 #1> x\n<list=num1 #2> y\n"
-                           "<list=num1 #3> z\n<list=num1 #2> b\n<list=num1 #1> w\n"},
+                           "<list=num1 #3> z\n<list=num1 #2> b\n<list=num1 #3> w\n"},
                       // Numbers typed elsewhere are the writer's text, not item numbers.
-                      Case{"numbers_elsewhere_stay", kOrdered,
-                           "1. a\n2. b\nsee step 2. Then",
+                      Case{"numbers_elsewhere_stay", kOrdered, "1. a\n2. b\nsee step 2. Then",
                            "<list=num1 #1> a\n<list=num1 #2> b\nsee step 2. Then\n"},
                       Case{"number_inside_an_item_stays", kOrdered, "1. Buy 2. apples",
                            "<list=num1 #1> Buy 2. apples\n"}),
@@ -127,31 +240,39 @@ INSTANTIATE_TEST_SUITE_P(
     Tasks, ListCases,
     ::testing::Values(Case{"done_and_open", kTasks, "- [x] done\n- [ ] open\n- [X] done",
                            "\u25A0 done\n\u25A1 open\n\u25A0 done\n"},
-                      Case{"other_markers_stay", kTasks, "* [x] done\n-[x] done\n- [y] maybe",
-                           "* [x] done\n-[x] done\n- [y] maybe\n"},
-                      Case{"mid_paragraph", kTasks, "see - [x] here", "see \u25A0 here\n"},
+                      // Any bullet makes a task item; a box that begins no item stays.
+                      Case{"other_markers", kTasks, "* [x] done\n-[x] done\n- [y] maybe",
+                           "\u25A0 done\n-[x] done\n- [y] maybe\n"},
+                      // The blanks after the box go with it: the symbol brings its own.
+                      Case{"blanks_after_the_box", kTasks, "- [x]    wide", "\u25A0 wide\n"},
+                      Case{"mid_paragraph_stays", kTasks, "see - [x] here", "see - [x] here\n"},
                       // With the bullet step before it, as in a run: task items keep their
-                      // dash for this step, and nested ones read nested.
+                      // dash for this step, and nested ones read as deep as they stand.
                       Case{"in_the_run", kRun,
                            "- [x] done\n- [ ] open\n- plain\ntext\n- a\n  - [x] nested\n"
                            "\t- [ ] tab\n    - [X] four",
                            "\u25A0 done\n\u25A1 open\n<ind=18 after=6 list=bullet1> plain\n"
                            "text\n<ind=18 after=6 list=bullet1> a\n"
-                           "<ind=18> \u25A0 nested\n<ind=18> \u25A1 tab\n<ind=18> \u25A0 four\n"}),
+                           "<ind=18> \u25A0 nested\n<ind=36> \u25A1 tab\n<ind=36> \u25A0 four\n"},
+                      // An ordered task keeps its number for the ordered step.
+                      Case{"ordered_task", kRun, "1. [ ] open\n2. [x] done",
+                           "<list=num1 #1> \u25A1 open\n<list=num1 #2> \u25A0 done\n"}),
     fixture::CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Run, ListCases,
-    ::testing::Values(
-        Case{"bullets_and_numbers", kRun, "- a\n- b\n\n1. one\n2. two\n- [ ] later",
-             "<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n\n"
-             "<list=num1 #1> one\n<list=num1 #2> two\n\u25A1 later\n"},
-        // A bullet item whose text begins like an ordered item becomes a numbered one.
-        Case{"bullet_then_number", kRun, "- 1. x", "<after=6 list=num1 #1> x\n"},
-        Case{"nested_bullets_inside_steps", kRun, "1. a\n   - x\n   - y\n2. b\n    - z\n3. c",
-             "<list=num1 #1> a\n<ind=36 after=6 list=bullet2> x\n"
-             "<ind=36 after=6 list=bullet2> y\n<list=num1 #2> b\n"
-             "<ind=36 after=6 list=bullet2> z\n<list=num1 #3> c\n"}),
+    ::testing::Values(Case{"bullets_and_numbers", kRun, "- a\n- b\n\n1. one\n2. two\n- [ ] later",
+                           "<ind=18 after=6 list=bullet1> a\n<ind=18 after=6 list=bullet1> b\n\n"
+                           "<list=num1 #1> one\n<list=num1 #2> two\n\u25A1 later\n"},
+                      // A bullet item whose text begins with an ordered item holds a list: the
+                      // bullet item is an empty paragraph, the numbered one the next.
+                      Case{"bullet_then_number", kRun, "- 1. x",
+                           "<ind=18 after=6 list=bullet1> \n<after=6 list=num1 #1> x\n"},
+                      Case{"nested_bullets_inside_steps", kRun,
+                           "1. a\n   - x\n   - y\n2. b\n    - z\n3. c",
+                           "<list=num1 #1> a\n<ind=36 after=6 list=bullet2> x\n"
+                           "<ind=36 after=6 list=bullet2> y\n<list=num1 #2> b\n"
+                           "<ind=36 after=6 list=bullet2> z\n<list=num1 #3> c\n"}),
     fixture::CaseName);
 
 TEST(Bullets, ItemsKeepTheirFormattingAndObjects) {
@@ -216,7 +337,8 @@ TEST(Ordered, LevelTwoStandsFurtherIn) {
   EXPECT_NEAR(def(2).textPosition, 20.98, 0.01);
 }
 
-// A heading or a table cell that begins with a number is no item: the number stays.
+// A paragraph styled a heading or a table cell that begins with a number is no item: the
+// number stays, and the list's numbers count on past it.
 TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
   fixture::Bench b("1. a\n1. Overview\n2. b\n\n| 1. x | y |\n|---|---|\n| 2. z | w |");
   b.hostDoc->Paragraphs()->Item(2)->Range()->SetStyle(u"\u6807\u9898 3");
@@ -226,7 +348,7 @@ TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
   auto lines = b.Lines();
   EXPECT_EQ(lines[0], "<list=num1 #1> a");
   EXPECT_EQ(lines[1], "[\u6807\u9898 3] 1. Overview");
-  EXPECT_EQ(lines[2], "<list=num1 #2> b");
+  EXPECT_EQ(lines[2], "<list=num1 #3> b");
   auto table = b.hostDoc->Tables()->Item(1);
   EXPECT_EQ(host::CellContent(table->Cell(1, 1)->Range()->GetText()), u"1. x");
   EXPECT_EQ(host::CellContent(table->Cell(2, 1)->Range()->GetText()), u"2. z");
@@ -234,7 +356,7 @@ TEST(Ordered, HeadingsAndCellsKeepTheirNumbers) {
 }
 
 TEST(Ordered, OneListPerRun) {
-  fixture::Bench b("1. a\n2. b\n3. c\nx\n1. d\n2. e");
+  fixture::Bench b("1. a\n2. b\n3. c\n\nx\n\n1. d\n2. e");
   convert::ApplyNumberedListToEntireDocument(*b.hostDoc, b.ctx);
   const auto& n = b.doc->numbering();
   ASSERT_EQ(n.defs.size(), 1u);  // one definition, whatever the start values
@@ -244,11 +366,11 @@ TEST(Ordered, OneListPerRun) {
 }
 
 TEST(Lists, StepsRunFromTheDialog) {
-  fixture::WholeRun r("- a\n1. b\nsee - [ ] here");
+  fixture::WholeRun r("- a\n1. b\n- [ ] here");
   r.form.Chk_Type.fill(0);
   r.form.Chk_Type[6] = r.form.Chk_Type[7] = r.form.Chk_Type[15] = 1;  // ordered, bullets, tasks
   r.Run();
-  EXPECT_EQ(r.Dump(), "<ind=18 after=6 list=bullet1> a\n<list=num1 #1> b\nsee \u25A1 here\n");
+  EXPECT_EQ(r.Dump(), "<ind=18 after=6 list=bullet1> a\n<list=num1 #1> b\n\u25A1 here\n");
   EXPECT_TRUE(r.services.boxes.empty());
 }
 
@@ -313,7 +435,7 @@ TEST(Lists, FailuresAreReportedUnderEachRoutinesName) {
       {convert::ApplyNumberedListToEntireDocument,
        "在过程 ApplyNumberedListToEntireDocument 中出错: 没有应用程序\n"},
       {convert::ConvertMarkdownTaskListWithSymbols,
-       "在过程 ConvertMarkdownTaskListWithSymbols 中出错: 没有内容\n"},
+       "在过程 ConvertMarkdownTaskListWithSymbols 中出错: 没有应用程序\n"},
   };
   for (const auto& f : failures) {
     fixture::Bench b("- a\n1. b\n- [x] c");
@@ -332,12 +454,11 @@ TEST(Lists, WorkDoneBeforeAFailureStays) {
     std::string in, out;
   };
   const Partial cases[] = {
-      // The first run is converted; the second fails after losing its markers; the level-2
-      // item is never reached.
-      {convert::ConvertnoNumberedList, "- a\ntext\n- b\n- c\n  - d",
-       "<ind=18 after=6 list=bullet1> a\ntext\nb\nc\n  - d\n"},
-      // The first item is numbered; the typed numbers are not reached.
-      {convert::ApplyNumberedListToEntireDocument, "1. a\n2. b", "<list=num1 #1> 1. a\n2. b\n"},
+      // Every marker goes first; the first run is converted, the second fails.
+      {convert::ConvertnoNumberedList, "- a\n\ntext\n\n- b\n- c\n  - d",
+       "<ind=18 after=6 list=bullet1> a\n\ntext\n\nb\nc\nd\n"},
+      // The first item is numbered; the second fails after losing its number.
+      {convert::ApplyNumberedListToEntireDocument, "1. a\n2. b", "<list=num1 #1> a\nb\n"},
   };
   for (const auto& c : cases) {
     fixture::Bench b(c.in);

@@ -1,5 +1,6 @@
-// Lists: Markdown bullet items become bulleted lists (two levels), ordered items numbered
-// lists, and task markers the symbols ■ and □ (steps 10, 11 and 12 of the run).
+// Lists: the reading's bullet items become bulleted lists, ordered items numbered lists,
+// each nested list a level further in, and task markers the symbols ■ and □ (steps 10, 11
+// and 12 of the run).
 #pragma once
 
 #include "convert/routine.h"

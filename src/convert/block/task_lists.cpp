@@ -1,53 +1,31 @@
-// Task markers: "- [x] " and "- [ ] " become "■ " and "□ " wherever they stand. A task item
-// indented under another item (spaces or tabs before its marker) loses the indent characters
-// and takes a left indent instead, so that it reads as nested as it was typed.
-#include <array>
-#include <vector>
-
+// Task items as the reading found them: a bullet item's marker and box ("- [x] ", "* [ ] ")
+// become "■ " or "□ "; an ordered item keeps its number for the ordered step and its box
+// becomes the symbol. A task item inside another item takes a left indent of a quarter inch
+// for each level it stands in past the first, so that it reads as nested as it was typed.
+#include "convert/block/list_items.h"
 #include "convert/block/lists.h"
-#include "convert/literal.h"
-#include "host/char_scan.h"
+#include "convert/reading/reading.h"
 
 namespace convert {
 
-namespace {
-
-struct Task {
-  long from;  // the indent's first character for a nested item, else the dash
-  long dash;
-  bool done;
-};
-
-bool EndsParagraph(char16_t c) { return c == host::kParagraphMark || c == 7; }
-
-}  // namespace
-
 void ConvertMarkdownTaskListWithSymbols(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownTaskListWithSymbols", [&] {
-    // "- [x] " (any case) and "- [ ] " outside code, from the last one up so the positions
-    // of the ones before stay put.
-    const host::Text text = doc.Content()->GetText();
-    LiteralIndex literal(doc, static_cast<long>(text.size()));
-    std::vector<Task> at;
-    constexpr std::array<char16_t, 4> kDash = {u'-', u'-', u'-', u'-'};
-    for (size_t i = host::NextOf(text, 0, kDash); i < text.size(); i = host::NextOf(text, i + 1, kDash)) {
-      if (i + 6 > text.size() || text[i + 1] != u' ' || text[i + 2] != u'[' || text[i + 4] != u']' ||
-          text[i + 5] != u' ')
+    const Reading& reading = ReadingOf(doc, ctx);
+    const float step = doc.Application().InchesToPoints(0.25f);
+    for (const ListItem& item : reading.found().listItems) {
+      if (!item.task) continue;
+      const std::u16string_view symbol = item.done ? u"\u25A0 " : u"\u25A1 ";
+      if (item.ordered) {
+        if (!reading.Intact(item.box)) continue;
+        const Span box = reading.Now(item.box);
+        if (doc.Range(box.start, box.start)->Tables()->Count() > 0) continue;
+        doc.Range(box.start, box.end)->SetText(host::Text(symbol));
         continue;
-      char16_t box = text[i + 3];
-      bool done = box == u'x' || box == u'X';
-      if (!done && box != u' ') continue;
-      if (literal.Any(static_cast<long>(i), static_cast<long>(i) + 6)) continue;
-      size_t from = i;
-      while (from > 0 && (text[from - 1] == u' ' || text[from - 1] == host::kTab)) --from;
-      bool nested = from < i && (from == 0 || EndsParagraph(text[from - 1]));
-      at.push_back({static_cast<long>(nested ? from : i), static_cast<long>(i), done});
-    }
-    const float nestedIndent = doc.Application().InchesToPoints(0.25f);
-    for (auto it = at.rbegin(); it != at.rend(); ++it) {
-      doc.Range(it->from, it->dash + 6)->SetText(it->done ? u"\u25A0 " : u"\u25A1 ");
-      if (it->from < it->dash)
-        doc.Range(it->from, it->from)->ParagraphFormat()->SetLeftIndent(nestedIndent);
+      }
+      long at = TakeItem(doc, reading, item, {item.marker.start, item.box.end}, symbol);
+      if (at >= 0 && item.level > 1)
+        doc.Range(at, at)->ParagraphFormat()->SetLeftIndent(step *
+                                                            static_cast<float>(item.level - 1));
     }
   });
 }

@@ -250,7 +250,7 @@ class Reader {
   // The line after the cursor's: where the next block's first line is looked for.
   size_t LineAfterCursor() const {
     if (!started_) return 0;
-    return src_.LineOf(cursor_) + 1;
+    return std::min(src_.LineOf(cursor_) + 1, src_.LineCount() - 1);  // never past the last
   }
   void MoveCursorToLineEnd(size_t line) {
     cursor_ = std::max(cursor_, src_.LineEnd(line));
@@ -258,6 +258,7 @@ class Reader {
   }
 
   int EnterBlock(MD_BLOCKTYPE t, void* detail) {
+    ListsEnterBlock(t, detail);
     EndInlines();
     blocks_.push_back(t);
     inlines_ = HoldsInlines(t);
@@ -303,12 +304,13 @@ class Reader {
   }
 
   int LeaveBlock(MD_BLOCKTYPE t, void*) {
+    ListsLeaveBlock(t);
     EndInlines();
     if (!blocks_.empty()) blocks_.pop_back();
     inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
     if (t == MD_BLOCK_QUOTE) LeaveQuote();
     if (t == MD_BLOCK_HTML) htmlBlock_ = false;
-    if (t == MD_BLOCK_CODE) FinishCode();
+    if (t == MD_BLOCK_CODE) FinishCode(), ListsCodeFinished();
     if (t == MD_BLOCK_H) FinishHeading();
     if (t == MD_BLOCK_TABLE) FinishTable();
     if (t == MD_BLOCK_P) TablesInParagraph();
@@ -371,6 +373,7 @@ class Reader {
     if (t == MD_TEXT_BR) hardBreak_ = true;
     if (!src_.Holds(s) || n == 0 || t == MD_TEXT_BR || t == MD_TEXT_SOFTBR) return 0;
     size_t a = src_.Offset(s), b = a + n;
+    ListsText(t, a);
     if (inlines_ && !code_.active && codeSpan_.runLength == 0) {
       Gap(a);
       gap_ = b;
@@ -430,6 +433,7 @@ class Reader {
       }
       auto [fenceAt, fenceLen] = FenceOn(openLine, static_cast<char>(code_.fence));
       if (fenceAt == std::string::npos) fenceAt = src_.LineStart(openLine), fenceLen = 0;
+      lastFence_ = fenceAt;
       for (indent = 0;
            fenceAt > indent + src_.LineStart(openLine) && Blank(src_.at(fenceAt - 1 - indent));)
         ++indent;
@@ -517,7 +521,9 @@ class Reader {
     size_t line = heading_.first != SIZE_MAX ? src_.LineOf(heading_.first)
                                              : NextFilledLine(LineAfterCursor());
     size_t s = src_.LineStart(line), e = src_.LineEnd(line);
-    size_t a = AfterContainers(s, e, false);
+    // A heading may begin a list item: its "#" run follows the item's marker.
+    const size_t pastQuotes = AfterContainers(s, e, false);
+    size_t a = AfterContainers(s, e, true);
     size_t hashes = 0;
     while (a + hashes < e && src_.at(a + hashes) == '#') ++hashes;
     bool atx = hashes == static_cast<size_t>(h.level) &&
@@ -528,7 +534,8 @@ class Reader {
       while (t < e && Blank(src_.at(t))) ++t;
       // The blanks before the run go with it; a quote's ">" stays for the quote step.
       size_t lead = a;
-      while (lead > s && Blank(src_.at(lead - 1)) && !(lead - 1 > s && src_.at(lead - 2) == '>'))
+      while (a == pastQuotes && lead > s && Blank(src_.at(lead - 1)) &&
+             !(lead - 1 > s && src_.at(lead - 2) == '>'))
         --lead;
       h.open = src_.Places(lead, t);
       // The closing run: blanks, "#"s after a blank (or nothing else), blanks; never over
@@ -1198,6 +1205,250 @@ class Reader {
   std::vector<size_t> quoteOpen_;    // the quotes entered and not yet left
   std::vector<size_t> lineText_;     // each line's first byte of text, once a quote has opened
 
+  // --- Lists: each item's marker, its level and the blanks of its lines not shown.
+
+  struct ListState {
+    bool ordered = false;
+    char mark = 0;       // the bullet, or the number's delimiter
+    long next = 0;       // the number the next item shows
+    bool begun = false;  // an item of it has come
+  };
+  struct ItemState {
+    size_t index = 0;         // in out_.listItems
+    size_t lead = 0;          // the marker span's first byte
+    size_t line = 0;          // the marker's line
+    bool blankFirst = false;  // nothing follows the marker on its line
+  };
+
+  // Past blanks and quote markers from `i` on a line.
+  size_t PastBlanksAndQuotes(size_t i, size_t end) const {
+    while (i < end && (Blank(src_.at(i)) || src_.at(i) == '>')) ++i;
+    return i;
+  }
+  // Past a line's quote markers: up to three spaces, ">" and one blank, each time.
+  size_t PastQuotes(size_t i, size_t end) const {
+    for (;;) {
+      size_t j = i;
+      while (j < end && j - i < 3 && src_.at(j) == ' ') ++j;
+      if (j >= end || src_.at(j) != '>') return i;
+      i = j + 1;
+      if (i < end && Blank(src_.at(i))) ++i;
+    }
+  }
+  // The length of a marker of the list's kind at `i`, followed by a blank or the line's end;
+  // 0 when there is none.
+  size_t MarkerAt(size_t i, size_t end, const ListState& list) const {
+    size_t j = i;
+    if (list.ordered) {
+      while (j < end && j - i < 9 && src_.at(j) >= '0' && src_.at(j) <= '9') ++j;
+      if (j == i) return 0;
+    }
+    if (j >= end || src_.at(j) != list.mark) return 0;
+    ++j;
+    return j < end && !Blank(src_.at(j)) ? 0 : j - i;
+  }
+
+  void EnterItem(const MD_BLOCK_LI_DETAIL* d) {
+    if (lists_.empty()) {  // md4c opens items only in lists; the leave pops this
+      containers_.push_back(-1);
+      return;
+    }
+    ListState& list = lists_.back();
+    ListItem item;
+    item.level = static_cast<int>(lists_.size());
+    item.ordered = list.ordered;
+    if (list.ordered) item.number = list.next++;
+    item.opensList = !list.begun;
+    list.begun = true;
+    // The marker: on the line after the last one a block took, or after the parent's marker
+    // on its line; lines md4c reads without a word (a link definition) are passed by.
+    const size_t from = std::max(listAt_, src_.LineStart(LineAfterCursor()));
+    size_t line = src_.LineOf(from), m = std::string::npos, n = 0;
+    for (; line < src_.LineCount(); ++line) {
+      size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+      size_t i = PastBlanksAndQuotes(std::max(s, from), e);
+      if (i < e && (n = MarkerAt(i, e, list)) > 0) {
+        m = i;
+        break;
+      }
+    }
+    ItemState st;
+    st.index = out_.listItems.size();
+    containers_.push_back(static_cast<long>(st.index));
+    pendingItem_ = static_cast<long>(st.index);
+    if (m == std::string::npos) {
+      // Not found: an item with no places, which no step takes.
+      items_.push_back(st);
+      out_.listItems.push_back(item);
+      return;
+    }
+    const size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    // The blanks before the marker go with it, but a quote's own blank after its ">".
+    size_t lead = m;
+    while (lead > std::max(s, from) && Blank(src_.at(lead - 1))) --lead;
+    if (lead > s && lead < m && src_.at(lead - 1) == '>') ++lead;
+    item.afterParent = PastBlanksAndQuotes(s, lead) < lead;
+    // The content begins after one to four blanks; with five or more (indented code) after one.
+    size_t c = m + n, j = c, columns = 0;
+    while (j < e && Blank(src_.at(j))) columns += src_.at(j++) == '\t' ? 4 - columns % 4 : 1;
+    size_t end = j == e ? e : columns >= 5 ? c + 1 : j;
+    st.blankFirst = j == e;
+    st.lead = lead;
+    st.line = line;
+    item.marker = src_.Places(lead, end);
+    item.line = src_.Places(s, e);
+    if (d && d->is_task && d->task_mark_offset > 0 && d->task_mark_offset < src_.size()) {
+      item.task = true;
+      item.done = d->task_mark == 'x' || d->task_mark == 'X';
+      // The box and every blank after it: the symbol written for it ends in its own.
+      size_t box = d->task_mark_offset - 1, boxEnd = std::min(e, box + 3);
+      while (boxEnd < e && Blank(src_.at(boxEnd))) ++boxEnd;
+      item.box = src_.Places(box, boxEnd);
+      end = std::max(end, boxEnd);  // what follows the box is the item's ("- [ ] - a")
+    }
+    listAt_ = end;
+    // A marker alone on its line: the blocks after it look for their lines past it.
+    if (st.blankFirst) MoveCursorToLineEnd(line);
+    items_.push_back(st);
+    out_.listItems.push_back(item);
+  }
+
+  // The first block of the item waiting for one: a paragraph on the next line joins the
+  // marker's line; code or a quote on the marker's line stands in a paragraph of its own.
+  void FirstBlockOfItem(bool text, bool block, bool heading = false) {
+    if (pendingItem_ < 0) return;
+    ItemState& st = items_[static_cast<size_t>(pendingItem_)];
+    pendingItem_ = -1;
+    out_.listItems[st.index].headingFirst = heading;
+    if (text && st.blankFirst) joinItem_ = static_cast<long>(st.index);
+    if (block && !st.blankFirst) out_.listItems[st.index].blockFirst = true;
+  }
+
+  void ListsEnterBlock(MD_BLOCKTYPE t, void* detail) {
+    if (t == MD_BLOCK_UL || t == MD_BLOCK_OL || t == MD_BLOCK_LI || t == MD_BLOCK_HR ||
+        t == MD_BLOCK_TABLE || t == MD_BLOCK_HTML)
+      FirstBlockOfItem(false, false);
+    else if (t == MD_BLOCK_P || t == MD_BLOCK_H)
+      FirstBlockOfItem(t == MD_BLOCK_P, false, t == MD_BLOCK_H);
+    else if (t == MD_BLOCK_CODE || t == MD_BLOCK_QUOTE)
+      FirstBlockOfItem(false, true);
+    switch (t) {
+      case MD_BLOCK_UL:
+        lists_.push_back({false, static_cast<MD_BLOCK_UL_DETAIL*>(detail)->mark, 0, false});
+        break;
+      case MD_BLOCK_OL: {
+        auto* d = static_cast<MD_BLOCK_OL_DETAIL*>(detail);
+        lists_.push_back({true, d->mark_delimiter, static_cast<long>(d->start), false});
+        break;
+      }
+      case MD_BLOCK_LI:
+        EnterItem(static_cast<MD_BLOCK_LI_DETAIL*>(detail));
+        break;
+      case MD_BLOCK_QUOTE:
+        containers_.push_back(-1);
+        break;
+      case MD_BLOCK_TABLE:
+        ++tableDepth_;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ListsLeaveBlock(MD_BLOCKTYPE t) {
+    switch (t) {
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL:
+        if (!lists_.empty()) lists_.pop_back();
+        break;
+      case MD_BLOCK_LI:
+      case MD_BLOCK_QUOTE:
+        if (!containers_.empty()) containers_.pop_back();
+        pendingItem_ = -1;
+        joinItem_ = -1;
+        break;
+      case MD_BLOCK_TABLE:
+        --tableDepth_;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A piece of text at byte `a`: the first of a tight item begins its paragraph, and the
+  // first of an item whose marker stands alone on its line ends its marker there.
+  void ListsText(MD_TEXTTYPE t, size_t a) {
+    QuoteLineOfItem(a);
+    if (code_.active || tableDepth_ > 0 || htmlBlock_ || t == MD_TEXT_HTML) return;
+    FirstBlockOfItem(true, false);
+    if (joinItem_ < 0 || containers_.empty() || containers_.back() != joinItem_) return;
+    joinItem_ = -1;
+    ItemState& st = items_[static_cast<size_t>(containers_.back())];
+    ListItem& item = out_.listItems[st.index];
+    const size_t line = src_.LineOf(a);
+    if (line <= st.line || item.marker.end <= item.marker.start) return;
+    // The marker's line and the blanks before the text go: the text is the item's.
+    const size_t e = src_.LineEnd(line);
+    size_t j = PastQuotes(src_.LineStart(line), e);
+    while (j < e && Blank(src_.at(j))) ++j;
+    item.marker = src_.Places(st.lead, j);
+  }
+
+  // A line of a quote of an item's own, after the marker's: the quote step takes up to three
+  // spaces before its ">"; the blanks before those are the item's indent ("1.  a" then
+  // "    > b").
+  void QuoteLineOfItem(size_t a) {
+    const size_t n = containers_.size();
+    if (n < 2 || containers_[n - 1] >= 0 || containers_[n - 2] < 0) return;
+    const size_t line = src_.LineOf(a);
+    if (line == quoteLine_) return;
+    quoteLine_ = line;
+    const ItemState& st = items_[static_cast<size_t>(containers_[n - 2])];
+    if (line == st.line) return;
+    // Past the markers of the quotes around the item's list.
+    const size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    size_t i = s;
+    for (size_t k = 0; k + 2 < n; ++k) {
+      if (containers_[k] >= 0) continue;
+      size_t j = PastQuotes(i, e);
+      if (j == i) break;
+      while (j > i && src_.at(j - 1) != '>') --j;  // one quote's marker only
+      i = j < e && Blank(src_.at(j)) ? j + 1 : j;
+    }
+    size_t k = i;
+    while (k < e && Blank(src_.at(k))) ++k;
+    if (k >= e || src_.at(k) != '>' || k > a) return;
+    size_t taken = k;
+    while (taken > i && k - taken < 3 && src_.at(taken - 1) == ' ') --taken;
+    if (taken > i) out_.listItems[st.index].indents.push_back(src_.Places(i, taken));
+  }
+
+  // A fenced block of an item's own, on a line after the marker's: the blanks before its
+  // opening fence are the item's indent (the block takes its lines from the fence on).
+  void ListsCodeFinished() {
+    const size_t fence = lastFence_;
+    lastFence_ = SIZE_MAX;
+    if (fence == SIZE_MAX || containers_.empty() || containers_.back() < 0) return;
+    const ItemState& st = items_[static_cast<size_t>(containers_.back())];
+    const size_t line = src_.LineOf(fence);
+    if (line == st.line) return;
+    const size_t s = src_.LineStart(line), e = src_.LineEnd(line);
+    const size_t i = PastQuotes(s, e);
+    size_t j = i;
+    while (j < fence && Blank(src_.at(j))) ++j;
+    if (j > i && j == fence) out_.listItems[st.index].indents.push_back(src_.Places(i, j));
+  }
+
+  std::vector<ListState> lists_;
+  std::vector<ItemState> items_;  // one for each of out_.listItems
+  std::vector<long> containers_;  // the items and quotes open, inmost last (a quote is -1)
+  size_t listAt_ = 0;             // where the next item's marker is looked for from
+  long pendingItem_ = -1;         // an item whose first block has not come yet
+  long joinItem_ = -1;            // an item whose text begins on the line after its marker
+  size_t lastFence_ = SIZE_MAX;   // the opening fence of the block just read
+  int tableDepth_ = 0;
+  size_t quoteLine_ = SIZE_MAX;  // the last line of a quote in an item looked at
+
   struct CodeState {
     bool active = false;
     unsigned fence = 0;
@@ -1560,6 +1811,7 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.blanks, [](const Span& s) { return s.start; });
     SortBy(found_.headings, [](const Heading& h) { return h.lines.front().start; });
     SortBy(found_.rules, [](const Rule& r) { return r.line.start; });
+    SortBy(found_.listItems, [](const ListItem& i) { return i.line.start; });
     SortBy(found_.tables, [](const PipeTable& t) { return t.header.line.start; });
     SortBy(found_.formulas, [](const Formula& f) { return f.whole.start; });
     SortBy(found_.quoteLines, [](const QuoteLine& q) { return q.line.start; });

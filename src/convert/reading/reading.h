@@ -101,6 +101,29 @@ struct FootnoteDefinition {
   Span id;     // from after "[^" to the first "]"
 };
 
+// A list item: a bullet ("-", "+" or "*") or a number of up to nine digits with "." or ")",
+// and for a task the box after it.
+struct ListItem {
+  int level = 1;  // the lists it stands in: 1 at the top, 2 in an item of that list...
+  bool ordered = false;
+  long number = 0;         // ordered: the number it shows, its list's start counted on
+  bool opensList = false;  // the first item of its list
+  bool task = false;
+  bool done = false;  // a task's box holds "x" or "X"
+  // The blanks before the marker on its line (past any quote markers), the marker and the
+  // blanks after it that the item's content does not keep; when nothing follows the marker
+  // on its line and a paragraph begins the item on the next line, up to that text.
+  Span marker;
+  Span box;                   // a task's "[ ]" or "[x]" with the blanks after it
+  Span line;                  // the marker's line
+  bool afterParent = false;   // the marker follows its parent item's on one line ("- - a")
+  bool blockFirst = false;    // code or a quote begins on the marker's line ("- ```", "1. > a")
+  bool headingFirst = false;  // the item begins with a heading ("- # Title")
+  // The blanks before a fence of the item's own on a later line, which the code block does
+  // not take (a paragraph's or heading's blanks are in Constructs::blanks).
+  std::vector<Span> indents;
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
@@ -126,6 +149,8 @@ struct Constructs {
   std::vector<FootnoteDefinition> footnoteDefinitions;
   std::vector<Span> footnoteOpens;
   std::vector<Span> closingBrackets;
+  // List items, in the order of their markers.
+  std::vector<ListItem> listItems;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
