@@ -195,11 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                            "3. a\n4. b\n\ntext\n\n1. c\n2. d\n\ntext\n\n7. e\n9. f",
                            "<list=num1 #3> a\n<list=num1 #4> b\n\ntext\n\n<list=num1 #1> c\n"
                            "<list=num1 #2> d\n\ntext\n\n<list=num1 #7> e\n<list=num1 #8> f\n"},
-                      // A line of text right after an item goes on with its paragraph, so
-                      // the list goes on after it.
                       // Another delimiter begins another list, at its own typed number.
                       Case{"delimiter_change_starts_a_list", kOrdered, "2) a\n10. b",
                            "<list=num1 #2> a\n<list=num1 #10> b\n"},
+                      // A line of text right after an item goes on with its paragraph, so
+                      // the list goes on after it.
                       Case{"lazy_line_keeps_the_list_going", kOrdered, "1. a\ntext\n1. b\n3) c",
                            "<list=num1 #1> a\ntext\n<list=num1 #2> b\n<list=num1 #3> c\n"},
                       // The next item after a block inside an item goes on with the list;
