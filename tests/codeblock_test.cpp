@@ -52,6 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Three back-ticks on both sides inside a line are a code span, no block (GFM
         // example 342): the inline-code step's.
         Case{"fences_inside_one_paragraph", "a ```x``` b", {"a ```x``` b"}, ""},
+        // Indentation: four columns go, a blank line keeps what lies past them, and a tab a
+        // quote took part of shows as the columns left (GFM examples 6, 82, 111).
+        Case{"indentation_the_block_takes",
+             "    a\n      \n      b\n\n>\t\tc",
+             {Code("\ta"), Code("\t  "), Code("\t  b"), "", "[引用] " + Code("\t  c")},
+             ""},
         // A closing fence holds nothing after its run (GFM example 111): "``` tail" is code,
         // and the block runs to the end.
         Case{"text_after_the_closing_fence",
@@ -72,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ticks_inside_a_line", "a ``` b", {"a ``` b"}, ""},
         // Four back-ticks hold two fences; a backward search takes the later three, so the
         // first back-tick of each run is left over: before the block and in its last line.
-        Case{
-            "four_backticks", "````\nx\n````", {Code("\\t"), Code("\\tx"), Code("\\t")}, ""}),
+        Case{"four_backticks", "````\nx\n````", {Code("\\t"), Code("\\tx"), Code("\\t")}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of paragraph n (from 1) without its mark, and whether it is set as code.

@@ -65,6 +65,7 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
         if (!first) text.push_back(host::kParagraphMark);
         first = false;
         text.push_back(host::kTab);
+        if (k < it->leads.size()) text += it->leads[k];
         text += part(it->lines[k]);
         // A line break typed inside a line stays one: the next line goes on after it.
         while (k + 1 < it->lines.size() &&

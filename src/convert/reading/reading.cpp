@@ -387,10 +387,17 @@ class Reader {
     NoteFootnoteText(t, a, b);
     if (code_.active) {
       const size_t lineStart = src_.LineStart(src_.LineOf(a));
-      while (code_.indent > 0 && a > lineStart && Blank(src_.at(a - 1))) --a, --code_.indent;
+      size_t back = a;
+      bool tab = false;
+      for (size_t k = code_.indent; k > 0 && back > lineStart && Blank(src_.at(back - 1)); --k)
+        tab |= src_.at(--back) == '\t';
+      // A tab the container's indentation took part of shows as the blanks md4c counts.
+      size_t lead = tab ? code_.indent : 0;
+      if (!tab) a = back;
       code_.indent = 0;
       if (code_.first == SIZE_MAX) code_.first = a;
       code_.pieces.push_back({a, b});
+      code_.leads.push_back(lead);
     }
     if (heading_.active) {
       if (heading_.first == SIZE_MAX) heading_.first = a;
@@ -509,6 +516,9 @@ class Reader {
         }
       }
       b.lines.push_back(src_.Places(from, e));
+      const bool led =
+          k < code_.pieces.size() && code_.pieces[k].first == from && code_.leads[k] > 0;
+      b.leads.push_back(led ? std::u16string(code_.leads[k], u' ') : std::u16string());
     }
     out_.codeBlocks.push_back(std::move(b));
     code_ = CodeState{};
@@ -1458,6 +1468,7 @@ class Reader {
     size_t searchFrom = 0;  // the line its opening fence is looked for from
     size_t indent = 0;      // blanks md4c gave before the next piece
     std::vector<std::pair<size_t, size_t>> pieces;
+    std::vector<size_t> leads;  // per piece: blanks md4c gives before it in place of a tab
   };
   struct HeadingState {
     bool active = false;

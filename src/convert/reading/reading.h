@@ -24,6 +24,9 @@ struct CodeBlock {
   Span info;                // the opening fence's info string (its language)
   std::u16string infoText;  // the info string as read: escapes gone, references decoded
   std::vector<Span> lines;  // each code line's text, as the block holds it
+  // Per line: blanks to show before it where the typed indentation is a tab that a list or
+  // quote took part of (md4c counts the columns left), or empty.
+  std::vector<std::u16string> leads;
   bool fenced = false;
 };
 
