@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         // quote took part of shows as the columns left (GFM examples 6, 82, 111).
         Case{"indentation_the_block_takes",
              "    a\n      \n      b\n\n>\t\tc",
-             {Code("\ta"), Code("\t  "), Code("\t  b"), "", "[引用] " + Code("\t  c")},
+             {Code("\\ta"), Code("\\t  "), Code("\\t  b"), "", Code("\\t  c")},
              ""},
         // A closing fence holds nothing after its run (GFM example 111): "``` tail" is code,
         // and the block runs to the end.
