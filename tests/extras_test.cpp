@@ -93,9 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"angle_brackets_go", "see <https://example.com/a?b=1> now",
              "see {a=https://example.com/a?b=1}https://example.com/a?b=1{/a} now\n"},
         Case{"angle_mailto", "<mailto:me@example.com>", "{a=mailto:me@example.com}mailto:me@example.com{/a}\n"},
-        // Not an autolink in brackets; the bare address in it still is one, as in GFM.
-        Case{"angle_other_scheme_stays", "<ftp://x.y> <x> <https://a b>",
-             "<ftp://x.y> <x> <{a=https://a}https://a{/a} b>\n"},
+        // Any scheme in brackets; not an autolink with a blank in it, but the bare address in
+        // it still is one, as in GFM.
+        Case{"angle_any_scheme", "<ftp://x.y> <x> <https://a.b c>",
+             "{a=ftp://x.y}ftp://x.y{/a} <x> <{a=https://a.b}https://a.b{/a} c>\n"},
+        Case{"bare_www_and_email", "see www.a.org/x, or me@b.org.",
+             "see {a=http://www.a.org/x}www.a.org/x{/a}, or {a=mailto:me@b.org}me@b.org{/a}.\n"},
         Case{"bare", "go to https://example.com/x_y for",
              "go to {a=https://example.com/x_y}https://example.com/x_y{/a} for\n"},
         Case{"trailing_punctuation_outside", "see http://a.com/x. and https://b.org/?q=1, ok!",
@@ -109,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ends_at_cjk", "见https://a.cn/文档", "见{a=https://a.cn/}https://a.cn/{/a}文档\n"},
         Case{"no_host_no_link", "http:// and https://. and xhttp://a.com",
              "http:// and https://. and xhttp://a.com\n"},
-        // Link markup the links step left is its own.
-        Case{"inside_link_markup", "[t](https://a.com/x) [d]: https://b.com",
-             "[t](https://a.com/x) [d]: https://b.com\n"},
+        // Link markup the links step left is its own, and so is a definition.
+        Case{"inside_link_markup", "[t](https://a.com/x)\n\n[d]: https://b.com",
+             "[t](https://a.com/x)\n\n[d]: https://b.com\n"},
         Case{"in_a_code_span", "`https://a.com` and `<https://b.com>`",
              "`https://a.com` and `<https://b.com>`\n"},
         Case{"in_a_code_block", "```\ncurl https://a.com/x\n```", "```\ncurl https://a.com/x\n```\n"}),
@@ -135,24 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"full", "see [the docs][d]\n\n[d]: https://d.org \"Docs\"",
              "see {a=https://d.org|Docs}the docs{/a}\n\n"},
-        Case{"collapsed_and_shortcut", "[D][] and [d]\n[d]: <https://d.org> 'T'",
-             "{a=https://d.org|T}D{/a} and {a=https://d.org|T}d{/a}\n"},
-        Case{"label_case_and_blanks", "[x][My  Ref]\n[my ref]: u (t)", "{a=u|t}x{/a}\n"},
+        Case{"collapsed_and_shortcut", "[D][] and [d]\n\n[d]: <https://d.org> 'T'",
+             "{a=https://d.org|T}D{/a} and {a=https://d.org|T}d{/a}\n\n"},
+        Case{"label_case_and_blanks", "[x][My  Ref]\n\n[my ref]: u (t)", "{a=u|t}x{/a}\n\n"},
         Case{"definition_before_use_no_title", "[a]: https://a.com\ntext [a] more",
              "text {a=https://a.com}a{/a} more\n"},
-        Case{"first_definition_wins", "[a]\n[a]: one\n[a]: two", "{a=one}a{/a}\n[a]: two\n"},
+        // The first definition of a label counts; every definition goes, as GFM shows none.
+        Case{"first_definition_wins", "[a]\n\n[a]: one\n[a]: two", "{a=one}a{/a}\n\n"},
+        Case{"definitions_before", "[foo]: /url1\n\n[foo]: /url2\n\n[bar][foo]", "\n\n{a=/url1}bar{/a}\n"},
+        Case{"definition_over_lines", "[a]\n\n[a]:\n  one\n  'T'\nnext",
+             "{a=one|T}a{/a}\n\nnext\n"},
         Case{"undefined_stays", "[x][nope] [y] [z][]\n[d]: u", "[x][nope] [y] [z][]\n[d]: u\n"},
-        // Unused definitions stay, as typed.
-        Case{"unused_definition_stays", "[d]: u \"t\"", "[d]: u \"t\"\n"},
-        Case{"formatting_of_the_text_kept", "[`code` x][d]\n[d]: u", "{a=u}`code` x{/a}\n"},
+        Case{"unused_definition_goes", "[d]: u \"t\"\ntext", "text\n"},
+        Case{"formatting_of_the_text_kept", "[`code` x][d]\n\n[d]: u", "{a=u}`code` x{/a}\n\n"},
         // Others' markup: inline links, pictures, footnotes, escaped brackets.
         Case{"others_markup", "[a](d) ![p][d] [^d] \\[d] [d]: x\n[d]: u\n[^1]: note",
              "[a](d) ![p][d] [^d] \\[d] [d]: x\n[d]: u\n[^1]: note\n"},
         Case{"not_a_definition", "[d]: u extra words\n[d]", "[d]: u extra words\n[d]\n"},
+        // A definition cannot break into a paragraph: there it is text.
+        Case{"inside_a_paragraph", "text\n[d]: u\n[d]", "text\n[d]: u\n[d]\n"},
         // Code is literal: a reference or a definition in code stays.
-        Case{"in_a_code_span", "`[x][d]` and [x][d]\n[d]: u", "`[x][d]` and {a=u}x{/a}\n"},
-        Case{"in_a_code_block", "```\n[x][d]\n[d]: u\n```\n[y][d]\n[d]: v",
-             "```\n[x][d]\n[d]: u\n```\n{a=v}y{/a}\n"}),
+        Case{"in_a_code_span", "`[x][d]` and [x][d]\n\n[d]: u", "`[x][d]` and {a=u}x{/a}\n\n"},
+        Case{"in_a_code_block", "```\n[x][d]\n[d]: u\n```\n[y][d]\n\n[d]: v",
+             "```\n[x][d]\n[d]: u\n```\n{a=v}y{/a}\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The whole run --------------------------------------------------------------------
@@ -184,8 +192,8 @@ TEST(ExtrasRun, EachWhereItsWorkBelongs) {
       {"math_before_emphasis", "$x_1 + x_2$ 与 *a*", "{obj} 与 {i}a{/i}\n"},
       // Reference links before emphasis: the address keeps its underscores, the text its
       // emphasis.
-      {"reference_then_emphasis", "[**粗** 文][r]\n[r]: https://a_b_c.com/x_y",
-       "{a=https://a_b_c.com/x_y}{b}粗{/b} 文{/a}\n"},
+      {"reference_then_emphasis", "[**粗** 文][r]\n\n[r]: https://a_b_c.com/x_y",
+       "{a=https://a_b_c.com/x_y}{b}粗{/b} 文{/a}\n\n"},
       // The bar-paragraph step keeps its own texts and work.
       {"bar_paragraph_untouched", "| 不是表格", "{hl=16}{bdr}| 不是表格{/bdr}{/hl}\n"},
   };
@@ -234,7 +242,7 @@ TEST(ExtrasRun, FailuresAreTrappedPerStep) {
     using model::DocumentHost::DocumentHost;
     std::shared_ptr<host::Hyperlinks> Hyperlinks() override { throw host::Error("拒绝"); }
   };
-  fixture::Bench b("<https://a.com> [x][d]\n[d]: u");
+  fixture::Bench b("<https://a.com> [x][d]\n\n[d]: u");
   Refusing doc(b.doc, &b.app);
   convert::ConvertAutolinks(doc, b.ctx);
   convert::ConvertReferenceLinks(doc, b.ctx);
@@ -245,7 +253,8 @@ TEST(ExtrasRun, FailuresAreTrappedPerStep) {
 // ---- The saved package ----------------------------------------------------------------
 
 TEST(ExtrasDocx, QuoteStyleAndLinksInThePackage) {
-  fixture::WholeRun r("> 引用\n> > 嵌套\n见 <https://a.com/x> 与 [文档][d]\n[d]: https://d.org/g \"指南\"");
+  fixture::WholeRun r(
+      "> 引用\n> > 嵌套\n见 <https://a.com/x> 与 [文档][d]\n\n[d]: https://d.org/g \"指南\"");
   r.RunEveryStep();
   std::string dir = pkg::ScratchDir("extras-docx");
   docx::Save(*r.doc, dir + "/out.docx");

@@ -79,7 +79,11 @@ TEST_P(HostileLocalPicture, EndsWithMarkupKeptOrPicture) {
     const std::string address = fixture::WithDir(c.address, m.dir.Path());
     EXPECT_EQ(m.Dump(), c.why.empty() ? Converted(linked) : Markup(address, linked) + "\n")
         << (linked ? "linked" : "plain");
-    EXPECT_EQ(m.b.Messages(), Report(address, fixture::WithDir(c.why, m.dir.Path())))
+    // The report names the address as Markdown reads it: a NUL as U+FFFD.
+    std::string read = address;
+    for (size_t at; (at = read.find('\0')) != std::string::npos;)
+      read.replace(at, 1, "\xEF\xBF\xBD");
+    EXPECT_EQ(m.b.Messages(), Report(read, fixture::WithDir(c.why, m.dir.Path())))
         << (linked ? "linked" : "plain");
     EXPECT_EQ(m.Pictures(),
               c.why.empty() ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
@@ -103,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A relative path resolves against the document's folder, ".." as the file system
         // reads it: reading a picture beside it is what the document asks for.
         LocalCase{"parent_folder", "../logo.png", "doc", ""},
-        // Past a NUL the name would be cut short to another file's: no file has this name
-        // (the cause's text ends at the NUL).
+        // Past a NUL the name would be cut short to another file's: Markdown reads a NUL
+        // as U+FFFD, and no file has that name.
         LocalCase{"nul_in_name", std::string("logo.png\0.txt", 13), "",
-                  "文件名无效: {dir}/logo.png"}),
+                  "no such file: {dir}/logo.png\xEF\xBF\xBD.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What stands in the picture folder under a download's name ---------------------------

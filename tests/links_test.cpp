@@ -1,6 +1,6 @@
-// Links: link text, address and screen tip taken from the markup, the address cut before the
-// tip, matches that begin at an earlier "[", picture markup the link step meets, and the
-// three media steps run in the run's order.
+// Links: link text, address and screen tip as GFM reads the markup, brackets that are no
+// link's before a link, picture markup the link step meets, and the three media steps run in
+// the run's order.
 #include <gtest/gtest.h>
 
 #include "convert/media/links.h"
@@ -23,14 +23,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"plain", "see [text](address) here", "see {a=address}text{/a} here\n"},
         Case{"tip", "[text](address \"tip\")", "{a=address|tip}text{/a}\n"},
-        // The character before the quote is dropped as the blank it is taken for.
-        Case{"tip_without_blank", "[text](address\"tip\")", "{a=addres|tip}text{/a}\n"},
-        Case{"tip_after_two_blanks", "[text](address  \"tip\")", "{a=address |tip}text{/a}\n"},
-        Case{"unclosed_quote", "[text](address \"tip)", "{a=address}text{/a}\n"},
-        // A quote right after "(": no address, and the links after it are still converted.
-        Case{"quote_right_after_paren", "[text](\"tip\") [b](c)", "{a=|tip}text{/a} {a=c}b{/a}\n"},
-        // Parentheses in an address pair as they nest; a tip's are the tip's, and one
-        // that never closes leaves the address at the first ")".
+        // A quote with no blank before it is the address's; blanks around address and tip
+        // are the markup's; a tip that never closes makes no link.
+        Case{"quote_without_blank", "[text](address\"tip\")", "{a=address\"tip\"}text{/a}\n"},
+        Case{"tip_after_two_blanks", "[text](  address  \"tip\" )", "{a=address|tip}text{/a}\n"},
+        Case{"unclosed_quote", "[text](address \"tip)", "[text](address \"tip)\n"},
+        Case{"quote_right_after_paren", "[text](\"tip\") [b](c)",
+             "{a=\"tip\"}text{/a} {a=c}b{/a}\n"},
+        Case{"other_tips", "[a](u 'x') [b](v (y))", "{a=u|x}a{/a} {a=v|y}b{/a}\n"},
+        // Escapes and entities in address and tip mean the characters they stand for.
+        Case{"escapes_and_entities", "[a](f\\(o&amp;o \"&quot;\\\"\")", "{a=f(o&o|\"\"}a{/a}\n"},
+        // Parentheses in an address pair as they nest; a tip's are the tip's; an address
+        // whose parentheses do not pair makes no link.
         Case{"paren_inside_address", "[t](a(b))", "{a=a(b)}t{/a}\n"},
         Case{"wikipedia_address",
              "见 [Rust](https://en.wikipedia.org/wiki/Rust_(programming_language)) 一文",
@@ -38,11 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nested_parens_then_tip", "[t](f(a(b)c) \"x\") [u](v)",
              "{a=f(a(b)c)|x}t{/a} {a=v}u{/a}\n"},
         Case{"paren_in_tip", "[t](u \"a (b\") [c](d)", "{a=u|a (b}t{/a} {a=d}c{/a}\n"},
-        Case{"unclosed_paren", "[t](a(b) c", "{a=a(b}t{/a} c\n"},
-        Case{"unclosed_paren_ends_with_the_paragraph", "[t](a(b) c\nd)", "{a=a(b}t{/a} c\nd)\n"},
+        Case{"unclosed_paren", "[t](a(b) c", "[t](a(b) c\n"},
+        Case{"unclosed_paren_ends_with_the_paragraph", "[t](a(b) c\nd)", "[t](a(b) c\nd)\n"},
         Case{"several", "[a](1) and [b](2 \"t\")\n[c](3)",
              "{a=1}a{/a} and {a=2|t}b{/a}\n{a=3}c{/a}\n"},
-        Case{"match_from_earlier_bracket", "[note] and [link](address)",
+        Case{"earlier_bracket", "[note] and [link](address)",
              "[note] and {a=address}link{/a}\n"},
         Case{"bracket_in_earlier_paragraph", "[note\nand [link](address)",
              "[note\nand {a=address}link{/a}\n"},
@@ -50,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Picture markup the picture steps kept (a picture that could not be had) stays.
         Case{"unconverted_picture", "![alt](address) [b](c)", "![alt](address) {a=c}b{/a}\n"},
         Case{"unconverted_picture_after_text", "见![图](a.png)", "见![图](a.png)\n"},
-        // A picture's bracket: that match stays, and so does nothing after it.
+        // A link whose text is a picture is the linked-picture step's: kept, it stays.
         Case{"unconverted_linked_picture", "[![alt](p)](u) then [x](y)",
              "[![alt](p)](u) then {a=y}x{/a}\n"},
         Case{"picture_inside_brackets", "[x ![alt](p) [y](z)", "[x ![alt](p) {a=z}y{/a}\n"},

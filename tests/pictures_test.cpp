@@ -81,13 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
              "![a](  logo.png  \"t\")",
              "<jc=1> t\n<jc=1> {obj}\n",
              {"png 4x3"}},
-        Case{"blanks_kept_without_tip", "![a]( logo.png)", "![a]( logo.png)\n", {},
-             "\r\n logo.png (no such file: {dir}/ logo.png)"},
-        Case{"unclosed_tip_is_part_of_address", "![a](logo.png \"t)", "![a](logo.png \"t)\n", {},
-             "\r\nlogo.png \"t (no such file: {dir}/logo.png \"t)"},
-        // The quote before "(" gives the address cut a negative length: that step is
-        // skipped and the address stays whole.
-        Case{"quote_before_paren", "![a]\"q\"](logo.png)", "<jc=1> q\n<jc=1> {obj}\n", {"png 4x3"}},
+        // Blanks around the address are the markup's.
+        Case{"blanks_around_the_address", "![a]( logo.png )", "<jc=1> a\n<jc=1> {obj}\n", {"png 4x3"}},
+        // A title that never closes, or text between "]" and "(", make no picture.
+        Case{"unclosed_title_is_no_picture", "![a](logo.png \"t)", "![a](logo.png \"t)\n", {}},
+        Case{"text_before_paren_is_no_picture", "![a]\"q\"](logo.png)", "![a]\"q\"](logo.png)\n", {}},
         Case{"no_pictures", "plain [text](x) and ! [a]", "plain [text](x) and ! [a]\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -353,11 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinkedCase{"missing_file_keeps_markup", "a [![alt](missing.png)](u) b",
                    "a [![alt](missing.png)](u) b\n",
                    kNotEmbedded + "\r\nmissing.png (no such file: {dir}/missing.png)\n"},
-        LinkedCase{"blanks_kept_before_tip", "[![a]( logo.png \"t\")](u)",
-                   "[![a]( logo.png \"t\")](u)\n",
-                   kNotEmbedded + "\r\n logo.png (no such file: {dir}/ logo.png)\n"},
-        LinkedCase{"tip_in_link_part_stays_in_address", "[![a](logo.png)](u \"t\")",
-                   "<jc=1> a\n<jc=1> {a=u \"t\"}{obj}{/a}\n", ""},
+        LinkedCase{"blanks_around_the_address", "[![a]( logo.png \"t\")](u)",
+                   "<jc=1> t\n<jc=1> {a=u|t}{obj}{/a}\n", ""},
+        // The link's own title is the hyperlink's tip.
+        LinkedCase{"title_of_the_link", "[![a](logo.png)](u \"t\")",
+                   "<jc=1> a\n<jc=1> {a=u|t}{obj}{/a}\n", ""},
         LinkedCase{"not_a_picture_leaves_the_next_whole",
                    "[![a](fake.png)](u) [![b](logo.png)](v) [![c](missing.png)](w)",
                    "<jc=1> [![a](fake.png)](u) b\n<jc=1> {a=v}{obj}{/a} [![c](missing.png)](w)\n",
@@ -365,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\r\nfake.png (文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png)"
                        "\r\nmissing.png (no such file: {dir}/missing.png)\n"},
         LinkedCase{"unreadable_markup_kept", "[![a]\"q\"](logo.png)](u) [![b](logo.png)](v)",
-                   "<jc=1> [![a]\"q\"](logo.png)](u) b\n<jc=1> {a=v}{obj}{/a}\n",
-                   kNotEmbedded + "\r\nlogo.png (无效的过程调用或参数)\n"}),
+                   "<jc=1> [![a]\"q\"](logo.png)](u) b\n<jc=1> {a=v}{obj}{/a}\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pictures, LinkedRemotePictureWithoutFolderKeepsItsMarkup) {

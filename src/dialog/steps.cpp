@@ -56,11 +56,10 @@ const std::vector<Step>& StepTable() {
   using namespace convert;
   // Extra steps are numbered after the nineteen, where they stand: formulas first, so the
   // emphasis and table steps never see their underscores, stars and bars; quotes next, so
-  // what a quote holds converts with the rest; reference links before the emphasis steps, so
-  // a definition's address is never read as emphasis, and long before the links step, whose
-  // pattern would otherwise run from a reference's "[" to a later link; web addresses after
-  // the links step, when the addresses inside link markup are links already; escapes and
-  // character references last, when no step can take what they stand for for markup.
+  // what a quote holds converts with the rest; reference links and web addresses where they
+  // have always run (all link steps take their links from the reading, so none sees another's
+  // markup); escapes and character references last, when no step can take what they stand
+  // for for markup.
   static const std::vector<Step> kSteps = {
       {20, 19, "ConvertMarkdownMath", ConvertMarkdownMath, "正在转换公式....", "公式转换结束"},
       {21, 16, "ConvertMarkdownQuotes", ConvertMarkdownQuotes, "正在转换引用块....", "引用块转换结束"},

@@ -284,16 +284,20 @@ bool SameUnit(const Unit& e, const Unit& a) {
 }
 
 // Whether a[j..] reads as e[i..]. A picture's markup left as typed is "![", anything, "](",
-// anything, ")": what the alternative text became on the way (emphasis taken off it, say)
-// is not the picture steps' doing, and the address is checked in their report.
+// anything, ")", or by reference "![", anything, "]" and maybe "[", anything, "]": what the
+// alternative text became on the way (emphasis taken off it, say) is not the picture steps'
+// doing, and the address is checked in their report.
 bool Matches(const std::vector<Unit>& e, size_t i, const std::vector<Unit>& a, size_t j) {
   for (; i < e.size(); ++i, ++j) {
     if (e[i].special && e[i].special->kind == PieceKind::Markup) {
       if (j + 1 >= a.size() || a[j].ch != "!" || a[j + 1].ch != "[") return false;
-      bool addressOpen = false;
+      bool addressOpen = false, labelOpen = false;
       for (size_t k = j + 2; k < a.size() && !a[k].special; ++k) {
         if (a[k].ch == "(" && a[k - 1].ch == "]") addressOpen = true;
+        if (a[k].ch == "[" && a[k - 1].ch == "]") labelOpen = true;
         if (addressOpen && a[k].ch == ")" && Matches(e, i + 1, a, k + 1)) return true;
+        if (!addressOpen && a[k].ch == "]" && Matches(e, i + 1, a, k + 1)) return true;
+        if (labelOpen && a[k].ch == "]" && Matches(e, i + 1, a, k + 1)) return true;
       }
       return false;
     }

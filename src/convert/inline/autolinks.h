@@ -1,9 +1,8 @@
-// Web addresses in the text become hyperlinks: <http://…>, <https://…> and <mailto:…> show the
-// address without their brackets; a bare http:// or https:// address in prose ends where
-// GFM ends it, and full-width punctuation ends it too.
+// Web and e-mail addresses in the text become hyperlinks, as GFM reads them: <scheme:…> and
+// <name@host> show the address without their brackets; a bare http://, https://, ftp:// or
+// www. address and a bare e-mail address end where GFM ends them and link as typed.
 #pragma once
 
-#include "convert/inline/autolinks_find.h"
 #include "convert/routine.h"
 
 namespace convert {

@@ -1,87 +1,51 @@
 #include "convert/inline/reference_links.h"
 
-#include <algorithm>
-#include <array>
+#include <optional>
+#include <vector>
 
-#include "convert/literal.h"
-#include "host/char_scan.h"
+#include "convert/reading/reading.h"
 
 namespace convert {
 
-std::u16string NormalLabel(std::u16string_view label) {
-  std::u16string out;
-  bool blank = false;
-  for (char16_t c : label) {
-    if (c == u' ' || c == u'\t' || c == host::kLineBreak || c == 0x3000) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out.push_back(u' ');
-    blank = false;
-    out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
-  }
-  return out;
-}
-
-namespace {
-
-// Whether "]:" stands anywhere: no definition without it.
-bool HasBracketColon(std::u16string_view text) {
-  constexpr std::array<char16_t, 4> kClose = {u']', u']', u']', u']'};
-  for (size_t i = host::NextOf(text, 0, kClose); i + 1 < text.size();
-       i = host::NextOf(text, i + 1, kClose))
-    if (text[i + 1] == u':') return true;
-  return false;
-}
-
-}  // namespace
-
 void ConvertReferenceLinks(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertReferenceLinks", [&] {
-    const host::Text text = doc.Content()->GetText();
-    if (!HasBracketColon(text)) return;
-    ReferenceLinks found =
-        FindReferenceLinks(text, [&](long s, long e) { return IsLiteral(doc, s, e); });
-    if (found.links.empty()) return;
-    // Every edit, from the last back, so the positions before each still hold: a link loses
-    // its brackets and reference and its text becomes the link (keeping its formatting); a
-    // definition that was used goes with its paragraph mark.
-    struct Edit {
-      long at;
-      const ReferenceLink* link;
-      const LinkDefinition* definition;
-    };
-    std::vector<Edit> edits;
-    std::vector<bool> used(found.definitions.size(), false);
-    for (const ReferenceLink& l : found.links) {
-      edits.push_back({l.open, &l, nullptr});
-      used[l.definition] = true;
-    }
-    for (size_t d = 0; d < found.definitions.size(); ++d)
-      if (used[d]) edits.push_back({found.definitions[d].start, nullptr, &found.definitions[d]});
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
-    for (const Edit& e : edits) {
-      if (e.definition) {
-        // The paragraph with its mark; the document's last one, which keeps its mark, with
-        // the mark before it; one in a table cell, its text alone.
-        long start = e.definition->start, end = e.definition->end;
-        size_t after = static_cast<size_t>(end);
-        bool inCell = after + 1 < text.size() && text[after] == u'\r' && text[after + 1] == u'\a';
-        if (after + 1 < text.size() && text[after] == u'\r' && !inCell)
-          ++end;
-        else if (after + 1 >= text.size() && start > 0 && text[static_cast<size_t>(start) - 1] == u'\r')
-          --start;
-        doc.Range(start, end)->Delete();
-        continue;
-      }
-      const ReferenceLink& l = *e.link;
-      const LinkDefinition& d = found.definitions[l.definition];
-      doc.Range(l.close, l.end)->Delete();
-      doc.Range(l.open, l.open + 1)->Delete();
-      auto anchor = doc.Range(l.open, l.close - 1);
+    // The reference links and definitions as the reading found them. A link whose whole
+    // text is a picture is the linked-picture step's.
+    const Reading& reading = ReadingOf(doc, ctx);
+    const auto& links = reading.found().links;
+    std::vector<bool> linkedPicture(links.size(), false);
+    for (const Link& l : links)
+      if (l.kind == LinkKind::LinkedPicture) linkedPicture[static_cast<size_t>(l.link)] = true;
+    for (size_t i = 0; i < links.size(); ++i) {
+      const Link& l = links[i];
+      if (l.kind != LinkKind::Reference || l.picture >= 0 || linkedPicture[i]) continue;
+      if (!reading.Intact(l.open) || !reading.Intact(l.close)) continue;
+      // The brackets and the label go; the text becomes the link, keeping its formatting.
+      const Span close = reading.Now(l.close);
+      doc.Range(close.start, close.end)->Delete();
+      const Span open = reading.Now(l.open);
+      doc.Range(open.start, open.end)->Delete();
+      const Span text = reading.Now(l.text);
       std::optional<host::Text> tip;
-      if (!d.title.empty()) tip = d.title;
-      doc.Hyperlinks()->Add(anchor, d.address, std::nullopt, tip);
+      if (!l.title.empty()) tip = l.title;
+      doc.Hyperlinks()->Add(doc.Range(text.start, text.end), l.address, std::nullopt, tip);
+    }
+    // Each definition with its paragraph mark; the document's last one, which keeps its
+    // mark, with the mark before it; one in a table cell, its text alone.
+    for (const Span& d : reading.found().definitions) {
+      const Span at = reading.Now(d);
+      if (at.end <= at.start) continue;
+      long start = at.start, end = at.end;
+      const long length = doc.Content()->End();
+      const host::Text after = end + 2 <= length ? doc.Range(end, end + 2)->GetText()
+                               : end < length    ? doc.Range(end, end + 1)->GetText()
+                                                 : host::Text();
+      const bool inCell = after.size() == 2 && after[0] == u'\r' && after[1] == u'\a';
+      if (after.size() == 2 && after[0] == u'\r' && !inCell)
+        ++end;
+      else if (after.size() < 2 && start > 0 && doc.Range(start - 1, start)->GetText() == u"\r")
+        --start;
+      doc.Range(start, end)->Delete();
     }
   });
 }

@@ -1,9 +1,8 @@
-// Reference links: [text][label], [text][] and [label] with a definition line
-// "[label]: address "title"" anywhere in the document become hyperlinks whose screen tip is
-// the title; a definition that was used goes, one never used stays as typed.
+// Reference links: [text][label], [label][] and [label] with a definition line
+// "[label]: address "title"" in the document become hyperlinks whose screen tip is the
+// title; the definitions go, as a GFM renderer shows none of them.
 #pragma once
 
-#include "convert/inline/reference_links_find.h"
 #include "convert/routine.h"
 
 namespace convert {

@@ -72,10 +72,9 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
     if (contentLength != -1) {
       // As many reads as whole chunks cover the stated length, the last one for the rest.
       int64_t reads = contentLength <= 0 ? 0 : (int64_t{contentLength} + chunk - 1) / chunk;
-      for (int64_t i = 1; i <= reads; ++i) {
+      for (int64_t i = 0; i < reads; ++i) {
         services.DoEvents();
-        if (i == reads)
-          buffer.resize(static_cast<size_t>(contentLength - int64_t{chunk} * (i - 1)));
+        if (i + 1 == reads) buffer.resize(static_cast<size_t>(contentLength - int64_t{chunk} * i));
         ReadInto(response.get(), buffer, delivered);
         Append(result, buffer, delivered);
         if (delivered == 0) break;

@@ -1,11 +1,8 @@
 #include "convert/media/pictures.h"
 
-#include <set>
-
-#include "convert/literal.h"
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
-#include "convert/media/scan.h"
+#include "convert/reading/reading.h"
 #include "host/ignoring.h"
 #include "host/text.h"
 #include "platform/atomic_file.h"
@@ -15,59 +12,11 @@ namespace convert {
 
 namespace {
 
-using scan::InStr;
-using scan::Left;
-using scan::Mid;
-
-const std::u16string kLinkedPattern = u"\\[\\!\\[*\\]\\(*\\)\\]\\(*\\)";
-const std::u16string kPicturePattern = u"\\!\\[*\\]\\(*\\)";
-
 // A save that succeeded has written the file already; the wait for it only covers a file
 // system that shows a new file late, and must end when the file never comes.
 constexpr int kFileWaitTests = 50;
 
-// The values of one match; positions count from 1 in the match text.
-struct Markup {
-  long bang = 0;                           // "!["
-  long altOpen = 0, altClose = 0;          // "[" and "]" around the alternative text
-  long addressOpen = 0, addressClose = 0;  // "(" and ")" around the address
-  long linkOpen = 0, linkClose = 0;        // the same around a linked picture's link
-  long tipOpen = 0, tipClose = 0;          // the quotes around the screen tip
-  std::u16string alt, address, link, tip;
-};
-
 using host::Ignoring;
-
-// Works out the values of match text `t`. Strict: the first failing step raises. Lenient:
-// a failing step is skipped and the next one runs.
-void ReadMarkup(const std::u16string& t, bool linked, bool lenient, Markup& m) {
-  auto step = [&](auto&& f) {
-    if (lenient)
-      Ignoring(f);
-    else
-      f();
-  };
-  step([&] { m.bang = InStr(1, t, u"!["); });
-  step([&] { m.altOpen = InStr(m.bang, t, u"["); });
-  step([&] { m.altClose = InStr(m.altOpen, t, u"]"); });
-  step([&] { m.addressOpen = InStr(m.altClose, t, u"("); });
-  step([&] { m.addressClose = InStr(m.addressOpen, t, u")"); });
-  step([&] { m.alt = Mid(t, m.altOpen + 1, m.altClose - m.altOpen - 1); });
-  step([&] { m.address = Mid(t, m.addressOpen + 1, m.addressClose - m.addressOpen - 1); });
-  if (linked) {
-    step([&] { m.linkOpen = InStr(m.addressClose, t, u"("); });
-    step([&] { m.linkClose = InStr(m.linkOpen, t, u")"); });
-    step([&] { m.link = Mid(t, m.linkOpen + 1, m.linkClose - m.linkOpen - 1); });
-  }
-  step([&] { m.tipOpen = InStr(m.altClose + 1, t, u"\""); });
-  step([&] { m.tipClose = InStr(m.tipOpen + 1, t, u"\""); });
-  if (m.tipOpen > 0 && m.tipOpen < m.addressClose && m.tipClose > 0) {
-    step([&] { m.tip = Mid(t, m.tipOpen + 1, m.tipClose - m.tipOpen - 1); });
-    // Drops the blank before the opening quote and everything after it.
-    step([&] { m.address = Left(m.address, m.tipOpen - m.addressOpen - 2); });
-    if (!linked) m.address = host::TrimSpaces(m.address);
-  }
-}
 
 // "http" in any letter case as the first four characters.
 bool IsRemote(const std::u16string& address) {
@@ -168,13 +117,6 @@ std::shared_ptr<host::InlineShape> Insert(host::Range& r, const Source& src) {
   }
 }
 
-// An address in angle brackets, as Markdown writes one that holds blanks: the brackets go.
-std::u16string Unbracketed(const std::u16string& address) {
-  std::u16string t = host::TrimSpaces(address);
-  if (t.size() >= 2 && t.front() == u'<' && t.back() == u'>') return t.substr(1, t.size() - 2);
-  return address;
-}
-
 // "%20" and the other %XX escapes of a file address, decoded; anything else as it stands,
 // and so are escapes of control characters, which no file name is meant to hold.
 std::string PercentDecoded(const std::string& s) {
@@ -201,8 +143,7 @@ std::string PercentDecoded(const std::string& s) {
 // The path a picture is taken from: the download's local copy, or the address as a file
 // path, a relative one within the folder of the document being converted. A file address
 // with %XX escapes is taken as written when such a file exists, else decoded.
-Source PictureSource(Context& ctx, const std::u16string& markup) {
-  std::u16string address = Unbracketed(markup);
+Source PictureSource(Context& ctx, const std::u16string& address) {
   if (IsRemote(address)) return Download(ctx, address);
   std::string folder = ctx.services.CurrentFolder();
   std::string path = platform::ResolvePath(folder, host::Utf8(address));
@@ -215,7 +156,14 @@ Source PictureSource(Context& ctx, const std::u16string& markup) {
 }
 
 // The tip, or else the alternative text; empty when neither is there.
-const std::u16string& Caption(const Markup& m) { return m.tip.empty() ? m.alt : m.tip; }
+const std::u16string& Caption(const Link& picture) {
+  return picture.title.empty() ? picture.alt : picture.title;
+}
+
+// Whether the markers of `l` are still there as typed.
+bool MarkupIntact(const Reading& reading, const Link& l) {
+  return reading.Intact(l.open) && reading.Intact(l.close);
+}
 
 // Pictures a step could not embed. Their markup stays as typed, and the step ends by
 // naming them in one message box.
@@ -299,47 +247,27 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
   Trap(
       ctx,
       [&] {
-        auto r = doc.Content();
-        auto find = scan::WildcardSearch(*r, kLinkedPattern);
-        // Matches in code and matches kept as typed, stepped over; coming round to one ends
-        // the loop.
-        std::set<long> passed;
-        while (find->Execute()) {
-          long s = r->Start(), e = r->End();
-          if (passed.count(s)) break;
-          if (IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e)) {
-            passed.insert(s);
-            r->SetStart(e);
-            continue;
-          }
-          std::u16string t = r->GetText();
-          if (long after = scan::AfterLastMark(t); after >= 0) {
-            passed.insert(s);
-            r->SetStart(s + after);
-            r->SetEnd(s + after);
-            continue;
-          }
-          Markup m;
+        // A picture that is the whole text of a link, as the reading found it: the picture
+        // takes the place of all the markup and becomes a hyperlink to the link's address.
+        const Reading& reading = ReadingOf(doc, ctx);
+        const auto& links = reading.found().links;
+        for (const Link& pic : links) {
+          if (pic.kind != LinkKind::LinkedPicture || pic.picture >= 0) continue;
+          const Link& link = links[static_cast<size_t>(pic.link)];
+          if (!MarkupIntact(reading, pic) || !MarkupIntact(reading, link)) continue;
+          const Span at = reading.Now(link.whole);
+          auto r = doc.Range(at.start, at.end);
           std::string why;
-          std::shared_ptr<host::InlineShape> shape;
-          try {
-            ReadMarkup(t, true, false, m);
-          } catch (const std::exception& ex) {
-            why = ex.what();
-          }
-          if (why.empty()) {
-            Source src = PictureSource(ctx, m.address);
-            shape = Embed(doc, *r, s, e, src, why);
-          }
+          Source src = PictureSource(ctx, pic.address);
+          std::shared_ptr<host::InlineShape> shape = Embed(doc, *r, at.start, at.end, src, why);
           if (!shape) {
-            failed.Add(m.address.empty() ? t : m.address, why);
-            passed.insert(s);
-            r->SetStart(e);
-            r->SetEnd(e);
+            failed.Add(pic.address.empty() ? r->GetText() : pic.address, why);
             continue;
           }
-          doc.Hyperlinks()->Add(shape->Range(), m.link, std::nullopt, m.tip, u"");
-          AddCaption(*r, s, Caption(m));
+          // The link's title is the hyperlink's tip; without one, the picture's.
+          doc.Hyperlinks()->Add(shape->Range(), link.address, std::nullopt,
+                                link.title.empty() ? pic.title : link.title, u"");
+          AddCaption(*r, at.start, Caption(pic));
         }
       },
       [](const std::string& d) {
@@ -350,52 +278,27 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
 
 void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
   // Failing steps are skipped; a picture that cannot be had keeps its markup and is named
-  // at the end. Only a search that cannot run at all ends the routine.
+  // at the end. Only a reading that cannot be had at all ends the routine.
   NotEmbedded failed;
   try {
-    auto r = doc.Content();
-    auto find = scan::WildcardSearch(*r, kPicturePattern);
-    // Matches in code and matches kept as typed, stepped over; coming round to one ends the
-    // loop, as every match left is one of them.
-    std::set<long> passed;
-    while (find->Execute()) {
-      long s = 0, e = 0;
-      Ignoring([&] {
-        s = r->Start();
-        e = r->End();
-      });
-      if (passed.count(s)) break;
-      bool code = false;
-      Ignoring([&] { code = IsLiteral(doc, s, s + 1) || IsLiteral(doc, e - 1, e); });
-      if (code) {
-        passed.insert(s);
-        Ignoring([&] { r->SetStart(e); });
-        continue;
-      }
-      std::u16string t;
-      Ignoring([&] { t = r->GetText(); });
-      if (long after = scan::AfterLastMark(t); after >= 0) {
-        passed.insert(s);
-        Ignoring([&] {
-          r->SetStart(s + after);
-          r->SetEnd(s + after);
-        });
-        continue;
-      }
-      Markup m;
-      ReadMarkup(t, false, true, m);
-      Source src = PictureSource(ctx, m.address);
+    // Pictures as the reading found them, inline or by reference, and those in a link's
+    // text beside other text (the link step then links that text, picture and all).
+    const Reading& reading = ReadingOf(doc, ctx);
+    for (const Link& pic : reading.found().links) {
+      // A picture in another's text is part of that one's.
+      if (pic.kind != LinkKind::Picture || pic.picture >= 0) continue;
+      if (!MarkupIntact(reading, pic)) continue;
+      const Span at = reading.Now(pic.whole);
+      std::shared_ptr<host::Range> r;
+      Ignoring([&] { r = doc.Range(at.start, at.end); });
+      if (!r) continue;
+      Source src = PictureSource(ctx, pic.address);
       std::string why;
-      if (!Embed(doc, *r, s, e, src, why)) {
-        failed.Add(m.address, why);
-        passed.insert(s);
-        Ignoring([&] {
-          r->SetStart(e);
-          r->SetEnd(e);
-        });
+      if (!Embed(doc, *r, at.start, at.end, src, why)) {
+        failed.Add(pic.address, why);
         continue;
       }
-      AddCaption(*r, s, Caption(m));
+      AddCaption(*r, at.start, Caption(pic));
     }
   } catch (const std::exception&) {
   }

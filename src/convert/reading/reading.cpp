@@ -72,6 +72,7 @@ class Source {
         continue;
       }
       if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      if (c == 0) c = 0xFFFD;  // as CommonMark reads a NUL
       Put(c);
     }
     length16_ = static_cast<long>(text.size());
@@ -200,6 +201,7 @@ class Reader {
     FinishQuotes();
     FinishLineLeads();
     FinishBrackets();
+    FinishLinks();
   }
 
  private:
@@ -305,6 +307,7 @@ class Reader {
 
   int LeaveBlock(MD_BLOCKTYPE t, void*) {
     ListsLeaveBlock(t);
+    LinksAtBlockEnd();
     EndInlines();
     if (!blocks_.empty()) blocks_.pop_back();
     inlines_ = !blocks_.empty() && HoldsInlines(blocks_.back());  // a tight item's text goes on
@@ -320,8 +323,9 @@ class Reader {
     return 0;
   }
 
-  int EnterSpan(MD_SPANTYPE t, void*) {
+  int EnterSpan(MD_SPANTYPE t, void* detail) {
     if (t == MD_SPAN_A || t == MD_SPAN_IMG) EnterLink();
+    if (t == MD_SPAN_A || t == MD_SPAN_IMG) LinkOpens(t == MD_SPAN_IMG, detail);
     if (t == MD_SPAN_CODE) {
       // The opening run is the first back-tick after what came before the span.
       size_t from = lastPieceEnd_ == SIZE_MAX ? (started_ ? cursor_ : 0) : lastPieceEnd_;
@@ -341,6 +345,7 @@ class Reader {
 
   int LeaveSpan(MD_SPANTYPE t, void*) {
     if (t == MD_SPAN_A || t == MD_SPAN_IMG) LeaveLink();
+    if (t == MD_SPAN_A || t == MD_SPAN_IMG) LinkCloses();
     if (t == MD_SPAN_CODE && codeSpan_.runLength > 0) {
       size_t close = codeSpan_.contentEnd;
       while (close < src_.size() && src_.at(close) != '`') ++close;
@@ -365,6 +370,7 @@ class Reader {
   }
 
   int Text(MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n) {
+    LinkPiece(t, s, n);
     if (code_.active && t == MD_TEXT_CODE && n > 0 && !src_.Holds(s) && s[0] == ' ') {
       // A code line's own indentation comes as blanks of md4c's: it is the line's text.
       code_.indent = n;
@@ -626,6 +632,413 @@ class Reader {
       while (i + k < e && src_.at(i + k) == '`') ++k;
       if (k == n) return i;
       i += k;
+    }
+    return std::string::npos;
+  }
+
+  // ---- Links, pictures and link definitions ----
+
+  struct OpenLink {
+    size_t index = 0;  // in out_.links
+    bool picture = false;
+    size_t from = 0;  // where its opening marker is looked for
+    bool opened = false;
+    size_t open = 0, textFrom = 0;  // its opening marker, and the byte after it
+    std::u16string alt;
+  };
+  // A closing marker taken past the "]" ("(…)", "[label]") that md4c may not have taken: a
+  // piece of text inside it says the link closed at its "]".
+  struct Tentative {
+    size_t index = SIZE_MAX, bracket = 0, end = 0;
+  };
+
+  size_t Here() const {
+    return lastPieceEnd_ == SIZE_MAX ? (started_ ? cursor_ : 0) : lastPieceEnd_;
+  }
+
+  void LinkOpens(bool picture, void* detail) {
+    Link l;
+    if (picture) {
+      auto* d = static_cast<MD_SPAN_IMG_DETAIL*>(detail);
+      l.kind = LinkKind::Picture;
+      l.address = Decoded(d->src);
+      l.title = Decoded(d->title);
+    } else {
+      auto* d = static_cast<MD_SPAN_A_DETAIL*>(detail);
+      l.address = Decoded(d->href);
+      l.title = Decoded(d->title);
+    }
+    for (auto it = openLinks_.rbegin(); it != openLinks_.rend(); ++it) {
+      if (it->picture && l.picture < 0) l.picture = static_cast<int>(it->index);
+      if (!it->picture && picture && l.link < 0) l.link = static_cast<int>(it->index);
+    }
+    OpenLink o;
+    o.index = out_.links.size();
+    o.picture = picture;
+    o.from = Here();
+    out_.links.push_back(std::move(l));
+    openLinks_.push_back(std::move(o));
+  }
+
+  // What lies between the last piece and `limit` is markup: there the links and pictures
+  // not yet placed find their opening markers, outermost first. A link with none there is
+  // a bare address, which begins at `limit`.
+  void PlaceOpeners(size_t limit) {
+    const size_t end = std::min(limit, src_.size());
+    size_t from = 0;
+    for (OpenLink& o : openLinks_) {
+      if (o.opened) {
+        from = o.textFrom;
+        continue;
+      }
+      size_t i = std::min(std::max({from, o.from, afterDefinitions_}), end);
+      for (;;) {
+        if (o.picture) {
+          while (i + 1 < end && !(src_.at(i) == '!' && src_.at(i + 1) == '[')) ++i;
+          if (i + 1 >= end) i = end;
+        } else {
+          while (i < end && src_.at(i) != '[' && src_.at(i) != '<') ++i;
+        }
+        // With no text of its own to bound the search, a link may be looked for over the
+        // lines of link definitions before it: their brackets are not its.
+        if (limit != SIZE_MAX || i >= end || !StartsDefinition(i)) break;
+        i = src_.LineEnd(src_.LineOf(i));
+      }
+      o.opened = true;
+      o.open = i;
+      o.textFrom = i >= end ? end : i + (o.picture ? 2 : 1);
+      from = o.textFrom;
+    }
+  }
+
+  // Whether the "[" at `i` begins a line as "[label]:" does: a definition's.
+  bool StartsDefinition(size_t i) const {
+    const size_t line = src_.LineOf(i), e = src_.LineEnd(line);
+    if (src_.at(i) != '[' || AfterContainers(src_.LineStart(line), e, true) != i) return false;
+    const size_t past = LabelEnd(i);
+    return past != std::string::npos && src_.at(past) == ':';
+  }
+
+  void LinkPiece(MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n) {
+    if (src_.Holds(s) && n > 0) {
+      const size_t a = src_.Offset(s);
+      if (firstPiece_) DefinitionsBefore(src_.LineOf(a));
+      firstPiece_ = false;
+      afterPieces_ = std::max(afterPieces_, src_.LineOf(a + n - 1) + 1);
+      if (tentative_.index != SIZE_MAX && a < tentative_.end) CloseAtBracket();
+      tentative_ = {};
+      PlaceOpeners(a);
+    }
+    for (OpenLink& o : openLinks_) {
+      if (!o.picture) continue;
+      if (t == MD_TEXT_ENTITY) o.alt += DecodeReference(std::string(s, n));
+      else if (t == MD_TEXT_NULLCHAR) o.alt += u'\uFFFD';
+      else if (t == MD_TEXT_BR || t == MD_TEXT_SOFTBR) o.alt += u' ';
+      else o.alt += host::Utf16(std::string_view(s, n));
+    }
+    if (t == MD_TEXT_NORMAL && openLinks_.empty() && src_.Holds(s) && n > 0)
+      AddressesAfterMarks(src_.Offset(s), src_.Offset(s) + n);
+  }
+
+  // The first bare address md4c reads in [k, b) read on its own, if it begins at k: its end
+  // and its address.
+  bool BareAddressAt(size_t k, size_t b, size_t& end, std::u16string& address) const {
+    struct Found {
+      std::u16string address;
+      const char* from = nullptr;
+      const char* to = nullptr;
+      bool inLink = false, done = false;
+    } f;
+    MD_PARSER p{};
+    p.flags = MD_DIALECT_GITHUB;
+    p.enter_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    p.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    p.enter_span = [](MD_SPANTYPE t, void* d, void* u) {
+      auto& f = *static_cast<Found*>(u);
+      if (t == MD_SPAN_A && !f.done) {
+        f.inLink = true;
+        f.address = Decoded(static_cast<MD_SPAN_A_DETAIL*>(d)->href);
+      }
+      return 0;
+    };
+    p.leave_span = [](MD_SPANTYPE t, void*, void* u) {
+      auto& f = *static_cast<Found*>(u);
+      if (t == MD_SPAN_A && f.inLink) f.inLink = false, f.done = true;
+      return 0;
+    };
+    p.text = [](MD_TEXTTYPE, const MD_CHAR* s, MD_SIZE n, void* u) {
+      auto& f = *static_cast<Found*>(u);
+      if (f.inLink) {
+        if (!f.from) f.from = s;
+        f.to = s + n;
+      }
+      return 0;
+    };
+    const char* text = src_.bytes().data() + k;
+    if (b <= k) return false;
+    md_parse(text, static_cast<MD_SIZE>(b - k), &p, &f);
+    if (!f.done || f.from != text) return false;
+    end = k + static_cast<size_t>(f.to - f.from);
+    address = std::move(f.address);
+    return true;
+  }
+
+  // Where Chinese prose goes on after an address with no blank between: the first CJK or
+  // full-width character (or punctuation mark, or no-break space) in [a, b), else b.
+  size_t FirstWide(size_t a, size_t b) const {
+    for (size_t i = a; i < b;) {
+      unsigned char c = static_cast<unsigned char>(src_.at(i));
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      char32_t cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(src_.at(i + k)) & 0x3F);
+      if (cp == 0xA0 || (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x2E80 && cp <= 0xFFEF)) return i;
+      i += n;
+    }
+    return b;
+  }
+
+  // A bare address over [from, to), as md4c read it. It ends before CJK text or full-width
+  // punctuation (read again up to there, so md4c still says what of it is the address), and
+  // what follows is looked at for more addresses. False when nothing of it is left.
+  bool BareAddress(LinkKind kind, size_t from, size_t& to, std::u16string address, Link& out) {
+    const size_t wide = FirstWide(from, to);
+    if (wide < to) {
+      to = wide;
+      size_t end = 0;
+      if (!BareAddressAt(from, wide, end, address)) return false;
+      to = end;
+    }
+    out.kind = kind;
+    out.address = std::move(address);
+    out.open = src_.Places(from, from);
+    out.text = out.whole = src_.Places(from, to);
+    out.close = src_.Places(to, to);
+    return true;
+  }
+
+  // md4c takes a bare address only after a blank or the start of a line, GFM after any mark
+  // that is no letter or digit ("<http://a.b c>", "（http://a.b）"). Text from such an
+  // address on is read again on its own, so md4c says where the address ends.
+  void AddressesAfterMarks(size_t a, size_t b) {
+    for (size_t i = a; i + 3 < b; ++i) {
+      if (src_.at(i) != ':' || src_.at(i + 1) != '/' || src_.at(i + 2) != '/') continue;
+      size_t k = i;
+      while (k > a && std::isalpha(static_cast<unsigned char>(src_.at(k - 1)))) --k;
+      if (k == a || std::isalnum(static_cast<unsigned char>(src_.at(k - 1)))) continue;
+      std::string scheme = src_.bytes().substr(k, i - k);
+      for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (scheme != "http" && scheme != "https" && scheme != "ftp") continue;
+      // No address runs past a blank or a "<": md4c reads no more than that, nor more than
+      // an address could hold.
+      size_t e = i;
+      const size_t most = std::min(b, i + kLongestAddress);
+      while (e < most && !std::isspace(static_cast<unsigned char>(src_.at(e))) && src_.at(e) != '<')
+        ++e;
+      size_t end = 0;
+      std::u16string address;
+      Link l;
+      if (!BareAddressAt(k, e, end, address)) {
+        i = e - 1;
+        continue;
+      }
+      if (BareAddress(LinkKind::Url, k, end, std::move(address), l)) out_.links.push_back(std::move(l));
+      i = end - 1;  // what follows a cut is looked at on
+    }
+  }
+
+  // At a block's end. md4c can leave a bare address open past the end of its table cell: a
+  // span never runs past its block, so what is still open there is none.
+  void LinksAtBlockEnd() {
+    for (const OpenLink& o : openLinks_) dropped_.push_back(o.index);
+    openLinks_.clear();
+    firstPiece_ = true;
+  }
+
+  void CloseAtBracket() {
+    Link& l = out_.links[tentative_.index];
+    const size_t end = tentative_.bracket + 1;
+    l.close = src_.Places(tentative_.bracket, end);
+    l.whole.end = l.close.end;
+    if (l.kind == LinkKind::Inline) l.kind = LinkKind::Reference;
+    lastPieceEnd_ = end;
+    for (OpenLink& o : openLinks_)
+      if (!o.opened) o.from = std::min(o.from, end);
+    tentative_ = {};
+  }
+
+  void LinkCloses() {
+    if (openLinks_.empty()) return;
+    if (!openLinks_.back().opened) {
+      // No text: the markers are looked for now, and the definitions before them taken.
+      PlaceOpeners(SIZE_MAX);
+      if (firstPiece_) DefinitionsBefore(src_.LineOf(openLinks_.front().open));
+    }
+    OpenLink o = std::move(openLinks_.back());
+    openLinks_.pop_back();
+    Link& l = out_.links[o.index];
+    const size_t c = std::max(lastPieceEnd_ == SIZE_MAX ? 0 : lastPieceEnd_, o.textFrom);
+    size_t textEnd = c, closeEnd = c;
+    const bool bare = o.open == o.textFrom;
+    if (bare) {
+      const bool www = src_.bytes().compare(o.textFrom, 4, "www.") == 0;
+      const LinkKind kind = l.address.starts_with(u"mailto:") ? LinkKind::Email
+                            : www                             ? LinkKind::Www
+                                                              : LinkKind::Url;
+      size_t end = c;
+      Link cut;
+      cut.link = l.link;
+      cut.picture = l.picture;
+      // Its text is its address as typed (md4c has been seen to open one well before it).
+      const std::string typed = src_.bytes().substr(o.textFrom, c - o.textFrom);
+      const std::u16string shown = host::Utf16(typed);
+      // "mailto:" and "http://" put before an e-mail or a www. address.
+      const size_t put = kind == LinkKind::Email || kind == LinkKind::Www ? 7 : 0;
+      const bool same =
+          l.address.size() >= put && std::u16string_view(l.address).substr(put) == shown;
+      if (c > o.textFrom && same && BareAddress(kind, o.textFrom, end, l.address, cut))
+        l = std::move(cut);
+      else
+        out_.links.pop_back();  // a bare address holds nothing else: it is the last
+      lastPieceEnd_ = c;
+      if (end < c) AddressesAfterMarks(end, c);
+      return;
+    } else if (src_.at(o.open) == '<') {
+      while (textEnd < src_.size() && src_.at(textEnd) != '>') ++textEnd;
+      closeEnd = std::min(src_.size(), textEnd + 1);
+      l.kind = LinkKind::Autolink;
+    } else {
+      while (textEnd < src_.size() && src_.at(textEnd) != ']') ++textEnd;
+      closeEnd = std::min(src_.size(), textEnd + 1);
+      bool inline_ = false;
+      size_t past = std::string::npos;
+      if (src_.at(closeEnd) == '(' && (past = InlineTail(closeEnd)) != std::string::npos) {
+        inline_ = true;
+      } else if (src_.at(closeEnd) == '[') {
+        past = LabelEnd(closeEnd);
+      }
+      if (past != std::string::npos) {
+        tentative_ = {o.index, textEnd, past};
+        closeEnd = past;
+      }
+      if (!o.picture) l.kind = inline_ ? LinkKind::Inline : LinkKind::Reference;
+      // "[^1]" is a footnote's, whatever md4c made of its note.
+      if (!o.picture && !inline_ && src_.at(o.textFrom) == '^') dropped_.push_back(o.index);
+    }
+    l.open = src_.Places(o.open, o.textFrom);
+    l.text = src_.Places(o.textFrom, textEnd);
+    l.close = src_.Places(textEnd, closeEnd);
+    l.whole = {l.open.start, l.close.end};
+    if (o.picture) l.alt = std::move(o.alt);
+    // A picture that is all of a link's text is a linked picture.
+    if (!o.picture)
+      for (size_t k = o.index + 1; k < out_.links.size(); ++k) {
+        Link& pic = out_.links[k];
+        if (pic.link == static_cast<int>(o.index) && pic.kind == LinkKind::Picture &&
+            pic.whole.start == l.text.start && pic.whole.end == l.text.end)
+          pic.kind = LinkKind::LinkedPicture;
+      }
+    lastPieceEnd_ = closeEnd;
+    if (closeEnd > o.open) {
+      MoveCursorToLineEnd(src_.LineOf(closeEnd - 1));
+      afterPieces_ = std::max(afterPieces_, src_.LineOf(closeEnd - 1) + 1);
+    }
+  }
+
+  // Past blanks and at most one line end (with the next line's container markers).
+  size_t SkipSpace(size_t i, bool* any = nullptr) const {
+    const size_t start = i;
+    bool lineEnd = false;
+    while (i < src_.size()) {
+      char c = src_.at(i);
+      if (Blank(c)) {
+        ++i;
+      } else if (c == '\n' && !lineEnd) {
+        lineEnd = true;
+        size_t line = src_.LineOf(i) + 1;
+        i = AfterContainers(src_.LineStart(line), src_.LineEnd(line), false);
+      } else {
+        break;
+      }
+    }
+    if (any) *any = i > start;
+    return i;
+  }
+
+  static bool Punct(char c) {
+    return c > ' ' && c < 127 && !std::isalnum(static_cast<unsigned char>(c));
+  }
+
+  // Past the ")" of an inline link's "(address "title")" whose "(" is at `p`; npos when what
+  // follows is no such thing.
+  size_t InlineTail(size_t p) const {
+    const size_t n = src_.size();
+    size_t i = SkipSpace(p + 1);
+    if (src_.at(i) == '<') {
+      size_t j = i + 1;
+      for (;; ++j) {
+        if (j >= n) return std::string::npos;
+        char c = src_.at(j);
+        if (c == '\n' || c == '<') return std::string::npos;
+        if (c == '\\' && j + 1 < n && src_.at(j + 1) != '\n') {
+          ++j;
+          continue;
+        }
+        if (c == '>') break;
+      }
+      i = j + 1;
+    } else {
+      int depth = 0;
+      while (i < n) {
+        char c = src_.at(i);
+        if (c == '\\' && Punct(src_.at(i + 1))) {
+          i += 2;
+          continue;
+        }
+        if (static_cast<unsigned char>(c) <= ' ') break;
+        if (c == '(') ++depth;
+        if (c == ')' && depth-- == 0) {
+          depth = 0;
+          break;
+        }
+        ++i;
+      }
+      if (depth != 0) return std::string::npos;
+    }
+    bool gap = false;
+    size_t k = SkipSpace(i, &gap);
+    char q = src_.at(k);
+    if (gap && (q == '"' || q == '\'' || q == '(')) {
+      const char qe = q == '(' ? ')' : q;
+      size_t j = k + 1;
+      for (;; ++j) {
+        if (j >= n) return std::string::npos;
+        char c = src_.at(j);
+        if (c == '\\' && j + 1 < n) {
+          ++j;
+          continue;
+        }
+        if (c == qe) break;
+        if (q == '(' && c == '(') return std::string::npos;
+      }
+      k = SkipSpace(j + 1);
+    }
+    return src_.at(k) == ')' && k < n ? k + 1 : std::string::npos;
+  }
+
+  // Past the "]" of a link label whose "[" is at `p`; npos when there is none.
+  size_t LabelEnd(size_t p) const {
+    for (size_t j = p + 1; j < src_.size() && j - p <= 1000; ++j) {
+      char c = src_.at(j);
+      if (c == '\\') {
+        ++j;
+        continue;
+      }
+      if (c == '[') return std::string::npos;
+      if (c == ']') return j + 1;
     }
     return std::string::npos;
   }
@@ -1459,6 +1872,104 @@ class Reader {
   int tableDepth_ = 0;
   size_t quoteLine_ = SIZE_MAX;  // the last line of a quote in an item looked at
 
+  // The lines up to `line` after the last that held text or a link, before a block's first
+  // piece of text: md4c has read the link definitions there (the line a link opens on may be there
+  // too, holding no text of its own). Each begins with "[label]:" (not a footnote's "[^"); the
+  // lines after it up to a blank one or the next definition are its own (a label, an address or a
+  // title going on over lines).
+  void DefinitionsBefore(size_t line) {
+    const size_t last = std::min(line, src_.LineCount());
+    for (size_t l = afterPieces_; l < last;) {
+      if (!StartsDefinition(AfterContainers(src_.LineStart(l), src_.LineEnd(l), true))) {
+        ++l;
+        continue;
+      }
+      // The run of definitions from here: the most lines md4c reads, alone, as nothing but
+      // definitions. Mostly all of them, up to `line` or a stretch of lines at a time; else
+      // they end a few lines on (a title may run over lines).
+      const size_t reach = std::min(last, l + kDefinitionStretch);
+      size_t stop = l;
+      if (OnlyDefinitions(src_.LineStart(l), src_.LineEnd(reach - 1))) {
+        stop = reach;
+      } else {
+        for (size_t k = l, misses = 0; k + 1 < reach && misses <= kTitleLines; ++k) {
+          if (OnlyDefinitions(src_.LineStart(l), src_.LineEnd(k)))
+            stop = k + 1, misses = 0;
+          else
+            ++misses;
+        }
+      }
+      if (stop == l) {
+        ++l;
+        continue;
+      }
+      bool open = false;
+      for (; l < stop; ++l) {
+        size_t s = src_.LineStart(l), e = src_.LineEnd(l);
+        size_t x = AfterContainers(s, e, true);
+        if (x >= e) {
+          open = false;
+        } else if (StartsDefinition(x)) {
+          // A footnote's note ("[^1]: …") is the footnote step's.
+          open = src_.at(x + 1) != '^';
+          if (open) out_.definitions.push_back(src_.Places(s, e));
+          afterDefinitions_ = e;
+        } else if (open) {
+          out_.definitions.back().end = src_.Place(e);
+          afterDefinitions_ = e;
+        }
+      }
+    }
+  }
+  static constexpr size_t kDefinitionStretch = 64, kTitleLines = 4;
+  static constexpr size_t kLongestAddress = 4096;  // bytes
+
+  // Whether md4c, reading [from, to) alone, finds nothing there but link definitions.
+  bool OnlyDefinitions(size_t from, size_t to) const {
+    bool content = false;
+    MD_PARSER p{};
+    p.flags = MD_DIALECT_GITHUB;
+    p.enter_block = [](MD_BLOCKTYPE t, void*, void* u) {
+      if (t != MD_BLOCK_DOC && t != MD_BLOCK_QUOTE && t != MD_BLOCK_UL && t != MD_BLOCK_OL &&
+          t != MD_BLOCK_LI)
+        *static_cast<bool*>(u) = true;
+      return 0;
+    };
+    p.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    p.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    p.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    p.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void* u) {
+      *static_cast<bool*>(u) = true;
+      return 0;
+    };
+    md_parse(src_.bytes().data() + from, static_cast<MD_SIZE>(to - from), &p, &content);
+    return !content;
+  }
+
+  void FinishLinks() {
+    DefinitionsBefore(src_.LineCount());
+    if (dropped_.empty()) return;
+    // Those dropped go from the list; the links that point into it move up.
+    std::sort(dropped_.begin(), dropped_.end());
+    std::vector<int> moved(out_.links.size(), -1);
+    std::vector<Link> kept;
+    size_t f = 0;
+    for (size_t i = 0; i < out_.links.size(); ++i) {
+      if (f < dropped_.size() && dropped_[f] == i) {
+        ++f;
+        continue;
+      }
+      moved[i] = static_cast<int>(kept.size());
+      kept.push_back(std::move(out_.links[i]));
+    }
+    for (Link& l : kept) {
+      if (l.link >= 0) l.link = moved[static_cast<size_t>(l.link)];
+      if (l.picture >= 0) l.picture = moved[static_cast<size_t>(l.picture)];
+      if (l.kind == LinkKind::LinkedPicture && l.link < 0) l.kind = LinkKind::Picture;
+    }
+    out_.links = std::move(kept);
+  }
+
   struct CodeState {
     bool active = false;
     unsigned fence = 0;
@@ -1645,44 +2156,10 @@ class Reader {
   // The end of a link's closing markup at p: "]", then "(destination "title")" or "[label]".
   size_t LinkTail(size_t p) const {
     if (src_.at(p) != ']') return p;
-    ++p;
-    auto space = [&](size_t q) { return Blank(src_.at(q)) || src_.at(q) == '\n'; };
-    if (src_.at(p) == '[') {
-      size_t q = p + 1;
-      while (q < src_.size() && src_.at(q) != ']') q += src_.at(q) == '\\' ? 2 : 1;
-      return q < src_.size() ? q + 1 : p;
-    }
-    if (src_.at(p) != '(') return p;
-    size_t q = p + 1;
-    while (q < src_.size() && space(q)) ++q;
-    if (src_.at(q) == '<') {
-      ++q;
-      while (q < src_.size() && src_.at(q) != '>' && src_.at(q) != '\n')
-        q += src_.at(q) == '\\' ? 2 : 1;
-      ++q;
-    } else {
-      int depth = 0;
-      while (q < src_.size() && !space(q)) {
-        char c = src_.at(q);
-        if (c == '\\') {
-          q += 2;
-          continue;
-        }
-        if (c == '(') ++depth;
-        if (c == ')' && depth-- == 0) break;
-        ++q;
-      }
-    }
-    while (q < src_.size() && space(q)) ++q;
-    char t = src_.at(q);
-    if (t == '"' || t == '\'' || t == '(') {
-      const char end = t == '(' ? ')' : t;
-      ++q;
-      while (q < src_.size() && src_.at(q) != end) q += src_.at(q) == '\\' ? 2 : 1;
-      ++q;
-      while (q < src_.size() && space(q)) ++q;
-    }
-    return src_.at(q) == ')' && q < src_.size() ? q + 1 : p;
+    size_t past = std::string::npos;
+    if (src_.at(p + 1) == '(') past = InlineTail(p + 1);
+    if (past == std::string::npos && src_.at(p + 1) == '[') past = LabelEnd(p + 1);
+    return past == std::string::npos ? p + 1 : past;
   }
 
   // An attribute's text as md4c reads it: escapes gone (md4c's own), references decoded.
@@ -1757,6 +2234,13 @@ class Reader {
   CodeState code_;
   HeadingState heading_;
   CodeSpanState codeSpan_;
+  // Links and pictures.
+  std::vector<OpenLink> openLinks_;
+  Tentative tentative_;
+  std::vector<size_t> dropped_;     // footnote references, and links md4c never closed
+  size_t afterDefinitions_ = 0;     // the end of the last definition's lines
+  bool firstPiece_ = true;          // no piece of text yet since the last block ended
+  size_t afterPieces_ = 0;          // the line after the last one holding text or a link
 };
 
 }  // namespace
@@ -1773,6 +2257,25 @@ namespace {
 template <typename T, typename F>
 void SortBy(std::vector<T>& v, F&& start) {
   std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return start(a) < start(b); });
+}
+
+// Links in document order, the links and pictures they point to pointed to where they moved.
+void SortLinks(std::vector<Link>& links) {
+  std::vector<size_t> order(links.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return links[a].whole.start < links[b].whole.start; });
+  std::vector<int> moved(links.size());
+  for (size_t i = 0; i < order.size(); ++i) moved[order[i]] = static_cast<int>(i);
+  std::vector<Link> sorted;
+  sorted.reserve(links.size());
+  for (size_t i : order) {
+    sorted.push_back(std::move(links[i]));
+    Link& l = sorted.back();
+    if (l.link >= 0) l.link = moved[static_cast<size_t>(l.link)];
+    if (l.picture >= 0) l.picture = moved[static_cast<size_t>(l.picture)];
+  }
+  links = std::move(sorted);
 }
 
 }  // namespace
@@ -1831,6 +2334,8 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortBy(found_.footnoteDefinitions, [](const FootnoteDefinition& d) { return d.label.start; });
     SortBy(found_.footnoteOpens, [](const Span& s) { return s.start; });
     SortBy(found_.closingBrackets, [](const Span& s) { return s.start; });
+    SortLinks(found_.links);
+    SortBy(found_.definitions, [](const Span& s) { return s.start; });
   }
   tracked_ = doc.AddEditListener(&trail_);
 }

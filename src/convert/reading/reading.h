@@ -127,6 +127,29 @@ struct ListItem {
   std::vector<Span> indents;
 };
 
+// Links and pictures: what kind of markup made each.
+enum class LinkKind {
+  Inline,         // [text](address "title")
+  Reference,      // [text][label], [label][] or [label], with a definition
+  Autolink,       // <scheme:address> or <name@host>
+  Url,            // a bare http://, https:// or ftp:// address
+  Www,            // a bare www. address (its address gets "http://")
+  Email,          // a bare e-mail address (its address gets "mailto:")
+  Picture,        // ![alt](address "title") or ![alt][label]
+  LinkedPicture,  // a picture that is all of a link's text
+};
+
+// A link or a picture. Its markers: `open` is "[", "![" or "<" (empty for a bare address);
+// `close` is "](…)", "][label]", "][]", "]" or ">" (empty for a bare address).
+struct Link {
+  LinkKind kind = LinkKind::Inline;
+  Span whole, open, text, close;
+  std::u16string address, title;  // as the link means them: escapes and entities resolved
+  std::u16string alt;             // a picture's text as plain text
+  int link = -1;                  // a picture in a link's text: that link
+  int picture = -1;               // a link in a picture's text: that picture
+};
+
 // What one reading found, in places of the text as read.
 struct Constructs {
   std::vector<CodeBlock> codeBlocks;
@@ -154,6 +177,10 @@ struct Constructs {
   std::vector<Span> closingBrackets;
   // List items, in the order of their markers.
   std::vector<ListItem> listItems;
+  // Links and pictures, in the order they open; the lines of the link definitions they
+  // take their addresses from (GFM shows none of them).
+  std::vector<Link> links;
+  std::vector<Span> definitions;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
