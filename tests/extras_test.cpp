@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lazy_lines_as_deep_as_their_quote", "> > > foo\nbar\n>>baz\n\nout",
              "[引用] <ind=129.6> foo\n[引用] <ind=129.6> bar\n[引用] <ind=129.6> baz\n\nout\n"},
         Case{"no_space_after_marker", ">tight", "[引用] tight\n"},
+        // However deep the nesting, no wider an indent than a word processor takes.
+        Case{"deep_nesting_stops_at_the_widest_indent", std::string(1000, '>') + " deep",
+             "[引用] <ind=1584> deep\n"},
         // Four spaces before ">" make no marker: the line goes on with the quote's paragraph.
         Case{"up_to_three_spaces_before", "   > three\n    > four",
              "[引用] three\n[引用]     > four\n"},
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"angle_brackets_go", "see <https://example.com/a?b=1> now",
              "see {a=https://example.com/a?b=1}https://example.com/a?b=1{/a} now\n"},
-        Case{"angle_mailto", "<mailto:me@example.com>", "{a=mailto:me@example.com}mailto:me@example.com{/a}\n"},
+        Case{"angle_mailto", "<mailto:me@example.com>",
+             "{a=mailto:me@example.com}mailto:me@example.com{/a}\n"},
         // Any scheme in brackets; not an autolink with a blank in it, but the bare address in
         // it still is one, as in GFM.
         Case{"angle_any_scheme", "<ftp://x.y> <x> <https://a.b c>",
@@ -102,13 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bare", "go to https://example.com/x_y for",
              "go to {a=https://example.com/x_y}https://example.com/x_y{/a} for\n"},
         Case{"trailing_punctuation_outside", "see http://a.com/x. and https://b.org/?q=1, ok!",
-             "see {a=http://a.com/x}http://a.com/x{/a}. and {a=https://b.org/?q=1}https://b.org/?q=1{/a}, ok!\n"},
+             "see {a=http://a.com/x}http://a.com/x{/a}. and "
+             "{a=https://b.org/?q=1}https://b.org/?q=1{/a}, ok!\n"},
         Case{"balanced_paren_inside", "(see https://w.org/A_(b))",
              "(see {a=https://w.org/A_(b)}https://w.org/A_(b){/a})\n"},
-        Case{"unbalanced_paren_outside", "(https://w.org/x)", "({a=https://w.org/x}https://w.org/x{/a})\n"},
-        Case{"entity_outside", "https://a.com/x&amp;", "{a=https://a.com/x}https://a.com/x{/a}&amp;\n"},
+        Case{"unbalanced_paren_outside", "(https://w.org/x)",
+             "({a=https://w.org/x}https://w.org/x{/a})\n"},
+        Case{"entity_outside", "https://a.com/x&amp;",
+             "{a=https://a.com/x}https://a.com/x{/a}&amp;\n"},
         Case{"fullwidth_punctuation_ends", "地址是https://a.cn/x，请看。再看（https://b.cn/y）",
-             "地址是{a=https://a.cn/x}https://a.cn/x{/a}，请看。再看（{a=https://b.cn/y}https://b.cn/y{/a}）\n"},
+             "地址是{a=https://a.cn/x}https://a.cn/x{/a}，请看。再看（{a=https://b.cn/y}https://"
+             "b.cn/y{/a}）\n"},
         Case{"ends_at_cjk", "见https://a.cn/文档", "见{a=https://a.cn/}https://a.cn/{/a}文档\n"},
         Case{"no_host_no_link", "http:// and https://. and xhttp://a.com",
              "http:// and https://. and xhttp://a.com\n"},
@@ -117,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
              "[t](https://a.com/x)\n\n[d]: https://b.com\n"},
         Case{"in_a_code_span", "`https://a.com` and `<https://b.com>`",
              "`https://a.com` and `<https://b.com>`\n"},
-        Case{"in_a_code_block", "```\ncurl https://a.com/x\n```", "```\ncurl https://a.com/x\n```\n"}),
+        Case{"in_a_code_block", "```\ncurl https://a.com/x\n```",
+             "```\ncurl https://a.com/x\n```\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Autolinks, AnAddressThatIsALinksTextAlreadyStays) {
@@ -145,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
              "text {a=https://a.com}a{/a} more\n"},
         // The first definition of a label counts; every definition goes, as GFM shows none.
         Case{"first_definition_wins", "[a]\n\n[a]: one\n[a]: two", "{a=one}a{/a}\n\n"},
-        Case{"definitions_before", "[foo]: /url1\n\n[foo]: /url2\n\n[bar][foo]", "\n\n{a=/url1}bar{/a}\n"},
+        Case{"definitions_before", "[foo]: /url1\n\n[foo]: /url2\n\n[bar][foo]",
+             "\n\n{a=/url1}bar{/a}\n"},
         Case{"definition_over_lines", "[a]\n\n[a]:\n  one\n  'T'\nnext",
              "{a=one|T}a{/a}\n\nnext\n"},
         Case{"undefined_stays", "[x][nope] [y] [z][]\n[d]: u", "[x][nope] [y] [z][]\n[d]: u\n"},
@@ -214,9 +224,10 @@ TEST(ExtrasRun, ProgressTextsOfTheirOwn) {
   std::string labels;
   form.onLabtip = [&](const std::string& t) { labels += t + "\n"; };
   form.OKButton_Click();
-  for (const char* t : {"正在转换公式....\n公式转换结束\n", "正在转换引用块....\n引用块转换结束\n",
-                        "正在转换引用式链接....\n引用式链接转换结束\n",
-                        "正在转换网址链接....\n网址链接转换结束\n", "正在转换引用....\n引用查找转换结束\n"})
+  for (const char* t :
+       {"正在转换公式....\n公式转换结束\n", "正在转换引用块....\n引用块转换结束\n",
+        "正在转换引用式链接....\n引用式链接转换结束\n", "正在转换网址链接....\n网址链接转换结束\n",
+        "正在转换引用....\n引用查找转换结束\n"})
     EXPECT_NE(labels.find(t), std::string::npos) << t;
   // Formulas first of all; web addresses last.
   EXPECT_EQ(labels.find("正在转换公式"), labels.find('\n') + 1);
@@ -269,14 +280,17 @@ TEST(ExtrasDocx, QuoteStyleAndLinksInThePackage) {
                            "<w:ind w:left=\"864\" w:right=\"864\"/>", "<w:i/>"})
     EXPECT_NE(def.find(part), std::string::npos) << part << "\n" << def;
   size_t quotes = 0;
-  for (size_t at = 0; (at = body.find("<w:pStyle w:val=\"Quote\"/>", at)) != std::string::npos; ++at)
+  for (size_t at = 0; (at = body.find("<w:pStyle w:val=\"Quote\"/>", at)) != std::string::npos;
+       ++at)
     ++quotes;
   // The line after the nested quote goes on with its paragraph (GFM example 228).
   EXPECT_EQ(quotes, 3u);
   EXPECT_NE(body.find("<w:ind w:left=\"1728\"/>"), std::string::npos) << body;
   // Links with their targets, the reference one with its tip.
-  EXPECT_NE(rels.find("Target=\"https://a.com/x\" TargetMode=\"External\""), std::string::npos) << rels;
-  EXPECT_NE(rels.find("Target=\"https://d.org/g\" TargetMode=\"External\""), std::string::npos) << rels;
+  EXPECT_NE(rels.find("Target=\"https://a.com/x\" TargetMode=\"External\""), std::string::npos)
+      << rels;
+  EXPECT_NE(rels.find("Target=\"https://d.org/g\" TargetMode=\"External\""), std::string::npos)
+      << rels;
   EXPECT_NE(body.find("w:tooltip=\"指南\""), std::string::npos) << body;
   EXPECT_EQ(body.find("[d]:"), std::string::npos);
   // Read back: the same text, the style kept.

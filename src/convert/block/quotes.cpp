@@ -1,5 +1,6 @@
 #include "convert/block/quotes.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "convert/literal.h"
@@ -13,6 +14,8 @@ namespace {
 // The indent of one quote level when the document's quote style gives none to build on: the
 // standard definition's 864 twips.
 constexpr float kQuoteIndent = 43.2f;
+// The widest indent a word processor takes (22 inches): quotes nested deeper go no further.
+constexpr float kMostIndent = 1584.0f;
 
 }  // namespace
 
@@ -53,7 +56,8 @@ void ConvertMarkdownQuotes(host::Document& doc, Context& ctx) {
         auto format = para->ParagraphFormat();
         float base = format->LeftIndent();
         if (base <= 0) base = kQuoteIndent;
-        format->SetLeftIndent(base + kQuoteIndent * static_cast<float>(q.level - 1));
+        format->SetLeftIndent(std::min(
+            kMostIndent, base + kQuoteIndent * static_cast<float>(std::min(q.level, 64) - 1)));
       }
     }
   });
