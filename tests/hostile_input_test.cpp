@@ -298,9 +298,44 @@ std::string Utf16Le(std::u16string_view s) {
 INSTANTIATE_TEST_SUITE_P(
     Import, HostileText,
     ::testing::Values(
-        // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at.
-        TextCase{"invalid_utf8", "caf\xE9 au lait\n", "neither UTF-8 nor GB18030 (byte 3)", ""},
-        TextCase{"truncated_utf8_at_end", "**abc**\xE4", "neither UTF-8 nor GB18030", ""},
+        // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at,
+        // naming the first byte that is not UTF-8 where it stands in the file.
+        TextCase{"latin1", "caf\xE9 au lait\n",
+                 "not UTF-8 text: the byte 0xE9 at offset 3 (line 1) is not part of a UTF-8 "
+                 "character, nor does the text read as GB18030",
+                 ""},
+        TextCase{"latin1_letters",
+                 "line\nM\xFC"
+                 "ller Stra\xDF"
+                 "e gar\xE7on\n",
+                 "the byte 0xFC at offset 6 (line 2)", ""},
+        // UTF-8 but for one stray byte: never read as GB18030 (which would make every
+        // Chinese character of it another one).
+        TextCase{"utf8_with_a_stray_byte",
+                 "# \u4E2D\u6587\u6807\u9898\n\n\u4E2D\u6587\u5185\u5BB9\u5F88\u591A\n\x81\x40\n",
+                 "not UTF-8 text: the byte 0x81 at offset 35 (line 4) is not part of a UTF-8 "
+                 "character",
+                 ""},
+        TextCase{"utf8_bom_with_a_stray_byte", "\xEF\xBB\xBFok\r\n\xD6\xD0\xCE\xC4\r\n",
+                 "the byte 0xD6 at offset 7 (line 2) is not part of a UTF-8 character (the file "
+                 "begins with the UTF-8 byte-order mark)",
+                 ""},
+        TextCase{"utf8_lines_in_gb18030", "\xD6\xD0\xCE\xC4\n\u4E2D\u6587\n",
+                 "the byte 0xD6 at offset 0 (line 1)", ""},
+        // Cut inside its last character: the place where that character begins.
+        TextCase{"truncated_utf8_at_end", "**abc**\xE4",
+                 "the file ends inside a character: the UTF-8 character begun at offset 7 (line "
+                 "1) is cut short",
+                 ""},
+        TextCase{"truncated_utf8_after_lines", "\u4E2D\n\r\n\u6587\xE6\x96",
+                 "the UTF-8 character begun at offset 9 (line 3) is cut short", ""},
+        TextCase{"truncated_gb18030", "\xD6\xD0\xCE\xC4\n\xD6",
+                 "the file ends inside a character: the GB18030 character begun at offset 5 "
+                 "(line 2) is cut short",
+                 ""},
+        // GB18030 read whole: two-byte, four-byte and ASCII lines.
+        TextCase{"gb18030_lines", "# \xB1\xEA\xCC\xE2\n\xD5\xFD\xCE\xC4 **x**\n\x95\x32\x82\x36\n",
+                 "", "# \u6807\u9898\n\u6B63\u6587 **x**\n\U00020000\n"},
         TextCase{"utf16_lone_surrogates", Utf16Le(u"p\xD800q\xDC00r\xD83D\xDE00s\xD83D"), "",
                  "p\uFFFDq\uFFFDr\U0001F600s\uFFFD\n"},
         TextCase{"utf16_odd_length", Utf16Le(u"ab") + "c", "", "ab\n"},

@@ -22,7 +22,8 @@ constexpr const char* kHelp = R"(usage: vantrel convert INPUT... [options]
 
 Converts the Markdown that stands as plain text in each INPUT (.docx, .md, .txt) into the
 document's own formatting and saves a .docx. The input is never changed, except with
---in-place.
+--in-place. An INPUT may be a pipe or named pipe (<(cmd), /dev/stdin); - reads standard
+input (with -o).
 
 Output:
   -o, --output OUT      the output file (one input only); it must end in .docx
@@ -187,4 +188,3 @@ int main(int argc, char** argv) {
     return cli::kUsage;
   }
 }
-
