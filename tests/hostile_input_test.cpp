@@ -203,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
                        kStylesRel);
                  },
                  "", "# heading\n"},
+        // Past the memory one document may take: refused as too large before the text is
+        // decoded or the tree built, never left to run out of memory (a bomb of 500 MB of
+        // text in one run, inside what an archive may unpack to, took gigabytes).
+        DocxCase{"one_run_past_the_text_budget",
+                 Body([] { return Para(std::string(101u << 20, 'a')); }),
+                 "too large: word/document.xml holds more than 100 million characters of text", "",
+                 true},
+        DocxCase{"runs_past_the_text_budget",
+                 Body([] { return Repeat(Para(std::string(1u << 20, 'a')), 101); }),
+                 "too large: word/document.xml holds more than 100 million characters", "", true},
+        DocxCase{"elements_past_the_budget", Body([] { return Repeat("<w:p/>", 20000001); }),
+                 "too large: word/document.xml has more than 20 million XML elements", "", true},
         // Entities: no DTD is read, so none is expanded and no file is opened.
         DocxCase{
             "internal_entity", Part([] {
@@ -347,6 +359,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"only_a_bom", "\uFEFF", "", "\n"},
         TextCase{"utf16_bom_in_the_middle", Utf16Le(u"one\n\xFEFFtwo"), "", "one\n\uFEFFtwo\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text file of more characters than one document may hold is refused before it is decoded.
+TEST(HostileTextSize, PastTheTextBudgetIsTooLarge) {
+  if (pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
+  std::string path = pkg::ScratchDir("hostile-text-budget") + "/input.md";
+  pkg::WriteFile(path, Repeat(std::string(999, 'a') + "\n", 100001));
+  LoadOrRefuse(path, "too large: the text has more than 100 million characters");
+  std::filesystem::remove(path);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Whole runs over text that is all edge
