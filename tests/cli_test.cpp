@@ -649,6 +649,35 @@ TEST_F(CliFiles, NamespacesByUriNotByPrefix) {
       EXPECT_EQ(std::string(root.attribute("xmlns:r").value()), kR) << xml;
     }
   }
+  // The styles part the same: the styles a step adds are WordprocessingML styles.
+  auto styled = dir / "styles.docx";
+  pkg::WriteZip(styled.string(),
+                pkg::MinimalPackage("<w:p><w:r><w:t># Heading</w:t></w:r></w:p>",
+                                    {{"word/styles.xml",
+                                      "<s:styles xmlns:s=\"" + kW +
+                                          "\" xmlns:w=\"urn:foreign\"><w:thing w:a=\"1\"/><s:style "
+                                          "s:type=\"paragraph\" s:styleId=\"Normal\"><s:name "
+                                          "s:val=\"Normal\"/></s:style></s:styles>",
+                                      {}}},
+                                    "<Relationship Id=\"rId1\" Type=\"" + kR +
+                                        "/styles\" Target=\"styles.xml\"/>"));
+  auto out = dir / "styles.out.docx";
+  ASSERT_EQ(Vantrel("convert -q " + styled.string() + " -o " + out.string()).exit, 0);
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(pkg::Entry(out.string(), "word/styles.xml").c_str()));
+  pugi::xml_node root = d.document_element();
+  EXPECT_EQ(NamespaceOf(root), kW);
+  int styles = 0;
+  for (pugi::xml_node st : root.children()) {
+    std::string name = st.name();
+    if (name.ends_with(":thing")) {
+      EXPECT_EQ(NamespaceOf(st), "urn:foreign");
+    }
+    if (!name.ends_with(":style")) continue;
+    ++styles;
+    EXPECT_EQ(NamespaceOf(st), kW) << name;
+  }
+  EXPECT_GE(styles, 2);  // Normal and the heading's
 }
 
 TEST(Cli, HelpVersionAndOptions) {
