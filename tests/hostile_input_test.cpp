@@ -345,6 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "the file ends inside a character: the GB18030 character begun at offset 5 "
                  "(line 2) is cut short",
                  ""},
+        TextCase{"gb18030_with_a_stray_byte", "\xD6\xD0\xCE\xC4\n\xB1\xEA\xFF\xCC\xE2\n",
+                 "read as GB18030 (as most of it reads), the byte 0xFF at offset 7 (line 2) is "
+                 "not part of a character",
+                 ""},
         // GB18030 read whole: two-byte, four-byte and ASCII lines.
         TextCase{"gb18030_lines", "# \xB1\xEA\xCC\xE2\n\xD5\xFD\xCE\xC4 **x**\n\x95\x32\x82\x36\n",
                  "", "# \u6807\u9898\n\u6B63\u6587 **x**\n\U00020000\n"},

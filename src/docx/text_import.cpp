@@ -94,10 +94,11 @@ Utf8Scan ScanUtf8(std::string_view s) {
 // plausibly: as Chinese text, whose two-byte characters mostly lie in the common set
 // (GB2312: both bytes A1 to FE), with no character of the private use area (the encoding's
 // user-defined rows, which no ordinary text uses). UTF-8 or a Western encoding read as
-// GB18030 gives mostly characters outside that set. Otherwise nullopt, and `*cutAt` tells
-// where the text ends inside a character that reads well up to there.
-std::optional<std::string> FromGb18030(std::string_view in, size_t* cutAt) {
-  *cutAt = std::string_view::npos;
+// GB18030 gives mostly characters outside that set. Otherwise nullopt; for text that looks
+// like GB18030, `*cutAt` tells where it ends inside a character that reads well up to there,
+// or `*badAt` where a byte belongs to no character.
+std::optional<std::string> FromGb18030(std::string_view in, size_t* cutAt, size_t* badAt) {
+  *cutAt = *badAt = std::string_view::npos;
   size_t common = 0, other = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   for (size_t i = 0; i < in.size();) {
@@ -134,7 +135,7 @@ std::optional<std::string> FromGb18030(std::string_view in, size_t* cutAt) {
       dstLeft = out.size() - used;
       continue;
     }
-    if (errno == EINVAL) *cutAt = in.size() - srcLeft;
+    (errno == EINVAL ? *cutAt : *badAt) = in.size() - srcLeft;
     whole = false;
     break;
   }
@@ -266,11 +267,15 @@ std::u16string Decode(const std::string& bytes, const std::string& path) {
   }
   if (scan.bad == 0) return host::Utf16(s);
   if (scan.cutAtEnd || scan.good >= scan.bad) NotUtf8(path, s, scan, "");
-  size_t cutAt = std::string_view::npos;
-  if (auto gb = FromGb18030(s, &cutAt)) return host::Utf16(*gb);
+  size_t cutAt, badAt;
+  if (auto gb = FromGb18030(s, &cutAt, &badAt)) return host::Utf16(*gb);
   if (cutAt != std::string_view::npos)
     throw LoadError(path + ": the file ends inside a character: the GB18030 character begun at " +
                     Place(s, cutAt) + " is cut short");
+  if (badAt != std::string_view::npos)
+    throw LoadError(path + ": neither UTF-8 nor GB18030 text: read as GB18030 (as most of it " +
+                    "reads), the byte " + Hex(static_cast<unsigned char>(s[badAt])) + " at " +
+                    Place(s, badAt) + " is not part of a character");
   NotUtf8(path, s, scan, ", nor does the text read as GB18030");
 }
 
