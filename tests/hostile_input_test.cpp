@@ -182,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
                           Para("after");
                  }),
                  "", "\n\nafter\n"},  // one table; its cell holds the rest, kept whole
+        // A part whose "w" names another namespace has its prefixes rewritten in one walk:
+        // no recursion, and no lookup that takes longer the deeper it stands.
+        DocxCase{"deep_with_w_bound_elsewhere", Part([] {
+                   const std::string ns0 = "<ns0:p><ns0:r><ns0:t>";
+                   return "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/"
+                          "wordprocessingml/2006/main\" xmlns:w=\"urn:w\"><ns0:body>" +
+                          ns0 + "before</ns0:t></ns0:r></ns0:p>" +
+                          Nested("<w:e xmlns:w=\"urn:a\"><ns0:b/>", "</w:e>", kDeep, "") + ns0 +
+                          "after</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>";
+                 }),
+                 "", "before\nafter\n"},
         // Huge values: kept as they are, without a copy per paragraph.
         DocxCase{"huge_attribute", Body([] {
                    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +

@@ -1,12 +1,13 @@
 #include "docx/xml.h"
 
-#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "docx/docx.h"
@@ -242,18 +243,20 @@ bool NeedsCanonicalPrefixes(std::string_view bytes, std::vector<std::string>* de
 void CanonicalPrefixes(pugi::xml_document& doc, const std::vector<std::string>& declared) {
   pugi::xml_node root = doc.document_element();
   if (!root) return;
-  struct Binding {
-    std::string prefix, uri;
-  };
-  std::vector<Binding> scope;  // innermost last
-  std::vector<size_t> marks;   // scope size on entering each open element
-  std::vector<std::pair<std::string, std::string>> fresh;  // uri -> its new prefix
+  // Each prefix's bindings, innermost last, and the prefixes bound on entering each open
+  // element, to undo on leaving it: every lookup takes the same time however deep the part
+  // nests or however many declarations it makes.
+  std::unordered_map<std::string, std::vector<std::string>> bound;
+  std::vector<std::string> undo;
+  std::vector<size_t> marks;
+  std::unordered_map<std::string, std::string> fresh;  // uri -> its new prefix
+  std::unordered_set<std::string> taken(declared.begin(), declared.end());
+  int nextFresh = 1;
   std::string wUri, rUri;
   auto lookup = [&](std::string_view prefix) -> std::string_view {
     if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
-    for (size_t i = scope.size(); i-- > 0;)
-      if (scope[i].prefix == prefix) return scope[i].uri;
-    return {};
+    auto it = bound.find(std::string(prefix));
+    return it == bound.end() || it->second.empty() ? std::string_view() : it->second.back();
   };
   // The prefix a name in `uri` written with `prefix` takes.
   auto rename = [&](std::string_view prefix, std::string_view uri) -> std::string {
@@ -267,27 +270,25 @@ void CanonicalPrefixes(pugi::xml_document& doc, const std::vector<std::string>& 
       if (rUri.empty()) rUri = uri;
       return "r";
     }
-    if (prefix != "w" && prefix != "r") return std::string(prefix);
-    for (const auto& [u, p] : fresh)
-      if (u == uri) return p;
-    for (int n = 1;; ++n) {
-      std::string p = std::string(prefix) + "x" + std::to_string(n);
-      bool taken = std::find(declared.begin(), declared.end(), p) != declared.end();
-      for (const auto& f : fresh) taken = taken || f.second == p;
-      if (!taken) {
-        fresh.emplace_back(std::string(uri), p);
-        return p;
-      }
+    // A prefix bound to nothing stays as it was.
+    if ((prefix != "w" && prefix != "r") || uri.empty()) return std::string(prefix);
+    auto [it, isNew] = fresh.emplace(std::string(uri), "");
+    if (isNew) {
+      do it->second = std::string(prefix) + "x" + std::to_string(nextFresh++);
+      while (!taken.insert(it->second).second);
     }
+    return it->second;
   };
   auto qualified = [](const std::string& prefix, std::string_view local) {
     return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
   };
   auto enter = [&](pugi::xml_node n) {
-    marks.push_back(scope.size());
+    marks.push_back(undo.size());
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view p;
-      if (DeclaredPrefix(a.name(), &p)) scope.push_back({std::string(p), a.value()});
+      if (!DeclaredPrefix(a.name(), &p)) continue;
+      bound[std::string(p)].emplace_back(a.value());
+      undo.emplace_back(p);
     }
     std::string_view name = n.name();
     size_t colon = name.find(':');
@@ -318,7 +319,7 @@ void CanonicalPrefixes(pugi::xml_document& doc, const std::vector<std::string>& 
     }
   };
   auto leave = [&] {
-    scope.resize(marks.back());
+    for (; undo.size() > marks.back(); undo.pop_back()) bound[undo.back()].pop_back();
     marks.pop_back();
   };
   // Depth first without recursion: a part may nest a million elements deep.

@@ -132,7 +132,8 @@ int Convert(const cli::Options& o) {
       if (r.exit == cli::kFileError)
         std::fprintf(stderr, "vantrel: %s\n", r.error.c_str());
       else if (!o.quiet)
-        std::fprintf(stderr, "%s -> %s (%.2fs)\n", input.c_str(), r.output.c_str(), r.seconds);
+        std::fprintf(stderr, "%s -> %s (%.2fs)\n", input == "-" ? "standard input" : input.c_str(),
+                     r.output.c_str(), r.seconds);
       if (o.profile && !o.json) {
         for (const auto& [what, t] : r.profile)
           std::fprintf(stderr, "%s%8.4fs  %s\n", who.c_str(), t, what.c_str());
