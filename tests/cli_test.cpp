@@ -369,7 +369,7 @@ TEST_F(CliFiles, StreamsReadWholeOnce) {
   struct Case {
     const char* name;
     std::string command;  // run by bash; `out` is the output
-    const char* said;     // a line the command prints, or ""
+    std::string said;     // a line the command prints, or ""
   };
   const std::string v = Program() + " convert -q --none";
   const Case cases[] = {
@@ -382,7 +382,7 @@ TEST_F(CliFiles, StreamsReadWholeOnce) {
       {"named pipe written late",
        "rm -f " + fifo + "; mkfifo " + fifo + "; (sleep 1.5; cat " + md.string() + " > " + fifo +
            ") & " + v + " " + fifo + " -o " + out + "; s=$?; wait; exit $s",
-       "fifo: waiting for a program to write to this pipe (Ctrl-C to stop)"},
+       "vantrel: " + fifo + ": waiting for a program to write to this pipe (Ctrl-C to stop)"},
   };
   for (const auto& c : cases) {
     fs::remove(out);
@@ -413,7 +413,8 @@ TEST_F(CliFiles, NamedPipeWithoutWriterSaysWhatItWaitsFor) {
   Ran r = Vantrel("convert -q " + fifo + " -o " + (dir / "x.docx").string(),
                   "mkfifo " + fifo + " && timeout 2 ");
   EXPECT_NE(r.exit, 0);
-  EXPECT_NE(r.out.find(fifo + ": waiting for a program to write to this pipe"), std::string::npos)
+  EXPECT_NE(r.out.find("vantrel: " + fifo + ": waiting for a program to write to this pipe"),
+            std::string::npos)
       << r.out;
 }
 

@@ -125,6 +125,11 @@ int Convert(const cli::Options& o) {
         if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
         std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str());
       };
+      p.onWait = [&](const std::string& m) {
+        std::lock_guard lock(out);
+        if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
+        std::fprintf(stderr, "vantrel: %s\n", m.c_str());
+      };
       cli::Result r = cli::ConvertFile(o, input, p);
       ++done;
       std::lock_guard lock(out);

@@ -295,7 +295,7 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
   };
   try {
     lap("load");
-    auto doc = docx::LoadAny(input, progress.onMessage);
+    auto doc = docx::LoadAny(input, progress.onWait);
     lap("run");
     model::Application app;
     app.Open(doc);
