@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <pugixml.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "app/common/batch.h"
 #include "docx/docx.h"
 #include "support/fixture.h"
+#include "support/package_files.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +42,13 @@ Ran Vantrel(const std::string& args, const std::string& shell = "") {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   int st = pclose(p);
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+// A command line run by bash (for process substitution), with its output and errors.
+Ran Bash(const std::string& command) {
+  std::string quoted;
+  for (char ch : command) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return Vantrel("", "exec bash -c '" + quoted + "' 2>&1; : ");
 }
 
 std::string Slurp(const fs::path& p) {
@@ -94,7 +104,8 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
       {{"a.md", "--all", "--skip", "ordered-lists"}, defaults},
       // The extras go by name and by their indexes after the sixteen.
       {{"a.md", "--only", "quotes,autolinks,18,math,escapes"}, Boxes({16, 17, 18, 19, 20})},
-      {{"a.md", "--skip", "math,reference-links"}, [&] {
+      {{"a.md", "--skip", "math,reference-links"},
+       [&] {
          auto b = defaults;
          b[19] = b[18] = 0;
          return b;
@@ -119,7 +130,7 @@ TEST(CliOptions, RejectsBadUsage) {
       {"a/x.md", "b/x.md", "-d", "out"},  // both would be out/x.docx
       {"x.md", "x.txt"},                  // both would be x.docx
       {"x.md", "./x.md"},
-      {"x.md", "x.docx"},                 // x.md would be saved over the input x.docx
+      {"x.md", "x.docx"},  // x.md would be saved over the input x.docx
       {"a.docx", "./a.docx", "--in-place"},
       {"a.docx", "--backup"},
       {"a.docx", "-o", "b.docx", "--backup"},
@@ -156,7 +167,8 @@ TEST_F(CliFiles, ConvertsMarkdownBesideItsInput) {
 
 TEST_F(CliFiles, DocxInputGetsConvertedNameAndInPlaceRewritesIt) {
   auto md = Write("a.md", "**x**\n");
-  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + (dir / "a.docx").string()).exit,
+            0);
   ASSERT_EQ(Vantrel("convert -q " + (dir / "a.docx").string()).exit, 0);
   EXPECT_TRUE(fs::exists(dir / "a.converted.docx"));
   std::string before = Slurp(dir / "a.docx");
@@ -210,7 +222,8 @@ TEST_F(CliFiles, InPlaceFailuresLeaveTheInputAsItWas) {
     std::string says;  // in the error line
   };
   std::vector<Case> cases = {
-      {"unreadable input", broken, "--in-place --backup", "", nullptr, "not a .docx file"},
+      {"unreadable input", broken, "--in-place --backup", "", nullptr,
+       "the file is truncated or damaged"},
       {"backup cannot be written", good, "--in-place --backup", "",
        [&] { fs::create_directories(dir / "good.docx.bak"); },
        "cannot keep a backup of " + good.string() + " as " + good.string() + ".bak: "},
@@ -307,7 +320,7 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
   auto c = Write("c.txt", "*c*\n");
   fs::create_directories(dir / "out");
   Ran r = Vantrel("convert --json -q -j 2 -d " + (dir / "out").string() + " " + a.string() + " " +
-              b.string() + " " + c.string());
+                  b.string() + " " + c.string());
   EXPECT_EQ(r.exit, 2);
   EXPECT_TRUE(fs::exists(dir / "out" / "a.docx"));
   EXPECT_TRUE(fs::exists(dir / "out" / "c.docx"));
@@ -325,8 +338,9 @@ TEST_F(CliFiles, BatchWithOneBrokenFileConvertsTheOthersAndReportsJson) {
       EXPECT_NE(line.find("\"exit\":2"), std::string::npos) << line;
       EXPECT_NE(line.find("\"output\":null"), std::string::npos) << line;
     } else {
-      EXPECT_NE(line.find("\"steps\":[20,21,22,1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19,23,24]"),
-                std::string::npos)
+      EXPECT_NE(
+          line.find("\"steps\":[20,21,22,1,2,3,4,5,6,7,8,9,10,12,13,14,15,16,17,18,19,23,24]"),
+          std::string::npos)
           << line;
     }
   }
@@ -338,6 +352,333 @@ TEST_F(CliFiles, RefusesToOverwriteTheInputWithoutInPlace) {
   ASSERT_EQ(Vantrel("convert -q " + md.string() + " -o " + (dir / "a.docx").string()).exit, 0);
   Ran r = Vantrel("convert -q " + (dir / "a.docx").string() + " -o " + (dir / "a.docx").string());
   EXPECT_EQ(r.exit, 1) << r.out;
+}
+
+// An input that is a stream reads whole, from its first byte: the look at its content that
+// decides how to read it takes nothing away from the reading. The text is longer than any
+// buffer, and its first line and last line are unlike any other.
+TEST_F(CliFiles, StreamsReadWholeOnce) {
+  std::string text = "first line of the input\n\n";
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of the text\n";
+  text += "\nlast line\n";
+  auto md = Write("in.md", text);
+  auto docx = dir / "in.docx";
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + docx.string()).exit, 0);
+  fs::create_directories(dir / "out");
+  const std::string out = (dir / "out" / "x.docx").string(), fifo = (dir / "fifo").string();
+  struct Case {
+    const char* name;
+    std::string command;  // run by bash; `out` is the output
+    std::string said;     // a line the command prints, or ""
+  };
+  const std::string v = Program() + " convert -q --none";
+  const Case cases[] = {
+      {"pipe to /dev/stdin", "cat " + md.string() + " | " + v + " /dev/stdin -o " + out, ""},
+      {"pipe to -", "cat " + md.string() + " | " + v + " - -o " + out, ""},
+      {"redirection to -", v + " - -o " + out + " < " + md.string(), ""},
+      {"process substitution", v + " <(cat " + md.string() + ") -o " + out, ""},
+      {".docx through a pipe", "cat " + docx.string() + " | " + v + " - -o " + out, ""},
+      // A named pipe that no program writes to yet: waited for, and said so.
+      {"named pipe written late",
+       "rm -f " + fifo + "; mkfifo " + fifo + "; (sleep 1.5; cat " + md.string() + " > " + fifo +
+           ") & " + v + " " + fifo + " -o " + out + "; s=$?; wait; exit $s",
+       "vantrel: " + fifo + ": waiting for a program to write to this pipe (Ctrl-C to stop)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(out);
+    Ran r = Bash(c.command);
+    ASSERT_EQ(r.exit, 0) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << c.name << ": " << r.out;
+    std::string got = fixture::PlainText(*docx::Load(out));
+    EXPECT_EQ(got, text.substr(0, text.size() - 1) + "\n") << c.name;
+  }
+  // Standard input has no name to make an output's from.
+  Ran r = Vantrel("convert -q - < " + md.string());
+  EXPECT_EQ(r.exit, 1) << r.out;
+  EXPECT_NE(r.out.find("standard input (-) needs an output named with -o"), std::string::npos)
+      << r.out;
+  // What cannot be read from standard input is said of standard input.
+  r = Vantrel("convert -q - -o " + out + " < /dev/null");
+  EXPECT_EQ(r.exit, 0) << r.out;
+  r = Vantrel("convert -q - -o " + out, "printf 'a\\377\\376b' | ");
+  EXPECT_EQ(r.exit, 2) << r.out;
+  EXPECT_NE(r.out.find("vantrel: standard input: not UTF-8 text: the byte 0xFF at offset 1"),
+            std::string::npos)
+      << r.out;
+}
+
+// A named pipe that nothing ever writes to does not hang in silence.
+TEST_F(CliFiles, NamedPipeWithoutWriterSaysWhatItWaitsFor) {
+  const std::string fifo = (dir / "never").string();
+  Ran r = Vantrel("convert -q " + fifo + " -o " + (dir / "x.docx").string(),
+                  "mkfifo " + fifo + " && timeout 2 ");
+  EXPECT_NE(r.exit, 0);
+  EXPECT_NE(r.out.find("vantrel: " + fifo + ": waiting for a program to write to this pipe"),
+            std::string::npos)
+      << r.out;
+}
+
+// Messages name the file and the trouble in words, never in a library's terms.
+TEST_F(CliFiles, MessagesSayWhatIsWrong) {
+  auto md = Write("a.md", "x\n");
+  auto docx = dir / "a.docx";
+  ASSERT_EQ(Vantrel("convert -q " + md.string() + " -o " + docx.string()).exit, 0);
+  std::string whole = Slurp(docx);
+  auto cut = Write("cut.docx", whole.substr(0, whole.size() - 30));
+  auto file = Write("file", "not a folder");
+  struct Case {
+    std::string args, said;
+  } cases[] = {
+      {cut.string(), cut.string() + ": the file is truncated or damaged"},
+      {"-d " + (dir / "file" / "sub").string() + " " + md.string(),
+       md.string() + ": cannot save " + (dir / "file" / "sub" / "a.docx").string() + ": "},
+  };
+  for (const auto& c : cases) {
+    Ran r = Vantrel("convert -q " + c.args);
+    EXPECT_EQ(r.exit, 2) << r.out;
+    EXPECT_NE(r.out.find("vantrel: " + c.said), std::string::npos) << r.out;
+    for (const char* jargon : {"filesystem error", "std::", "_M_", "not a zip archive"})
+      EXPECT_EQ(r.out.find(jargon), std::string::npos) << r.out;
+  }
+}
+
+// Numbers read from a .docx are held to what they can mean: a row no wider than the table
+// could be, margins within a page, ids that never overflow. A value past its bound is
+// clamped where it stands; the document converts, and what is saved reads back.
+TEST_F(CliFiles, NumbersFromTheFileAreBounded) {
+  const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  auto row = [](const std::string& trPr, const std::string& cells) {
+    return "<w:tbl><w:tr>" + trPr + cells + "</w:tr></w:tbl><w:p/>";
+  };
+  auto cell = [](const std::string& tcPr, const std::string& text) {
+    return "<w:tc>" + tcPr + "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:tc>";
+  };
+  auto para = [](const std::string& text) {
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  const std::string numbering =
+      "<w:numbering xmlns:w=\"" + kW +
+      "\"><w:abstractNum w:abstractNumId=\"2147483647\"><w:lvl w:ilvl=\"0\"><w:numFmt "
+      "w:val=\"decimal\"/></w:lvl></w:abstractNum><w:num w:numId=\"2147483647\"><w:abstractNumId "
+      "w:val=\"2147483647\"/></w:num></w:numbering>";
+  struct Case {
+    const char* name;
+    std::vector<pkg::ZipEntry> package;
+    const char* part;  // the part saved that shows the bound
+    std::vector<std::string> has, hasNot;
+    std::string text;  // the text the saved document reads back with
+  } cases[] = {
+      {"grid_after",
+       pkg::MinimalPackage(
+           row("<w:trPr><w:gridAfter w:val=\"100000000\"/></w:trPr>", cell("", "a"))),
+       "word/document.xml",
+       {"<w:gridAfter w:val=\"62\"/>"},
+       {"100000000"},
+       "a\n\n\n"},
+      {"grid_before_and_span_at_int_max",
+       pkg::MinimalPackage(
+           row("<w:trPr><w:gridBefore w:val=\"2147483647\"/></w:trPr>",
+               cell("<w:tcPr><w:gridSpan w:val=\"2147483647\"/></w:tcPr>", "a") + cell("", "b"))),
+       "word/document.xml",
+       {"<w:gridBefore w:val=\"61\"/>", "<w:gridSpan w:val=\"1\"/>"},
+       {"2147483647"},
+       "a\nb\n\n\n"},
+      {"grid_span_past_any_integer",
+       pkg::MinimalPackage(
+           row("", cell("<w:tcPr><w:gridSpan w:val=\"99999999999999999999999\"/></w:tcPr>", "a"))),
+       "word/document.xml",
+       {"<w:gridSpan w:val=\"63\"/>"},
+       {"9999"},
+       "a\n\n\n"},
+      {"grid_span_negative",
+       pkg::MinimalPackage(row("", cell("<w:tcPr><w:gridSpan w:val=\"-5\"/></w:tcPr>", "a"))),
+       "word/document.xml",
+       {"<w:gridSpan w:val=\"1\"/>"},
+       {"-5"},
+       "a\n\n\n"},
+      // A Markdown table is fitted to the text width, which margins past any page leave
+      // unknown: the fitted columns are of an ordinary page's width.
+      {"page_margins_at_long_max",
+       pkg::MinimalPackage(para("| a | b |") + para("|---|---|") + para("| 1 | 2 |") +
+                           "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar "
+                           "w:left=\"9223372036854775807\" w:right=\"9223372036854775807\" "
+                           "w:top=\"1440\" w:bottom=\"1440\"/></w:sectPr>"),
+       "word/document.xml",
+       {"<w:gridCol w:w=\""},
+       {"w:w=\"-"},
+       "a\nb\n\n1\n2\n\n\n"},
+      {"relationship_id_at_long_max",
+       pkg::MinimalPackage(
+           para("[x](http://example.com/)") +
+               "<w:p><w:hyperlink r:id=\"rId9223372036854775806\"><w:r><w:t>old</"
+               "w:t></w:r></w:hyperlink></w:p>",
+           {},
+           "<Relationship Id=\"rId9223372036854775806\" Type=\"" + kRels +
+               "hyperlink\" Target=\"http://old.example/\" TargetMode=\"External\"/>"),
+       "word/_rels/document.xml.rels",
+       {"Id=\"rId1\"", "Id=\"rId9223372036854775806\""},
+       {"rId-", "9223372036854775807"},
+       "x\nold\n"},
+      {"list_ids_at_int_max",
+       pkg::MinimalPackage(
+           "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId "
+           "w:val=\"2147483647\"/></w:numPr></w:pPr><w:r><w:t>kept</w:t></w:r></"
+           "w:p>" +
+               para("- one") + para("- two"),
+           {{"word/numbering.xml", numbering, {}}},
+           "<Relationship Id=\"rId1\" Type=\"" + kRels + "numbering\" Target=\"numbering.xml\"/>"),
+       "word/numbering.xml",
+       {"w:numId=\"2147483647\"", "w:numId=\"1\""},
+       {"-2147483648"},
+       "kept\none\ntwo\n"},
+  };
+  for (const auto& c : cases) {
+    auto in = dir / (std::string(c.name) + ".docx");
+    auto out = dir / (std::string(c.name) + ".out.docx");
+    pkg::WriteZip(in.string(), c.package);
+    Ran r = Vantrel("convert -q " + in.string() + " -o " + out.string());
+    ASSERT_EQ(r.exit, 0) << c.name << ": " << r.out;
+    std::string part = pkg::Entry(out.string(), c.part);
+    for (const auto& s : c.has) EXPECT_NE(part.find(s), std::string::npos) << c.name << ": " << s;
+    for (const auto& s : c.hasNot)
+      EXPECT_EQ(part.find(s), std::string::npos) << c.name << ": " << s;
+    size_t columns = 0;
+    for (size_t at = part.find("<w:gridCol "); at != std::string::npos;
+         at = part.find("<w:gridCol ", at + 1))
+      ++columns;
+    EXPECT_LE(columns, 63u) << c.name;
+    EXPECT_EQ(fixture::PlainText(*docx::Load(out.string())), c.text) << c.name;
+  }
+}
+
+// The namespace an element's name stands for, as its own and its ancestors' declarations
+// bind its prefix.
+std::string NamespaceOf(pugi::xml_node n) {
+  std::string name = n.name();
+  size_t colon = name.find(':');
+  std::string decl = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+  for (pugi::xml_node e = n; e; e = e.parent())
+    if (pugi::xml_attribute a = e.attribute(decl.c_str())) return a.value();
+  return "";
+}
+
+pugi::xml_node FirstByLocalName(pugi::xml_node n, const std::string& local) {
+  for (pugi::xml_node c : n.children()) {
+    std::string name = c.name();
+    if (name == local ||
+        (name.size() > local.size() &&
+         name.compare(name.size() - local.size() - 1, std::string::npos, ":" + local) == 0))
+      return c;
+    if (pugi::xml_node d = FirstByLocalName(c, local)) return d;
+  }
+  return {};
+}
+
+// Names are read and written by the namespace their prefix stands for: a "w" or "r" bound to
+// another namespace does not put what is written in that namespace.
+TEST_F(CliFiles, NamespacesByUriNotByPrefix) {
+  const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string body =
+      "<p><r><t>**bold** text</t></r></p><w:foreign w:at=\"1\"/>"
+      "<p><pPr><jc v:val=\"center\"/></pPr><r><t>second</t></r></p>";
+  auto in = [&](const std::string& prefix) {
+    std::string b = body;
+    for (const char* tag : {"p>", "r>", "t>", "pPr>", "jc "}) {
+      std::string t = tag;
+      for (size_t at = 0; (at = b.find("<" + t, at)) != std::string::npos; at += 2)
+        b.insert(at + 1, prefix);
+      for (size_t at = 0; (at = b.find("</" + t, at)) != std::string::npos; at += 3)
+        b.insert(at + 2, prefix);
+    }
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string document;
+  } cases[] = {
+      {"w_foreign_ns0_main", "<ns0:document xmlns:w=\"urn:foreign\" xmlns:ns0=\"" + kW +
+                                 "\" xmlns:v=\"" + kW + "\"><ns0:body>" + in("ns0:") +
+                                 "</ns0:body></ns0:document>"},
+      {"w_foreign_main_by_default", "<document xmlns=\"" + kW +
+                                        "\" xmlns:w=\"urn:foreign\" xmlns:v=\"" + kW + "\"><body>" +
+                                        in("") + "</body></document>"},
+      {"w_foreign_on_the_body", "<x:document xmlns:x=\"" + kW + "\" xmlns:v=\"" + kW +
+                                    "\"><x:body xmlns:w=\"urn:foreign\">" + in("x:") +
+                                    "</x:body></x:document>"},
+      {"r_foreign", "<m:document xmlns:w=\"urn:foreign\" xmlns:r=\"urn:foreign-r\" xmlns:m=\"" +
+                        kW + "\" xmlns:rel=\"" + kR + "\" xmlns:v=\"" + kW + "\"><m:body>" +
+                        in("m:") +
+                        "<m:p><m:hyperlink rel:id=\"rId7\" r:id=\"x\"><m:r><m:t>link</m:t></m:r>"
+                        "</m:hyperlink></m:p></m:body></m:document>"},
+  };
+  for (const auto& c : cases) {
+    auto pkgFiles = pkg::MinimalPackage("");
+    for (auto& e : pkgFiles)
+      if (e.name == "word/document.xml") e.data = c.document;
+    pkgFiles.push_back({"word/_rels/document.xml.rels",
+                        "<Relationships "
+                        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId7\" Type=\"" +
+                            kR +
+                            "/hyperlink\" Target=\"http://example.com/\" TargetMode=\"External\"/>"
+                            "</Relationships>",
+                        {}});
+    auto path = dir / (std::string(c.name) + ".docx");
+    auto out = dir / (std::string(c.name) + ".out.docx");
+    pkg::WriteZip(path.string(), pkgFiles);
+    Ran r = Vantrel("convert -q " + path.string() + " -o " + out.string());
+    ASSERT_EQ(r.exit, 0) << c.name << ": " << r.out;
+    std::string xml = pkg::Entry(out.string(), "word/document.xml");
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_string(xml.c_str())) << c.name;
+    pugi::xml_node root = d.document_element();
+    EXPECT_EQ(NamespaceOf(root), kW) << c.name << ": " << xml;
+    for (const char* local : {"body", "p", "t", "jc", "rPr", "b"})
+      EXPECT_EQ(NamespaceOf(FirstByLocalName(root, local)), kW)
+          << c.name << " " << local << ": " << xml;
+    pugi::xml_node foreign = FirstByLocalName(root, "foreign");
+    EXPECT_EQ(NamespaceOf(foreign), "urn:foreign") << c.name << ": " << xml;
+    std::string at = std::string(foreign.name()).substr(0, std::string(foreign.name()).find(':'));
+    EXPECT_TRUE(foreign.attribute((at + ":at").c_str())) << c.name << ": " << xml;
+    std::string text = fixture::PlainText(*docx::Load(out.string()));
+    EXPECT_EQ(text.substr(0, 17), "bold text\nsecond\n") << c.name;
+    if (pugi::xml_node link = FirstByLocalName(root, "hyperlink")) {
+      EXPECT_EQ(std::string(link.attribute("r:id").value()), "rId7") << xml;
+      EXPECT_EQ(NamespaceOf(link), kW);
+      EXPECT_EQ(std::string(root.attribute("xmlns:r").value()), kR) << xml;
+    }
+  }
+  // The styles part the same: the styles a step adds are WordprocessingML styles.
+  auto styled = dir / "styles.docx";
+  pkg::WriteZip(styled.string(),
+                pkg::MinimalPackage("<w:p><w:r><w:t># Heading</w:t></w:r></w:p>",
+                                    {{"word/styles.xml",
+                                      "<s:styles xmlns:s=\"" + kW +
+                                          "\" xmlns:w=\"urn:foreign\"><w:thing w:a=\"1\"/><s:style "
+                                          "s:type=\"paragraph\" s:styleId=\"Normal\"><s:name "
+                                          "s:val=\"Normal\"/></s:style></s:styles>",
+                                      {}}},
+                                    "<Relationship Id=\"rId1\" Type=\"" + kR +
+                                        "/styles\" Target=\"styles.xml\"/>"));
+  auto out = dir / "styles.out.docx";
+  ASSERT_EQ(Vantrel("convert -q " + styled.string() + " -o " + out.string()).exit, 0);
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(pkg::Entry(out.string(), "word/styles.xml").c_str()));
+  pugi::xml_node root = d.document_element();
+  EXPECT_EQ(NamespaceOf(root), kW);
+  int styles = 0;
+  for (pugi::xml_node st : root.children()) {
+    std::string name = st.name();
+    if (name.ends_with(":thing")) {
+      EXPECT_EQ(NamespaceOf(st), "urn:foreign");
+    }
+    if (!name.ends_with(":style")) continue;
+    ++styles;
+    EXPECT_EQ(NamespaceOf(st), kW) << name;
+  }
+  EXPECT_GE(styles, 2);  // Normal and the heading's
 }
 
 TEST(Cli, HelpVersionAndOptions) {

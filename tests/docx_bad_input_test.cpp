@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string b = pkg::ReadFile(path);
                   pkg::WriteFile(path, b.substr(0, b.size() / 2));
                 },
-                "not a .docx file (not a zip archive)"},
+                "the file is truncated or damaged: it begins as a .docx (a zip archive) but the "
+                "archive's directory at its end is missing"},
         BadCase{"encrypted", Bytes(OleFile(true)), "the document is encrypted"},
         BadCase{"binary_doc", Bytes(OleFile(false)), "an old binary Word document (.doc)"},
         BadCase{"no_content_types",

@@ -68,7 +68,10 @@ TEST(DocxText, NeitherUtf8NorGb18030) {
     docx::ImportText(path);
     ADD_FAILURE();
   } catch (const docx::LoadError& e) {
-    EXPECT_EQ(std::string(e.what()), path + ": the text is neither UTF-8 nor GB18030 (byte 3)");
+    EXPECT_EQ(std::string(e.what()),
+              path +
+                  ": not UTF-8 text: the byte 0xFF at offset 3 (line 2) is not part of a "
+                  "UTF-8 character, nor does the text read as GB18030");
   }
 }
 

@@ -182,6 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
                           Para("after");
                  }),
                  "", "\n\nafter\n"},  // one table; its cell holds the rest, kept whole
+        // A part whose "w" names another namespace has its prefixes rewritten in one walk:
+        // no recursion, and no lookup that takes longer the deeper it stands.
+        DocxCase{"deep_with_w_bound_elsewhere", Part([] {
+                   const std::string ns0 = "<ns0:p><ns0:r><ns0:t>";
+                   return "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/"
+                          "wordprocessingml/2006/main\" xmlns:w=\"urn:w\"><ns0:body>" +
+                          ns0 + "before</ns0:t></ns0:r></ns0:p>" +
+                          Nested("<w:e xmlns:w=\"urn:a\"><ns0:b/>", "</w:e>", kDeep, "") + ns0 +
+                          "after</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>";
+                 }),
+                 "", "before\nafter\n"},
         // Huge values: kept as they are, without a copy per paragraph.
         DocxCase{"huge_attribute", Body([] {
                    return "<w:p><w:pPr><w:pStyle w:val=\"" + std::string(50u << 20, 'S') +
@@ -203,6 +214,18 @@ INSTANTIATE_TEST_SUITE_P(
                        kStylesRel);
                  },
                  "", "# heading\n"},
+        // Past the memory one document may take: refused as too large before the text is
+        // decoded or the tree built, never left to run out of memory (a bomb of 500 MB of
+        // text in one run, inside what an archive may unpack to, took gigabytes).
+        DocxCase{"one_run_past_the_text_budget",
+                 Body([] { return Para(std::string(101u << 20, 'a')); }),
+                 "too large: word/document.xml holds more than 100 million characters of text", "",
+                 true},
+        DocxCase{"runs_past_the_text_budget",
+                 Body([] { return Repeat(Para(std::string(1u << 20, 'a')), 101); }),
+                 "too large: word/document.xml holds more than 100 million characters", "", true},
+        DocxCase{"elements_past_the_budget", Body([] { return Repeat("<w:p/>", 20000001); }),
+                 "too large: word/document.xml has more than 20 million XML elements", "", true},
         // Entities: no DTD is read, so none is expanded and no file is opened.
         DocxCase{
             "internal_entity", Part([] {
@@ -298,9 +321,48 @@ std::string Utf16Le(std::u16string_view s) {
 INSTANTIATE_TEST_SUITE_P(
     Import, HostileText,
     ::testing::Values(
-        // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at.
-        TextCase{"invalid_utf8", "caf\xE9 au lait\n", "neither UTF-8 nor GB18030 (byte 3)", ""},
-        TextCase{"truncated_utf8_at_end", "**abc**\xE4", "neither UTF-8 nor GB18030", ""},
+        // Not UTF-8, and not the Chinese national encoding either: refused, never guessed at,
+        // naming the first byte that is not UTF-8 where it stands in the file.
+        TextCase{"latin1", "caf\xE9 au lait\n",
+                 "not UTF-8 text: the byte 0xE9 at offset 3 (line 1) is not part of a UTF-8 "
+                 "character, nor does the text read as GB18030",
+                 ""},
+        TextCase{"latin1_letters",
+                 "line\nM\xFC"
+                 "ller Stra\xDF"
+                 "e gar\xE7on\n",
+                 "the byte 0xFC at offset 6 (line 2)", ""},
+        // UTF-8 but for one stray byte: never read as GB18030 (which would make every
+        // Chinese character of it another one).
+        TextCase{"utf8_with_a_stray_byte",
+                 "# \u4E2D\u6587\u6807\u9898\n\n\u4E2D\u6587\u5185\u5BB9\u5F88\u591A\n\x81\x40\n",
+                 "not UTF-8 text: the byte 0x81 at offset 35 (line 4) is not part of a UTF-8 "
+                 "character",
+                 ""},
+        TextCase{"utf8_bom_with_a_stray_byte", "\xEF\xBB\xBFok\r\n\xD6\xD0\xCE\xC4\r\n",
+                 "the byte 0xD6 at offset 7 (line 2) is not part of a UTF-8 character (the file "
+                 "begins with the UTF-8 byte-order mark)",
+                 ""},
+        TextCase{"utf8_lines_in_gb18030", "\xD6\xD0\xCE\xC4\n\u4E2D\u6587\n",
+                 "the byte 0xD6 at offset 0 (line 1)", ""},
+        // Cut inside its last character: the place where that character begins.
+        TextCase{"truncated_utf8_at_end", "**abc**\xE4",
+                 "the file ends inside a character: the UTF-8 character begun at offset 7 (line "
+                 "1) is cut short",
+                 ""},
+        TextCase{"truncated_utf8_after_lines", "\u4E2D\n\r\n\u6587\xE6\x96",
+                 "the UTF-8 character begun at offset 9 (line 3) is cut short", ""},
+        TextCase{"truncated_gb18030", "\xD6\xD0\xCE\xC4\n\xD6",
+                 "the file ends inside a character: the GB18030 character begun at offset 5 "
+                 "(line 2) is cut short",
+                 ""},
+        TextCase{"gb18030_with_a_stray_byte", "\xD6\xD0\xCE\xC4\n\xB1\xEA\xFF\xCC\xE2\n",
+                 "read as GB18030 (as most of it reads), the byte 0xFF at offset 7 (line 2) is "
+                 "not part of a character",
+                 ""},
+        // GB18030 read whole: two-byte, four-byte and ASCII lines.
+        TextCase{"gb18030_lines", "# \xB1\xEA\xCC\xE2\n\xD5\xFD\xCE\xC4 **x**\n\x95\x32\x82\x36\n",
+                 "", "# \u6807\u9898\n\u6B63\u6587 **x**\n\U00020000\n"},
         TextCase{"utf16_lone_surrogates", Utf16Le(u"p\xD800q\xDC00r\xD83D\xDE00s\xD83D"), "",
                  "p\uFFFDq\uFFFDr\U0001F600s\uFFFD\n"},
         TextCase{"utf16_odd_length", Utf16Le(u"ab") + "c", "", "ab\n"},
@@ -312,6 +374,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"only_a_bom", "\uFEFF", "", "\n"},
         TextCase{"utf16_bom_in_the_middle", Utf16Le(u"one\n\xFEFFtwo"), "", "one\n\uFEFFtwo\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text file of more characters than one document may hold is refused before it is decoded.
+TEST(HostileTextSize, PastTheTextBudgetIsTooLarge) {
+  if (pkg::SlowTestsOff()) GTEST_SKIP() << "slow tests are off (VANTREL_SLOW_TESTS=0)";
+  std::string path = pkg::ScratchDir("hostile-text-budget") + "/input.md";
+  pkg::WriteFile(path, Repeat(std::string(999, 'a') + "\n", 100001));
+  LoadOrRefuse(path, "too large: the text has more than 100 million characters");
+  std::filesystem::remove(path);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Whole runs over text that is all edge

@@ -1,9 +1,6 @@
 // The .docx entry points: loading a file, saving, and choosing a reader by extension.
 #include "docx/docx.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 
@@ -38,7 +35,11 @@ void CheckSignature(const std::string& bytes, const std::string& path) {
 }  // namespace
 
 std::shared_ptr<model::Doc> Load(const std::string& path) {
-  auto bytes = ReadFile(path);
+  return LoadPackage(ReadFile(path), InputName(path));
+}
+
+std::shared_ptr<model::Doc> LoadPackage(std::shared_ptr<const std::string> bytes,
+                                        const std::string& path) {
   CheckSignature(*bytes, path);
   auto src = std::make_shared<DocxSource>();
   src->archive = bytes;
@@ -69,34 +70,27 @@ void Save(const model::Doc& doc, const std::string& path) {
 
 namespace {
 
-// The first bytes of `path` (fewer when the file is shorter; none when it cannot be read:
-// the reader chosen then says why).
-std::string Head(const std::string& path, size_t size) {
-  std::string head(size, '\0');
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {};
-  size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::read(fd, head.data() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  head.resize(got);
-  return head;
-}
-
 // Bytes that begin a format of their own (a PDF, a picture, an Office binary, an archive,
 // a program), or many NUL bytes without a UTF-16 byte-order mark: no text to import.
 bool NotText(std::string_view head) {
   static constexpr std::string_view kSignatures[] = {
-      "%PDF-", "\x89PNG\r\n\x1A\n", "\xFF\xD8\xFF", "GIF87a", "GIF89a",
+      "%PDF-",
+      "\x89PNG\r\n\x1A\n",
+      "\xFF\xD8\xFF",
+      "GIF87a",
+      "GIF89a",
       std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),  // OLE2: .doc, .xls, .ppt, .msg
-      std::string_view("II*\0", 4), std::string_view("MM\0*", 4),  // TIFF
-      "\x1F\x8B", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07", "\x7F" "ELF",
+      std::string_view("II*\0", 4),
+      std::string_view("MM\0*", 4),  // TIFF
+      "\x1F\x8B",
+      "7z\xBC\xAF\x27\x1C",
+      "Rar!\x1A\x07",
+      "\x7F"
+      "ELF",
       std::string_view("\0\0\1\0", 4),  // icon
-      "{\\rtf", "\xFD" "7zXZ",
+      "{\\rtf",
+      "\xFD"
+      "7zXZ",
   };
   for (std::string_view sig : kSignatures)
     if (head.substr(0, sig.size()) == sig) return true;
@@ -108,16 +102,18 @@ bool NotText(std::string_view head) {
 
 }  // namespace
 
-std::shared_ptr<model::Doc> LoadAny(const std::string& path) {
+std::shared_ptr<model::Doc> LoadAny(const std::string& path, const WaitNotice& onWait) {
   std::string low = Lower(path);
-  std::string head = Head(path, 4096);
+  const std::string name = InputName(path);
+  auto bytes = ReadFile(path, onWait);
+  std::string_view head = std::string_view(*bytes).substr(0, 4096);
   // A zip archive is read as a package whatever its name; so is anything named as one,
   // whose reading then says what is wrong with it.
-  if (head.substr(0, 2) == "PK") return Load(path);
+  if (head.substr(0, 2) == "PK") return LoadPackage(std::move(bytes), name);
   for (const char* ext : {".docx", ".docm", ".dotx", ".dotm"})
-    if (low.ends_with(ext)) return Load(path);
-  if (NotText(head)) throw LoadError("not a .docx, .md or .txt file: " + path);
-  return ImportText(path);
+    if (low.ends_with(ext)) return LoadPackage(std::move(bytes), name);
+  if (NotText(head)) throw LoadError("not a .docx, .md or .txt file: " + name);
+  return ImportTextBytes(std::move(bytes), name);
 }
 
 }  // namespace docx

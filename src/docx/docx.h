@@ -2,6 +2,7 @@
 // plain .md/.txt files as new documents. Nothing the model does not understand is lost.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,9 +38,15 @@ std::shared_ptr<model::Doc> NewDocument();
 // UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark, or GB18030.
 std::shared_ptr<model::Doc> ImportText(const std::string& path);
 
+// Hears, once, what reading an input waits for: a named pipe that no program has opened
+// for writing yet, or a terminal being typed at.
+using WaitNotice = std::function<void(const std::string& message)>;
+
 // By content: Load for a zip archive (and anything named .docx/.docm/.dotx/.dotm),
 // ImportText for text. Bytes of another format (a PDF, a picture, an Office binary, or
-// binary data of any kind) raise LoadError "not a .docx, .md or .txt file: PATH".
-std::shared_ptr<model::Doc> LoadAny(const std::string& path);
+// binary data of any kind) raise LoadError "not a .docx, .md or .txt file: PATH". The file
+// is read once, whole, before its content is looked at, so a pipe, a named pipe or
+// standard input ("-") reads as a file does.
+std::shared_ptr<model::Doc> LoadAny(const std::string& path, const WaitNotice& onWait = {});
 
 }  // namespace docx

@@ -1,5 +1,6 @@
 #include "docx/numbering_map.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -227,7 +228,8 @@ std::vector<int> AbstractIds(const model::Numbering& n) {
   for (const auto& d : n.defs)
     if (!d.xml.empty()) used.insert(d.abstractId);
   std::vector<int> ids(n.defs.size());
-  int next = used.empty() ? 0 : *used.rbegin() + 1;
+  // Ids go up from the largest in use; past the largest there is, from the first one free.
+  long next = used.empty() ? 0 : *used.rbegin() + 1L;
   for (size_t k = 0; k < n.defs.size(); ++k) {
     const auto& d = n.defs[k];
     if (!d.xml.empty()) {
@@ -235,9 +237,11 @@ std::vector<int> AbstractIds(const model::Numbering& n) {
     } else if (!used.count(d.abstractId)) {
       ids[k] = d.abstractId;
       used.insert(d.abstractId);
-      next = std::max(next, d.abstractId + 1);
+      next = std::max(next, d.abstractId + 1L);
     } else {
-      ids[k] = next++;
+      if (next > INT_MAX) next = 0;
+      while (used.count(static_cast<int>(next))) ++next;
+      ids[k] = static_cast<int>(next++);
       used.insert(ids[k]);
     }
   }

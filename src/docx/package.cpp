@@ -1,6 +1,7 @@
 #include "docx/package.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -29,15 +30,59 @@ std::string Lower(std::string_view s) {
 
 bool SameName(std::string_view a, std::string_view b) { return host::SameIgnoringAsciiCase(a, b); }
 
-std::shared_ptr<const std::string> ReadFile(const std::string& path) {
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+namespace {
+
+// Waits until `fd` (a pipe, a named pipe, a terminal) has something to read or has been
+// closed at the other end. A named pipe no program has opened for writing yet has neither:
+// after a second, `onWait` hears what is awaited, once.
+void AwaitInput(int fd, const std::string& name, bool terminal, const WaitNotice& onWait) {
+  if (terminal) {
+    if (onWait) onWait(name + ": reading the text typed here, up to Ctrl-D");
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  int timeout = 1000;
+  for (;;) {
+    int n = ::poll(&p, 1, timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != 0) return;  // readable, closed, or an error the read then names
+    if (onWait) onWait(name + ": waiting for a program to write to this pipe (Ctrl-C to stop)");
+    timeout = -1;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const std::string> ReadFile(const std::string& path, const WaitNotice& onWait) {
+  const std::string name = InputName(path);
+  int fd = -1;
+  if (path == "-") {
+    fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw LoadError(name + ": cannot read: " + std::strerror(errno));
+  } else {
+    // Opened without waiting: a named pipe would otherwise block the open itself, silently,
+    // until some program opens it for writing.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw LoadError(name + ": cannot open: " + std::strerror(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    throw LoadError(path + ": cannot open: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw LoadError(path + ": is a folder, not a file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxTotalSize)
-    throw LoadError(path + ": the file is larger than 512 MB");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw LoadError(path + ": cannot open: " + std::strerror(errno));
+  if (::fstat(fd, &st) != 0) throw LoadError(name + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw LoadError(name + ": is a folder, not a file");
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxTotalSize)
+    throw LoadError(name + ": too large: the file is larger than 512 MB");
+  if (!S_ISREG(st.st_mode)) {
+    // A stream is read as it comes, whole, once: nothing looks ahead at it through another
+    // open, which would take what it read away from the reading.
+    AwaitInput(fd, name, ::isatty(fd) != 0, onWait);
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
   auto bytes = std::make_shared<std::string>();
   // Read straight into the result, sized from the file; a file that grows meanwhile (or one
   // whose size says nothing, a pipe) just takes more rounds.
@@ -50,17 +95,16 @@ std::shared_ptr<const std::string> ReadFile(const std::string& path) {
     bytes->resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      throw LoadError(path + ": cannot read: " + std::strerror(e));
+      if (errno == EAGAIN) {  // a stream opened without waiting: wait for it now
+        AwaitInput(fd, name, false, onWait);
+        continue;
+      }
+      throw LoadError(name + ": cannot read: " + std::strerror(errno));
     }
     if (n == 0) break;
-    if (bytes->size() > kMaxTotalSize) {
-      ::close(fd);
-      throw LoadError(path + ": the file is larger than 512 MB");
-    }
+    if (bytes->size() > kMaxTotalSize)
+      throw LoadError(name + ": too large: the file is larger than 512 MB");
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -111,8 +155,16 @@ ZipIn::ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file)
     int code = zip_error_code_zip(&err);
     zip_error_fini(&err);
     zip_source_free(src);
+    // A zip archive begins with an entry and ends with its directory: one that begins as
+    // one but has no directory at its end was cut short (a download or copy that stopped).
+    bool begun = bytes_->compare(0, 4, "PK\x03\x04") == 0;
+    if (code == ZIP_ER_NOZIP && begun)
+      throw LoadError(file +
+                      ": the file is truncated or damaged: it begins as a .docx (a zip archive) "
+                      "but the archive's directory at its end is missing");
     if (code == ZIP_ER_NOZIP) throw LoadError(file + ": not a .docx file (not a zip archive)");
-    throw LoadError(file + ": damaged zip archive: " + ZipErrorText(code));
+    throw LoadError(file + ": the file is damaged (truncated?): its zip archive is not whole: " +
+                    ZipErrorText(code));
   }
   zip_error_fini(&err);
 
@@ -143,9 +195,8 @@ ZipIn::ZipIn(std::shared_ptr<const std::string> bytes, const std::string& file)
     }
     if (size >= kRatioCheckFrom && size / (comp ? comp : 1) > kMaxRatio) {
       zip_discard(zip_);
-      throw LoadError(file + ": archive entry \"" + name +
-                      "\" is compressed more than " + std::to_string(kMaxRatio) +
-                      " to 1 (a zip bomb?)");
+      throw LoadError(file + ": archive entry \"" + name + "\" is compressed more than " +
+                      std::to_string(kMaxRatio) + " to 1 (a zip bomb?)");
     }
     auto [it, fresh] = seen.emplace(Lower(name), name);
     if (!fresh) {
@@ -174,7 +225,8 @@ ZipIn::~ZipIn() {
 Packed ZipIn::ReadRaw(long entry, const std::string& name) const {
   zip_stat_t st;
   zip_stat_init(&st);
-  const zip_uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+  const zip_uint64_t need =
+      ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
   if (zip_stat_index(zip_, static_cast<zip_uint64_t>(entry), 0, &st) != 0 ||
       (st.valid & need) != need)
     throw LoadError(file_ + ": damaged archive: part " + name);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docx/docx.h"
 #include "docx/zip_out.h"
 
 struct zip;
@@ -18,6 +19,12 @@ namespace docx {
 // Limits on what an archive may unpack to. A .docx of ordinary size stays far below them;
 // a zip bomb (a few kilobytes claiming gigabytes) does not.
 inline constexpr uint64_t kMaxTotalSize = 512ull << 20;
+// The most text one document may hold, in UTF-16 units (characters, but two for one past
+// U+FFFF), and the most XML elements a part it reads whole may have: together they bound
+// what one document takes in memory (about 15 bytes a character while it is read and
+// converted, about 100 an element).
+inline constexpr size_t kMaxTextUnits = 100'000'000;
+inline constexpr size_t kMaxElements = 20'000'000;
 // Uncompressed / compressed, per part: above what deflate can reach (about 1032 to 1, for a
 // long run of one byte, which a part this program wrote may well hold), so that any file it
 // saved reads back.
@@ -58,8 +65,17 @@ class ZipIn {
   std::vector<InPart> parts_;
 };
 
-// Reads a whole file; throws LoadError.
-std::shared_ptr<const std::string> ReadFile(const std::string& path);
+// Reads a whole file, once, from its start: a regular file, a pipe, a named pipe, a
+// device, or standard input for "-". Throws LoadError naming the file.
+std::shared_ptr<const std::string> ReadFile(const std::string& path, const WaitNotice& onWait = {});
+// How messages name the input `path`: "standard input" for "-", else the path.
+std::string InputName(const std::string& path);
+
+// The reading of bytes read already, for files named `name` in messages.
+std::shared_ptr<model::Doc> LoadPackage(std::shared_ptr<const std::string> bytes,
+                                        const std::string& name);
+std::shared_ptr<model::Doc> ImportTextBytes(std::shared_ptr<const std::string> bytes,
+                                            const std::string& name);
 
 // What to write for one part: bytes, the compressed data of an entry of `source` copied
 // unchanged, or data packed already (a part deflated while it was written).

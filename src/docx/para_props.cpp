@@ -1,5 +1,6 @@
 #include "docx/para_props.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/host.h"
@@ -152,10 +153,11 @@ const ParaProp kProps[] = {
        pugi::xml_node n = o.Get("numPr");
        if (!n) return;
        const Names& nm = o.names();
+       // A list's id is never negative (0: no list); its levels are 0 to 8.
        if (pugi::xml_node id = nm.Child(n, "numId"))
-         f.numId = static_cast<int>(Integer(nm.Attr(id, "val")).value_or(0));
+         f.numId = static_cast<int>(std::max(0L, Integer(nm.Attr(id, "val")).value_or(0)));
        if (pugi::xml_node lv = nm.Child(n, "ilvl"))
-         f.ilvl = static_cast<int>(Integer(nm.Attr(lv, "val")).value_or(0));
+         f.ilvl = static_cast<int>(std::clamp(Integer(nm.Attr(lv, "val")).value_or(0), 0L, 8L));
      },
      [](const ParaFormat& a, const ParaFormat& b) {
        return a.numId == b.numId && a.ilvl == b.ilvl;

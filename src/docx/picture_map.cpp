@@ -49,8 +49,10 @@ model::ObjectInfo ReadDrawing(const pugi::xml_node& drawing, const Names&) {
   o.kind = inl ? model::ObjectKind::Picture : model::ObjectKind::Opaque;
   if (!inl) return o;
   if (pugi::xml_node ext = FindLocal(inl, "extent")) {
-    o.widthPx = std::atol(ext.attribute("cx").value()) / kEmuPerPixel;
-    o.heightPx = std::atol(ext.attribute("cy").value()) / kEmuPerPixel;
+    // EMUs: at most 2 * 22 inches, as a page measure (914400 EMUs an inch).
+    constexpr long kMaxEmu = 2 * kMaxPageTwips * 635;
+    o.widthPx = Bounded(ext.attribute("cx").value(), 0, kMaxEmu).value_or(0) / kEmuPerPixel;
+    o.heightPx = Bounded(ext.attribute("cy").value(), 0, kMaxEmu).value_or(0) / kEmuPerPixel;
   }
   if (pugi::xml_node blip = FindLocal(inl, "blip")) o.relId = LocalAttr(blip, "embed").value();
   return o;

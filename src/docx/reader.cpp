@@ -1,5 +1,7 @@
 #include "docx/reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -127,12 +129,12 @@ class BodyReader {
         std::string_view name = a.name();
         size_t colon = name.find(':');
         if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == attr)
-          return std::atol(a.value());
+          return Bounded(a.value(), 0, 2 * kMaxPageTwips).value_or(-1);
       }
       return -1;
     };
     long w = twips("pgSz", "w"), l = twips("pgMar", "left"), r = twips("pgMar", "right");
-    if (w <= 0 || w > 31680 * 2 || l < 0 || r < 0 || w - l - r < 720) return 0;
+    if (w <= 0 || l < 0 || r < 0 || w - l - r < 720) return 0;
     return static_cast<float>(w - l - r) / 20.0f;
   }
 
@@ -299,7 +301,9 @@ class BodyReader {
         continue;
       }
       if (names_.IsW(c, "t")) {
-        AppendRunText(host::Utf16(c.text().get()), fmt, text_, fmts_);
+        std::string_view t = c.text().get();
+        CheckTextBudget(t);
+        AppendRunText(host::Utf16(t), fmt, text_, fmts_);
       } else if (names_.IsW(c, "tab") && !c.first_attribute()) {
         text_.push_back(host::kTab);
         fmts_.push_back(fmt);
@@ -315,6 +319,20 @@ class BodyReader {
       }
     }
     if (pushed) names_.Leave();
+  }
+
+  // Refuses the document when the text `t` (UTF-8) would take it past the most text one
+  // document may hold, before the text is decoded: a run of hundreds of megabytes would
+  // otherwise take gigabytes as it is read.
+  void CheckTextBudget(std::string_view t) {
+    size_t held = static_cast<size_t>(doc_.story().Length()) + text_.size();
+    if (held + t.size() <= kMaxTextUnits) return;
+    size_t units = 0;
+    for (unsigned char c : t) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    if (held + units > kMaxTextUnits)
+      throw LoadError(doc_.name() + ": too large: " + src_.mainPart + " holds more than " +
+                      std::to_string(kMaxTextUnits / 1000000) +
+                      " million characters of text, the most one document may hold");
   }
 
   // A line break (w:br without a type, or of type textWrapping, and nothing else).
@@ -361,6 +379,9 @@ class BodyReader {
       for (const auto& n : o.all()) t.extraTblPr += Serialize(n);
     }
     if (grid) t.gridXml = Serialize(grid);
+    gridColumns_ = 0;
+    for (pugi::xml_node g = grid.first_child(); g; g = g.next_sibling())
+      gridColumns_ += names_.IsW(g, "gridCol");
     uint32_t index = doc_.AddTable(std::move(t));
     Grow(src_.tableAttrs, index)[index] = SerializeAttrs(tbl);
     // Range markers may stand before the table's properties; a table without properties
@@ -385,8 +406,45 @@ class BodyReader {
     if (pushed) names_.Leave();
   }
 
+  // The grid columns a row skips before and after its cells (w:gridBefore, w:gridAfter) and
+  // those its cells span (w:gridSpan), bounded by what the table could be: a row no wider
+  // than the table's grid, the most columns a table may have, or its own cells, whichever
+  // is most. A value past that is clamped where it stands, so that what is written says
+  // what was read.
+  void BoundGrid(const pugi::xml_node& tr) {
+    auto val = [&](const pugi::xml_node& parent, const char* prop) {
+      return names_.Attr(names_.Child(parent, prop), "val");
+    };
+    std::vector<pugi::xml_attribute> spans;
+    for (pugi::xml_node c = tr.first_child(); c; c = c.next_sibling())
+      if (names_.IsW(c, "tc")) spans.push_back(val(names_.Child(c, "tcPr"), "gridSpan"));
+    const long limit = static_cast<long>(std::max({kMaxTableColumns, gridColumns_, spans.size()}));
+    long col = 0;
+    // The value of `a` within [lo, hi], written back when it was a number outside.
+    auto bound = [](pugi::xml_attribute a, long lo, long hi, long absent) {
+      if (!a) return absent;
+      auto v = Bounded(a.value(), LONG_MIN, LONG_MAX);
+      if (!v) {  // not a number, or one no long holds
+        std::string_view s = a.value();
+        size_t digits = s.find_first_of("0123456789");
+        if (digits == std::string_view::npos) return absent;
+        v = s.find('-') < digits ? LONG_MIN : LONG_MAX;
+      }
+      long b = std::clamp(*v, lo, std::max(lo, hi));
+      if (b != *v) a.set_value(std::to_string(b).c_str());
+      return b;
+    };
+    pugi::xml_node trPr = names_.Child(tr, "trPr");
+    const long cells = static_cast<long>(spans.size());
+    col += bound(val(trPr, "gridBefore"), 0, limit - cells, 0);
+    for (long k = 0; k < cells; ++k)
+      col += bound(spans[static_cast<size_t>(k)], 1, limit - col - (cells - k - 1), 1);
+    bound(val(trPr, "gridAfter"), 0, limit - col, 0);
+  }
+
   void Row(const pugi::xml_node& tr, uint32_t table) {
     bool pushed = names_.Enter(tr);
+    BoundGrid(tr);
     model::RowInfo r;
     r.table = table;
     r.extraAttrs = SerializeAttrs(tr);
@@ -454,6 +512,9 @@ class BodyReader {
   // hostile nesting cannot exhaust the stack.
   static constexpr int kMaxLinkDepth = 8;
   int linkDepth_ = 0;
+  // The most columns a table may have (as Word allows), and the columns of the table read.
+  static constexpr size_t kMaxTableColumns = 63;
+  size_t gridColumns_ = 0;
   std::string pending_;
   std::u16string text_;
   std::vector<uint32_t> fmts_;
@@ -495,6 +556,14 @@ const InPart* FindMainPart(DocxSource& src, const std::string& file) {
   return mainPart;
 }
 
+// A part the model owns, parsed with its prefixes made those the writer writes.
+void ParseWordXml(pugi::xml_document& d, const std::string& bytes, const std::string& file,
+                  const std::string& part) {
+  ParseXml(d, bytes, file, part);
+  std::vector<std::string> declared;
+  if (NeedsCanonicalPrefixes(bytes, &declared)) CanonicalPrefixes(d, declared);
+}
+
 // The styles and numbering parts the main part's relationships name, into the model and
 // the source.
 void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string& file) {
@@ -508,13 +577,13 @@ void ReadStylesAndNumbering(model::Doc& doc, DocxSource& src, const std::string&
   if (const InPart* p = partOf("styles")) {
     src.stylesPart = p->name;
     pugi::xml_document d;
-    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ParseWordXml(d, ReadPart(src, *p), file, p->name);
     ReadStyles(d.document_element(), Names(d.document_element()), load.styles(), src.styles);
   }
   if (const InPart* p = partOf("numbering")) {
     src.numberingPart = p->name;
     pugi::xml_document d;
-    ParseXml(d, ReadPart(src, *p), file, p->name);
+    ParseWordXml(d, ReadPart(src, *p), file, p->name);
     ReadNumbering(d.document_element(), Names(d.document_element()), doc.styles(), load.numbering(),
                   src.numbering);
   }
@@ -545,7 +614,11 @@ std::shared_ptr<model::Doc> ReadPackage(const std::shared_ptr<DocxSource>& src,
   // Pictures the model adds need drawing ids no other part uses.
   src->maxDocPrId = MaxDocPrId(mainBytes);
   pugi::xml_document docXml;
+  // Whether the part binds "w" or "r" otherwise, known before parsing in place changes it.
+  std::vector<std::string> declared;
+  bool canonical = NeedsCanonicalPrefixes(mainBytes, &declared);
   ParseXmlInPlace(docXml, mainBytes, file, src->mainPart);
+  if (canonical) CanonicalPrefixes(docXml, declared);
   pugi::xml_node root = docXml.document_element();
   Names names(root);
   if (!names.IsW(root, "document"))

@@ -3,6 +3,7 @@
 #include "docx/writer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "docx/document_writer.h"
@@ -15,7 +16,11 @@ PackageState::PackageState(const DocxSource& s) : src(s), rels(s.docRels), types
   for (const auto& p : s.parts) names.insert(Lower(p.name));
   for (const auto& r : rels) {
     relIds.insert(r.id);
-    if (r.id.rfind("rId", 0) == 0) nextRel = std::max(nextRel, std::atol(r.id.c_str() + 3) + 1);
+    // Ids the package numbers past any count of parts are no guide to the next one (and
+    // their successor would not fit): AddRel steps over whatever id is taken.
+    if (r.id.rfind("rId", 0) == 0)
+      if (auto n = Bounded(std::string_view(r.id).substr(3), 0, INT_MAX - 1))
+        nextRel = std::max(nextRel, *n + 1);
   }
   nextDocPr = s.maxDocPrId + 1;
 }

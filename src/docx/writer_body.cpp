@@ -172,7 +172,7 @@ long DocumentWriter::TextWidth() {
     std::string key = ":" + std::string(name) + "=\"";
     size_t a = s.find(key, p);
     if (a == std::string::npos || a > end) return -1;
-    return std::atol(s.c_str() + a + key.size());
+    return Bounded(std::string_view(s).substr(a + key.size()), 0, 2 * kMaxPageTwips).value_or(-1);
   };
   long w = attr(":pgSz ", "w"), l = attr(":pgMar ", "left"), r = attr(":pgMar ", "right");
   if (w > 0 && l >= 0 && r >= 0 && w - l - r > 1000) return w - l - r;

@@ -1,12 +1,17 @@
 #include "docx/xml.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "docx/docx.h"
+#include "docx/package.h"
 
 namespace docx {
 
@@ -66,10 +71,31 @@ void DefuseNulReferences(std::string& bytes) {
     bytes[at] = '1';
 }
 
+// Refuses a part of more elements than one document may hold, before its tree is built
+// (which takes about a hundred bytes an element). Start tags are counted: each '<' that is
+// not one of "</", "<!" (comments, CDATA) or "<?".
+void CheckElementCount(std::string_view s, const std::string& file, const std::string& part) {
+  if (s.size() / 3 <= kMaxElements) return;  // "<a>" is the smallest element
+  size_t tags = 0, others = 0;
+  const char* p = s.data();
+  const size_t n = s.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    bool lt = p[i] == '<';
+    char next = p[i + 1];
+    tags += lt;
+    others += lt & (next == '/' || next == '!' || next == '?');
+  }
+  if (tags - others > kMaxElements)
+    throw LoadError(file + ": too large: " + part + " has more than " +
+                    std::to_string(kMaxElements / 1000000) +
+                    " million XML elements, the most one document may hold");
+}
+
 }  // namespace
 
 void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::string& file,
               const std::string& part) {
+  CheckElementCount(bytes, file, part);
   if (NextNulReference(bytes, 0) != std::string::npos) {
     std::string copy = bytes;
     DefuseNulReferences(copy);
@@ -81,6 +107,7 @@ void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::stri
 
 void ParseXmlInPlace(pugi::xml_document& out, std::string& bytes, const std::string& file,
                      const std::string& part) {
+  CheckElementCount(bytes, file, part);
   DefuseNulReferences(bytes);
   Check(out, out.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions), file, part);
 }
@@ -184,6 +211,144 @@ bool Names::Enter(const pugi::xml_node& n) {
 void Names::Leave() {
   bindings_.resize(marks_.back());
   marks_.pop_back();
+}
+
+namespace {}  // namespace
+
+bool NeedsCanonicalPrefixes(std::string_view bytes, std::vector<std::string>* declared) {
+  // Two rounds: the first only looks; the rare part that needs it is read for its prefixes.
+  for (int round = 0; round < 2; ++round) {
+    bool needed = false;
+    for (size_t at = bytes.find("xmlns:"); at != std::string_view::npos;
+         at = bytes.find("xmlns:", at + 6)) {
+      size_t i = at + 6;
+      size_t eq = bytes.find_first_of("= \t\r\n", i);
+      if (eq == std::string_view::npos) break;
+      std::string_view prefix = bytes.substr(i, eq - i);
+      if (round == 1) declared->emplace_back(prefix);
+      if (prefix != "w" && prefix != "r") continue;
+      size_t q = bytes.find_first_of("\"'", eq);
+      size_t end = q == std::string_view::npos ? q : bytes.find(bytes[q], q + 1);
+      if (end == std::string_view::npos) break;  // malformed: the parser says so
+      bool strict = false;
+      int kind = KindOfUri(bytes.substr(q + 1, end - q - 1), &strict);
+      needed = needed || kind != (prefix == "w" ? 1 : 2);
+    }
+    if (!needed) return false;
+    if (round == 1) return true;
+  }
+  return true;
+}
+
+void CanonicalPrefixes(pugi::xml_document& doc, const std::vector<std::string>& declared) {
+  pugi::xml_node root = doc.document_element();
+  if (!root) return;
+  // Each prefix's bindings, innermost last, and the prefixes bound on entering each open
+  // element, to undo on leaving it: every lookup takes the same time however deep the part
+  // nests or however many declarations it makes.
+  std::unordered_map<std::string, std::vector<std::string>> bound;
+  std::vector<std::string> undo;
+  std::vector<size_t> marks;
+  std::unordered_map<std::string, std::string> fresh;  // uri -> its new prefix
+  std::unordered_set<std::string> taken(declared.begin(), declared.end());
+  int nextFresh = 1;
+  std::string wUri, rUri;
+  auto lookup = [&](std::string_view prefix) -> std::string_view {
+    if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+    auto it = bound.find(std::string(prefix));
+    return it == bound.end() || it->second.empty() ? std::string_view() : it->second.back();
+  };
+  // The prefix a name in `uri` written with `prefix` takes.
+  auto rename = [&](std::string_view prefix, std::string_view uri) -> std::string {
+    bool strict = false;
+    int kind = uri.empty() ? 0 : KindOfUri(uri, &strict);
+    if (kind == 1) {
+      if (wUri.empty()) wUri = uri;
+      return "w";
+    }
+    if (kind == 2) {
+      if (rUri.empty()) rUri = uri;
+      return "r";
+    }
+    // A prefix bound to nothing stays as it was.
+    if ((prefix != "w" && prefix != "r") || uri.empty()) return std::string(prefix);
+    auto [it, isNew] = fresh.emplace(std::string(uri), "");
+    if (isNew) {
+      do it->second = std::string(prefix) + "x" + std::to_string(nextFresh++);
+      while (!taken.insert(it->second).second);
+    }
+    return it->second;
+  };
+  auto qualified = [](const std::string& prefix, std::string_view local) {
+    return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
+  };
+  auto enter = [&](pugi::xml_node n) {
+    marks.push_back(undo.size());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view p;
+      if (!DeclaredPrefix(a.name(), &p)) continue;
+      bound[std::string(p)].emplace_back(a.value());
+      undo.emplace_back(p);
+    }
+    std::string_view name = n.name();
+    size_t colon = name.find(':');
+    std::string_view prefix = colon == std::string_view::npos ? "" : name.substr(0, colon);
+    std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    std::string renamed = rename(prefix, lookup(prefix));
+    if (renamed != prefix) n.set_name(qualified(renamed, local).c_str());
+    for (pugi::xml_attribute a = n.first_attribute(), next; a; a = next) {
+      next = a.next_attribute();
+      std::string_view an = a.name();
+      std::string_view declared;
+      if (DeclaredPrefix(an, &declared)) {
+        bool strict = false;
+        int kind = KindOfUri(a.value(), &strict);
+        // The namespaces "w" and "r" stand for are declared once, on the root.
+        if (kind != 0) {
+          n.remove_attribute(a);
+        } else if (declared == "w" || declared == "r") {
+          a.set_name(("xmlns:" + rename(declared, a.value())).c_str());
+        }
+        continue;
+      }
+      size_t c = an.find(':');
+      if (c == std::string_view::npos) continue;  // an attribute without a prefix has no namespace
+      std::string_view ap = an.substr(0, c);
+      std::string ar = rename(ap, lookup(ap));
+      if (ar != ap) a.set_name(qualified(ar, an.substr(c + 1)).c_str());
+    }
+  };
+  auto leave = [&] {
+    for (; undo.size() > marks.back(); undo.pop_back()) bound[undo.back()].pop_back();
+    marks.pop_back();
+  };
+  // Depth first without recursion: a part may nest a million elements deep.
+  pugi::xml_node n = root;
+  while (n) {
+    enter(n);
+    pugi::xml_node child = n.first_child();
+    while (child && child.type() != pugi::node_element) child = child.next_sibling();
+    if (child) {
+      n = child;
+      continue;
+    }
+    for (;;) {
+      leave();
+      if (n == root) {
+        n = pugi::xml_node();
+        break;
+      }
+      pugi::xml_node sib = n.next_sibling();
+      while (sib && sib.type() != pugi::node_element) sib = sib.next_sibling();
+      if (sib) {
+        n = sib;
+        break;
+      }
+      n = n.parent();
+    }
+  }
+  if (!rUri.empty()) root.prepend_attribute("xmlns:r") = rUri.c_str();
+  root.prepend_attribute("xmlns:w") = (wUri.empty() ? kNsW : wUri.c_str());
 }
 
 namespace {
@@ -381,13 +546,19 @@ bool OnOff(const pugi::xml_attribute& val) {
   return !(v == "0" || v == "false" || v == "off");
 }
 
+std::optional<long> Bounded(std::string_view s, long lo, long hi) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+  if (i < s.size() && s[i] == '+') ++i;
+  long v = 0;
+  auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
+  if (ec != std::errc() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
 std::optional<long> Integer(const pugi::xml_attribute& a) {
   if (!a) return std::nullopt;
-  const char* s = a.value();
-  char* end = nullptr;
-  long v = std::strtol(s, &end, 10);
-  if (end == s) return std::nullopt;
-  return v;
+  return Bounded(a.value(), INT_MIN, INT_MAX);
 }
 
 std::optional<double> Twips(const pugi::xml_attribute& a) {
@@ -397,13 +568,20 @@ std::optional<double> Twips(const pugi::xml_attribute& a) {
   double v = std::strtod(s, &end);
   if (end == s || !std::isfinite(v)) return std::nullopt;
   std::string_view unit(end);
-  if (unit.empty()) return v;
-  if (unit == "pt") return v * 20;
-  if (unit == "in") return v * 1440;
-  if (unit == "cm") return v * 1440 / 2.54;
-  if (unit == "mm") return v * 144 / 2.54;
-  if (unit == "pc" || unit == "pi") return v * 240;
-  return std::nullopt;
+  if (unit == "pt")
+    v *= 20;
+  else if (unit == "in")
+    v *= 1440;
+  else if (unit == "cm")
+    v = v * 1440 / 2.54;
+  else if (unit == "mm")
+    v = v * 144 / 2.54;
+  else if (unit == "pc" || unit == "pi")
+    v *= 240;
+  else if (!unit.empty())
+    return std::nullopt;
+  if (std::fabs(v) > 2.0 * kMaxPageTwips) return std::nullopt;
+  return v;
 }
 
 std::optional<long> HexColor(std::string_view s) {

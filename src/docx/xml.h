@@ -32,6 +32,15 @@ void ParseXml(pugi::xml_document& out, const std::string& bytes, const std::stri
 void ParseXmlInPlace(pugi::xml_document& out, std::string& bytes, const std::string& file,
                      const std::string& part);
 
+// Whether the part `bytes` binds "w" or "r" to a namespace that is not theirs anywhere;
+// then `declared` gets every prefix it declares. Nearly every part binds them as usual.
+bool NeedsCanonicalPrefixes(std::string_view bytes, std::vector<std::string>* declared);
+// Makes the prefixes of a parsed part say what the writer takes them to say: every name in
+// the WordprocessingML namespace under "w", every one in the relationships namespace
+// under "r", and a name of another namespace that used one of those two prefixes under a
+// prefix of its own (none of `declared`).
+void CanonicalPrefixes(pugi::xml_document& doc, const std::vector<std::string>& declared);
+
 // The element's name after its prefix.
 std::string_view LocalName(const pugi::xml_node& n);
 std::string_view Prefix(const pugi::xml_node& n);
@@ -89,10 +98,16 @@ std::string Escaped(std::string_view utf8);
 
 // ST_OnOff: absent value means on.
 bool OnOff(const pugi::xml_attribute& val);
-// A signed integer, or nullopt when missing or not a number.
+// A signed integer, or nullopt when missing, not a number, or past what a 32-bit integer
+// holds (which every count, id and size of the format fits in).
 std::optional<long> Integer(const pugi::xml_attribute& a);
+// The decimal integer `s` begins with, when it lies in [lo, hi]; else nullopt.
+std::optional<long> Bounded(std::string_view s, long lo, long hi);
+// The largest page a document may have, in twips (22 inches), which no measure of
+// something on a page (a margin, an indent, a width) exceeds by more than itself.
+inline constexpr long kMaxPageTwips = 31680;
 // A twips measure: a plain number of twips, or a number with a unit (pt, in, cm, mm, pc, pi)
-// as Strict documents may write.
+// as Strict documents may write; nullopt past twice the largest page either way.
 std::optional<double> Twips(const pugi::xml_attribute& a);
 // A hex colour RRGGBB as the host's RGB long (r + g*256 + b*65536); "auto" as automatic.
 std::optional<long> HexColor(std::string_view s);

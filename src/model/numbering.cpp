@@ -1,6 +1,8 @@
 #include "model/numbering.h"
 
 #include <algorithm>
+#include <climits>
+#include <set>
 
 namespace model {
 
@@ -30,18 +32,29 @@ long Numbering::IndexOf(int numId) const {
 
 int Numbering::AddInstance(ListInstance instance) {
   if (indexed_ != instances.size()) Reindex();
-  // numId 0 means "no list" in the file format, so ids start at 1.
-  instance.numId = maxNumId_ + 1;
-  maxNumId_ = instance.numId;
+  // numId 0 means "no list" in the file format, so ids start at 1. Past the largest id a
+  // file may hold (one that used the largest there is), the first one free.
+  int id = 1;
+  if (maxNumId_ < INT_MAX)
+    id = maxNumId_ + 1;
+  else
+    while (byNumId_.count(id)) ++id;
+  instance.numId = id;
+  maxNumId_ = std::max(maxNumId_, id);
   instances.push_back(std::move(instance));
-  byNumId_[maxNumId_] = instances.size() - 1;
+  byNumId_[id] = instances.size() - 1;
   indexed_ = instances.size();
-  return maxNumId_;
+  return id;
 }
 
 int Numbering::AddDef(ListDef def) {
   int id = -1;
   for (const auto& d : defs) id = std::max(id, d.abstractId);
+  if (id == INT_MAX) {  // the largest id there is taken: the first one free
+    std::set<int> used;
+    for (const auto& d : defs) used.insert(d.abstractId);
+    for (id = -1; used.count(id + 1);) ++id;
+  }
   def.abstractId = id + 1;
   defs.push_back(std::move(def));
   return static_cast<int>(defs.size() - 1);

@@ -22,7 +22,8 @@ constexpr const char* kHelp = R"(usage: vantrel convert INPUT... [options]
 
 Converts the Markdown that stands as plain text in each INPUT (.docx, .md, .txt) into the
 document's own formatting and saves a .docx. The input is never changed, except with
---in-place.
+--in-place. An INPUT may be a pipe or named pipe (<(cmd), /dev/stdin); - reads standard
+input (with -o).
 
 Output:
   -o, --output OUT      the output file (one input only); it must end in .docx
@@ -124,6 +125,11 @@ int Convert(const cli::Options& o) {
         if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
         std::fprintf(stderr, "%s%s\n", who.c_str(), m.c_str());
       };
+      p.onWait = [&](const std::string& m) {
+        std::lock_guard lock(out);
+        if (tty && !o.quiet) std::fprintf(stderr, "\r\033[K");
+        std::fprintf(stderr, "vantrel: %s\n", m.c_str());
+      };
       cli::Result r = cli::ConvertFile(o, input, p);
       ++done;
       std::lock_guard lock(out);
@@ -131,7 +137,8 @@ int Convert(const cli::Options& o) {
       if (r.exit == cli::kFileError)
         std::fprintf(stderr, "vantrel: %s\n", r.error.c_str());
       else if (!o.quiet)
-        std::fprintf(stderr, "%s -> %s (%.2fs)\n", input.c_str(), r.output.c_str(), r.seconds);
+        std::fprintf(stderr, "%s -> %s (%.2fs)\n", input == "-" ? "standard input" : input.c_str(),
+                     r.output.c_str(), r.seconds);
       if (o.profile && !o.json) {
         for (const auto& [what, t] : r.profile)
           std::fprintf(stderr, "%s%8.4fs  %s\n", who.c_str(), t, what.c_str());
@@ -187,4 +194,3 @@ int main(int argc, char** argv) {
     return cli::kUsage;
   }
 }
-

@@ -93,7 +93,8 @@ void MakeBackup(const std::string& input) {
   }
   ::close(in);
   if (err) fail(std::strerror(err));
-  std::string failure = platform::WriteFileAtomic(backup, bytes, static_cast<int>(st.st_mode & 07777));
+  std::string failure =
+      platform::WriteFileAtomic(backup, bytes, static_cast<int>(st.st_mode & 07777));
   if (!failure.empty()) fail(failure);
 }
 
@@ -113,7 +114,8 @@ std::vector<int> ParseOptionList(const std::string& list) {
   size_t from = 0;
   while (from <= list.size()) {
     size_t comma = list.find(',', from);
-    std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    std::string item =
+        list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     from = comma == std::string::npos ? list.size() + 1 : comma + 1;
     if (item.empty()) continue;
     int found = -1;
@@ -139,7 +141,12 @@ void CheckFlags(const Options& o, bool all, bool none, bool only) {
     throw UsageError{"--all, --none and --only exclude each other"};
   if (int(!o.output.empty()) + int(!o.outputDir.empty()) + int(o.inPlace) > 1)
     throw UsageError{"-o, -d and --in-place exclude each other"};
-  if (!o.output.empty() && o.inputs.size() > 1) throw UsageError{"-o takes one input; use -d for many"};
+  if (!o.output.empty() && o.inputs.size() > 1)
+    throw UsageError{"-o takes one input; use -d for many"};
+  // Standard input has no name to make an output's name from.
+  for (const auto& in : o.inputs)
+    if (in == "-" && o.output.empty())
+      throw UsageError{"standard input (-) needs an output named with -o"};
   // What is written is always a .docx package: under another name (out.pdf) it would be
   // taken for what it is not.
   if (!o.output.empty() && !HasExt(o.output, ".docx") && !o.forceName)
@@ -179,7 +186,8 @@ void CheckOutputs(const Options& o) {
 
 Options ParseConvert(const std::vector<std::string>& args) {
   Options o;
-  for (int i = 0; i < dialog::kOptionCount; ++i) o.boxes[static_cast<size_t>(i)] = dialog::Option(i).defaultValue;
+  for (int i = 0; i < dialog::kOptionCount; ++i)
+    o.boxes[static_cast<size_t>(i)] = dialog::Option(i).defaultValue;
   bool all = false, none = false;
   std::optional<std::vector<int>> only;
   std::vector<int> skip;
@@ -225,7 +233,7 @@ Options ParseConvert(const std::vector<std::string>& args) {
       o.forceName = true;
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) o.inputs.push_back(args[i]);
-    } else if (!a.empty() && a[0] == '-') {
+    } else if (a.size() > 1 && a[0] == '-') {  // "-" alone is standard input
       throw UsageError{"unknown flag '" + a + "'"};
     } else {
       o.inputs.push_back(a);
@@ -248,10 +256,14 @@ std::string BackupPath(const std::string& input) { return input + ".bak"; }
 int Graver(int a, int b) {
   auto rank = [](int e) {
     switch (e) {
-      case kOk: return 0;
-      case kStepError: return 1;
-      case kFileError: return 2;
-      default: return 3;  // usage
+      case kOk:
+        return 0;
+      case kStepError:
+        return 1;
+      case kFileError:
+        return 2;
+      default:
+        return 3;  // usage
     }
   };
   return rank(a) >= rank(b) ? a : b;
@@ -283,7 +295,7 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
   };
   try {
     lap("load");
-    auto doc = docx::LoadAny(input);
+    auto doc = docx::LoadAny(input, progress.onWait);
     lap("run");
     model::Application app;
     app.Open(doc);
@@ -315,9 +327,27 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     if (o.inPlace && o.backup) MakeBackup(input);
     docx::Save(*doc, r.output);
     lap("");
-  } catch (const std::exception& e) {
+  } catch (const docx::LoadError& e) {
     r.exit = kFileError;
     r.error = e.what();
+  } catch (const docx::SaveError& e) {
+    r.exit = kFileError;
+    r.error = e.what();
+  } catch (const fs::filesystem_error& e) {
+    // The library's text ("filesystem error: cannot create directories: ...") in words.
+    r.exit = kFileError;
+    r.error = input + ": cannot " + (current == "save" ? "save " + r.output : "convert it") + ": " +
+              e.code().message() + (e.path1().empty() ? "" : " (" + e.path1().string() + ")");
+  } catch (const std::bad_alloc&) {
+    r.exit = kFileError;
+    r.error = input + ": too large: there is not enough memory to convert it";
+  } catch (const std::length_error&) {
+    r.exit = kFileError;
+    r.error = input + ": too large: it holds more than the program can convert";
+  } catch (const std::exception& e) {
+    r.exit = kFileError;
+    std::string what = e.what();
+    r.error = what.find(input) != std::string::npos ? what : input + ": " + what;
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;
@@ -348,11 +378,21 @@ std::string JsonString(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];

@@ -15,19 +15,19 @@ namespace cli {
 
 struct Options {
   std::vector<std::string> inputs;
-  std::string output;       // -o
-  std::string outputDir;    // -d
+  std::string output;     // -o
+  std::string outputDir;  // -d
   bool inPlace = false;
-  bool backup = false;      // with inPlace: keep the original as NAME.bak beside it
+  bool backup = false;  // with inPlace: keep the original as NAME.bak beside it
   std::array<int, dialog::kOptionCount> boxes{};
   bool quiet = false;
   bool json = false;
-  int jobs = 0;             // 0: the number of cores
-  bool profile = false;     // time each step, the load and the save
+  int jobs = 0;          // 0: the number of cores
+  bool profile = false;  // time each step, the load and the save
   // The folder remote pictures are downloaded under (into its images/, created when
   // missing); empty: app::DefaultPictureFolder(), the user's own data folder.
   std::string addinFolder;
-  bool forceName = false;   // -o may name a file that does not end in .docx
+  bool forceName = false;  // -o may name a file that does not end in .docx
 };
 
 struct UsageError {
@@ -65,6 +65,8 @@ struct Progress {
   std::function<void(const std::string& label)> onLabel;
   std::function<void(int step, int stepIndex, int stepCount)> onStep;
   std::function<void(const std::string& message)> onMessage;
+  // What reading the input waits for (a named pipe no program writes to yet), naming it.
+  std::function<void(const std::string& message)> onWait;
 };
 
 // Loads, converts and saves one document. Never throws.
