@@ -168,6 +168,33 @@ std::string Percent(int part, int whole) {
   return buf;
 }
 
+// Why each example that fails does: what the converter makes differs from what a renderer
+// shows for a reason of the document's, or a fault left for later.
+const std::map<int, std::string>& Reasons() {
+  static const std::map<int, std::string> kReasons = {
+      {31,
+       "a rule inside a list item: the rule step makes the paragraph a line of \"─\" and "
+       "the item's bullet goes with it"},
+      {206, "a heading in a quote: a paragraph carries one style, and the heading's wins"},
+      {207, "a heading in a quote: a paragraph carries one style, and the heading's wins"},
+      {208, "a heading in a quote: a paragraph carries one style, and the heading's wins"},
+      {210, "a heading in a quote: a paragraph carries one style, and the heading's wins"},
+      {237,
+       "a list in a nested quote: the list's indent replaces the quote's, which tells "
+       "the nesting"},
+      {238,
+       "a list in a nested quote: the list's indent replaces the quote's, which tells "
+       "the nesting"},
+      {335,
+       "\"&#10;\" becomes a line break in its paragraph, which the comparison cannot tell "
+       "from a soft break of the HTML"},
+      {614,
+       "md4c splits the text at the escape \"\\+\", so the e-mail address inside never "
+       "forms (cmark-gfm reads it after joining the text)"},
+  };
+  return kReasons;
+}
+
 TEST(GfmConformance, WritesTheReportWhenAsked) {
   const char* dir = std::getenv("VANTREL_GFM_WRITE");
   if (!dir || !*dir) GTEST_SKIP() << "VANTREL_GFM_WRITE names no folder to write the report to";
@@ -182,8 +209,11 @@ TEST(GfmConformance, WritesTheReportWhenAsked) {
         ++ok;
         passing.insert(r.example->number);
       } else {
+        auto why = Reasons().find(r.example->number);
         failing += "| " + std::to_string(r.example->number) + " | " + section + " | " +
-                   CellText(r.outcome.difference) + " |\n";
+                   CellText(r.outcome.difference) + " | " +
+                   (why == Reasons().end() ? std::string("not yet known") : CellText(why->second)) +
+                   " |\n";
       }
     }
     table += "| " + section + " | " + std::to_string(n) + " | " + std::to_string(ok) + " | " +
@@ -207,8 +237,8 @@ TEST(GfmConformance, WritesTheReportWhenAsked) {
         "do not edit by hand.\n\n"
         "| section | examples | passing | % |\n| --- | ---: | ---: | ---: |\n"
      << table
-     << "\n## Failing examples\n\nEach with the first difference found.\n\n"
-        "| example | section | first difference |\n| ---: | --- | --- |\n"
+     << "\n## Failing examples\n\nEach with the first difference found and why.\n\n"
+        "| example | section | first difference | reason |\n| ---: | --- | --- | --- |\n"
      << failing;
   ASSERT_TRUE(list.good() && md.good()) << "cannot write the report to " << dir;
   std::cout << "[   NOTE   ] " << allPassing << " of " << all << " examples pass; report in " << dir
