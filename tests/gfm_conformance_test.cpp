@@ -24,7 +24,8 @@
 //       checkbox is "■ " or "□ " (HtmlReader::MarkdownTag, "input"); a fenced code block keeps
 //       its fence lines, the first holding the info string, and each line begins with a tab
 //       (CodeLines); a picture's caption is a paragraph before it (SettleImages); a number
-//       in an unaligned table column is set to the right (IsNumber).
+//       in an unaligned table column is set to the right (IsNumber); a picture kept as
+//       typed keeps the definition line it uses (WithoutDefinitionsOfKeptPictures).
 // Two readings besides: link addresses compare percent-decoded (LinkAddress), and the five
 // Autolinks examples whose expected HTML is written without the autolink extension
 // are measured as cmark-gfm renders them with it, as GitHub does (ExpectedHtml).

@@ -66,9 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             "absolute_path", "![a]({dir}/photo.jpg)", "<jc=1> a\n<jc=1> {obj}\n", {"jpeg 640x480"}},
         // A picture that cannot be had keeps its markup as typed and is reported.
-        Case{"missing_file", "![logo](missing.png)", "![logo](missing.png)\n", {},
+        Case{"missing_file",
+             "![logo](missing.png)",
+             "![logo](missing.png)\n",
+             {},
              "\r\nmissing.png (no such file: {dir}/missing.png)"},
-        Case{"not_a_picture", "![logo](fake.png)", "![logo](fake.png)\n", {},
+        Case{"not_a_picture",
+             "![logo](fake.png)",
+             "![logo](fake.png)\n",
+             {},
              "\r\nfake.png (文件不是可识别的图片 (PNG, JPEG, GIF, BMP): {dir}/fake.png)"},
         // A failure leaves the pictures after it whole, and all failures share one report.
         Case{"failures_between_pictures",
@@ -82,10 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
              "<jc=1> t\n<jc=1> {obj}\n",
              {"png 4x3"}},
         // Blanks around the address are the markup's.
-        Case{"blanks_around_the_address", "![a]( logo.png )", "<jc=1> a\n<jc=1> {obj}\n", {"png 4x3"}},
+        Case{"blanks_around_the_address",
+             "![a]( logo.png )",
+             "<jc=1> a\n<jc=1> {obj}\n",
+             {"png 4x3"}},
         // A title that never closes, or text between "]" and "(", make no picture.
         Case{"unclosed_title_is_no_picture", "![a](logo.png \"t)", "![a](logo.png \"t)\n", {}},
-        Case{"text_before_paren_is_no_picture", "![a]\"q\"](logo.png)", "![a]\"q\"](logo.png)\n", {}},
+        Case{"text_before_paren_is_no_picture",
+             "![a]\"q\"](logo.png)",
+             "![a]\"q\"](logo.png)\n",
+             {}},
+        // By reference: the definition goes with a picture embedded, and stays with one that
+        // could not be had, whose markup needs it (GFM example 590).
+        Case{"by_reference", "![a][p]\n\n[p]: logo.png", "<jc=1> a\n<jc=1> {obj}\n\n", {"png 4x3"}},
+        Case{"by_reference_kept_with_its_definition",
+             "![a][p]\n\n[p]: missing.png",
+             "![a][p]\n\n[p]: missing.png\n",
+             {},
+             "\r\nmissing.png (no such file: {dir}/missing.png)"},
         Case{"no_pictures", "plain [text](x) and ! [a]", "plain [text](x) and ! [a]\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -131,7 +151,8 @@ TEST(Pictures, FailedDownloadsKeepTheMarkup) {
            // No file name: the folder itself is never written, and nothing is fetched.
            Failure{"address_ends_in_slash", "http://pictures.test/img/", false, "",
                    "下载地址中没有文件名"},
-           Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png", "文件保存失败"},
+           Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png",
+                   "文件保存失败"},
            // An unanswered request brings nothing: nothing is inserted.
            Failure{"unanswered", "http://nowhere.test/b.png", false, "b.png",
                    "nothing was downloaded"},
@@ -142,8 +163,9 @@ TEST(Pictures, FailedDownloadsKeepTheMarkup) {
     if (f.removeFolder) fs::remove_all(m.ImagesFolder());
     convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
     ASSERT_EQ(m.b.services.boxes.size(), 2u) << f.name;
-    EXPECT_EQ(m.b.services.boxes[0].prompt, "需要下载图片，下载地址：" + f.url + "   \r\n保存地址：" +
-                                                m.ImagesFolder() + f.shownPath)
+    EXPECT_EQ(
+        m.b.services.boxes[0].prompt,
+        "需要下载图片，下载地址：" + f.url + "   \r\n保存地址：" + m.ImagesFolder() + f.shownPath)
         << f.name;
     EXPECT_EQ(m.b.services.boxes[1].prompt.rfind(kNotEmbedded + "\r\n" + f.url + " (" + f.why, 0),
               0u)
@@ -160,12 +182,12 @@ TEST(Pictures, FailedDownloadsKeepTheMarkup) {
 TEST(Pictures, WidePicturesFitTheTextWidth) {
   struct Width {
     const char* name;
-    int px;              // the picture's width; its height is half of it
-    float textWidth;     // points; 0: the document's default (A4 less the host's margins)
-    float shownWidth;    // points
+    int px;            // the picture's width; its height is half of it
+    float textWidth;   // points; 0: the document's default (A4 less the host's margins)
+    float shownWidth;  // points
   };
   for (const Width& w : {
-           Width{"narrow_stays", 400, 0, 300},           // 400 px = 300 pt
+           Width{"narrow_stays", 400, 0, 300},  // 400 px = 300 pt
            Width{"as_wide_as_the_text_stays", 560, 420, 420},
            Width{"wider_than_a4_text", 1600, 0, 415.3f},  // 1200 pt
            Width{"wider_than_a_narrow_column", 800, 200, 200},

@@ -414,7 +414,39 @@ std::optional<size_t> CodeLines(const Block& e, const Blocks& actual, size_t at)
 
 }  // namespace
 
-std::string FirstDifference(const Blocks& expected, const Blocks& actual) {
+namespace {
+
+// A picture that could not be had keeps its markup, and a picture by reference keeps the
+// definition it needs with it: such a definition line is no difference.
+Blocks WithoutDefinitionsOfKeptPictures(const Blocks& expected, const Blocks& actual) {
+  std::vector<std::string> kept;
+  for (const Block& b : expected)
+    for (const Piece& p : b.pieces)
+      if (p.kind == PieceKind::Markup) kept.push_back(LinkAddress(p.src));
+  if (kept.empty()) return actual;
+  Blocks out;
+  for (const Block& b : actual) {
+    std::string text;
+    for (const Piece& p : b.pieces) text += p.text;
+    size_t colon = text.find("]:");
+    bool definition =
+        b.kind == Kind::Paragraph && !text.empty() && text[0] == '[' && colon != std::string::npos;
+    if (definition) {
+      std::string address = Trimmed(text.substr(colon + 2));
+      address = address.substr(0, address.find(' '));
+      if (address.size() > 1 && address.front() == '<' && address.back() == '>')
+        address = address.substr(1, address.size() - 2);
+      definition = std::find(kept.begin(), kept.end(), LinkAddress(address)) != kept.end();
+    }
+    if (!definition) out.push_back(b);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FirstDifference(const Blocks& expected, const Blocks& all) {
+  const Blocks actual = WithoutDefinitionsOfKeptPictures(expected, all);
   size_t a = 0;
   for (size_t i = 0; i < expected.size(); ++i) {
     const Block& e = expected[i];

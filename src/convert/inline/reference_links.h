@@ -9,4 +9,10 @@ namespace convert {
 
 void ConvertReferenceLinks(host::Document& doc, Context& ctx);
 
+class Reading;
+// Deletes the link definitions every link using them has been converted away from (a
+// picture that could not be had keeps its markup, and its definition with it); with
+// `unused`, those no link uses too.
+void DropSpentDefinitions(host::Document& doc, const Reading& reading, bool unused);
+
 }  // namespace convert

@@ -1,5 +1,7 @@
 #include "convert/media/pictures.h"
 
+#include "convert/inline/reference_links.h"
+
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/reading/reading.h"
@@ -269,6 +271,7 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
                                 link.title.empty() ? pic.title : link.title, u"");
           AddCaption(*r, at.start, Caption(pic));
         }
+        DropSpentDefinitions(doc, reading, false);
       },
       [](const std::string& d) {
         return "插入带链接图片转换出错，可能是指定地址图片不存在！" + d;
@@ -300,6 +303,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       }
       AddCaption(*r, at.start, Caption(pic));
     }
+    DropSpentDefinitions(doc, reading, false);
   } catch (const std::exception&) {
   }
   failed.Report(ctx);

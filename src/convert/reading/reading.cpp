@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "host/ignoring.h"
@@ -731,10 +732,14 @@ class Reader {
     }
     for (OpenLink& o : openLinks_) {
       if (!o.picture) continue;
-      if (t == MD_TEXT_ENTITY) o.alt += DecodeReference(std::string(s, n));
-      else if (t == MD_TEXT_NULLCHAR) o.alt += u'\uFFFD';
-      else if (t == MD_TEXT_BR || t == MD_TEXT_SOFTBR) o.alt += u' ';
-      else o.alt += host::Utf16(std::string_view(s, n));
+      if (t == MD_TEXT_ENTITY)
+        o.alt += DecodeReference(std::string(s, n));
+      else if (t == MD_TEXT_NULLCHAR)
+        o.alt += u'\uFFFD';
+      else if (t == MD_TEXT_BR || t == MD_TEXT_SOFTBR)
+        o.alt += u' ';
+      else
+        o.alt += host::Utf16(std::string_view(s, n));
     }
     if (t == MD_TEXT_NORMAL && openLinks_.empty() && src_.Holds(s) && n > 0)
       AddressesAfterMarks(src_.Offset(s), src_.Offset(s) + n);
@@ -794,7 +799,8 @@ class Reader {
       }
       size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       char32_t cp = n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(src_.at(i + k)) & 0x3F);
+      for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(src_.at(i + k)) & 0x3F);
       if (cp == 0xA0 || (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x2E80 && cp <= 0xFFEF)) return i;
       i += n;
     }
@@ -845,7 +851,8 @@ class Reader {
         i = e - 1;
         continue;
       }
-      if (BareAddress(LinkKind::Url, k, end, std::move(address), l)) out_.links.push_back(std::move(l));
+      if (BareAddress(LinkKind::Url, k, end, std::move(address), l))
+        out_.links.push_back(std::move(l));
       i = end - 1;  // what follows a cut is looked at on
     }
   }
@@ -2237,10 +2244,10 @@ class Reader {
   // Links and pictures.
   std::vector<OpenLink> openLinks_;
   Tentative tentative_;
-  std::vector<size_t> dropped_;     // footnote references, and links md4c never closed
-  size_t afterDefinitions_ = 0;     // the end of the last definition's lines
-  bool firstPiece_ = true;          // no piece of text yet since the last block ended
-  size_t afterPieces_ = 0;          // the line after the last one holding text or a link
+  std::vector<size_t> dropped_;  // footnote references, and links md4c never closed
+  size_t afterDefinitions_ = 0;  // the end of the last definition's lines
+  bool firstPiece_ = true;       // no piece of text yet since the last block ended
+  size_t afterPieces_ = 0;       // the line after the last one holding text or a link
 };
 
 }  // namespace
@@ -2337,7 +2344,56 @@ Reading::Reading(host::Document& doc, const host::Text& text)
     SortLinks(found_.links);
     SortBy(found_.definitions, [](const Span& s) { return s.start; });
   }
+  MatchDefinitions(text);
   tracked_ = doc.AddEditListener(&trail_);
+}
+
+namespace {
+
+// A link label as definitions and references match it: blanks collapsed, case ignored.
+std::u16string Label(std::u16string_view raw) {
+  std::u16string out;
+  bool blank = false;
+  for (char16_t c : raw) {
+    if (c == u' ' || c == u'\t' || c == 13 || c == 11) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out.push_back(u' ');
+    blank = false;
+    out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Reading::MatchDefinitions(const host::Text& text) {
+  if (found_.definitions.empty()) return;
+  auto view = [&](Span s) {
+    return std::u16string_view(text).substr(static_cast<size_t>(s.start),
+                                            static_cast<size_t>(std::max(0L, s.end - s.start)));
+  };
+  // The first definition of a label is the one that counts.
+  std::map<std::u16string, int> byLabel;
+  for (size_t i = 0; i < found_.definitions.size(); ++i) {
+    std::u16string_view line = view(found_.definitions[i]);
+    size_t open = line.find(u'['), close = line.find(u"]:");
+    if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
+      continue;
+    byLabel.emplace(Label(line.substr(open + 1, close - open - 1)), static_cast<int>(i));
+  }
+  for (Link& l : found_.links) {
+    if (l.kind != LinkKind::Reference && l.kind != LinkKind::Picture &&
+        l.kind != LinkKind::LinkedPicture)
+      continue;
+    std::u16string_view close = view(l.close);
+    if (close.size() >= 2 && close[1] == u'(') continue;  // an inline address: no definition
+    std::u16string_view label =
+        close.size() > 3 && close[1] == u'[' ? close.substr(2, close.size() - 3) : view(l.text);
+    auto it = byLabel.find(Label(label));
+    if (it != byLabel.end()) l.definition = it->second;
+  }
 }
 
 Reading::~Reading() {

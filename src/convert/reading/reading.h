@@ -148,6 +148,7 @@ struct Link {
   std::u16string alt;             // a picture's text as plain text
   int link = -1;                  // a picture in a link's text: that link
   int picture = -1;               // a link in a picture's text: that picture
+  int definition = -1;            // by reference: the definition it uses
 };
 
 // What one reading found, in places of the text as read.
@@ -205,6 +206,7 @@ class Reading {
 
  private:
   Reading(host::Document& doc, const host::Text& text);
+  void MatchDefinitions(const host::Text& text);
 
   host::Document& doc_;
   Constructs found_;
