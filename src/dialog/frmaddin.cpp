@@ -1,5 +1,7 @@
 #include "dialog/frmaddin.h"
 
+#include <algorithm>
+
 #include <optional>
 
 #include "convert/block/pasted_lines.h"
@@ -80,16 +82,21 @@ void Frmaddin::OKButton_Click() {
     doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
+    // With no option ticked the run changes nothing: neither the split nor the reading.
+    const bool anyStep =
+        std::any_of(Chk_Type.begin(), Chk_Type.end(), [](int box) { return box == 1; });
     // An answer pasted as one paragraph of lines is split into its lines first, so that the
     // code is found, and every step runs, on the lines as typed.
-    convert::TrapAs(ctx, "SplitPastedLines", [&] { convert::SplitPastedLines(*doc); });
+    if (anyStep) convert::TrapAs(ctx, "SplitPastedLines", [&] { convert::SplitPastedLines(*doc); });
     // Code is found once, before any step changes the text, and stays off limits to every
     // step but the code steps until the run ends, however it ends.
     struct LiteralMarks {
       host::Document& doc;
-      ~LiteralMarks() { host::Ignoring([&] { doc.ClearLiterals(); }); }
+      ~LiteralMarks() {
+        host::Ignoring([&] { doc.ClearLiterals(); });
+      }
     } marks{*doc};
-    convert::MarkCode(*doc, ctx);
+    if (anyStep) convert::MarkCode(*doc, ctx);
     bool cancelled = false;
     for (const Step& step : StepTable()) {
       if (cancelRequested && cancelRequested()) {
@@ -109,8 +116,7 @@ void Frmaddin::OKButton_Click() {
   } catch (const std::exception& e) {
     services_.MsgBox(std::string("转换出错: ") + e.what(), platform::vbCritical, convert::kTitle);
     ResetFind(doc.get());
-    if (savedScreenUpdating)
-      host::Ignoring([&] { app_.SetScreenUpdating(*savedScreenUpdating); });
+    if (savedScreenUpdating) host::Ignoring([&] { app_.SetScreenUpdating(*savedScreenUpdating); });
   }
   running_ = false;
 }

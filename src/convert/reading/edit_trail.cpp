@@ -1,6 +1,7 @@
 #include "convert/reading/edit_trail.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace convert {
 
@@ -64,14 +65,16 @@ void EditTrail::Edited(long c, long removed, long inserted) {
   if (j0 == j1) {
     const long before = j0 < k ? ShiftBefore(j0) : batchGrowth_;
     const long base = j0 < k ? base_[j0] : base_.back() + growthOf(batch_.back());
-    batch_.insert(batch_.begin() + static_cast<long>(j0), {c - before, c + removed - before, inserted});
+    batch_.insert(batch_.begin() + static_cast<long>(j0),
+                  {c - before, c + removed - before, inserted});
     base_.insert(base_.begin() + static_cast<long>(j0), base);
   } else {
     const long from = std::min(c, nowStart(j0)), to = std::max(c + removed, nowEnd(j1 - 1));
     Change merged{batch_[j0].start - (nowStart(j0) - from),
                   batch_[j1 - 1].end + (to - nowEnd(j1 - 1)), (to - from) - removed + inserted};
     batch_[j0] = merged;
-    batch_.erase(batch_.begin() + static_cast<long>(j0) + 1, batch_.begin() + static_cast<long>(j1));
+    batch_.erase(batch_.begin() + static_cast<long>(j0) + 1,
+                 batch_.begin() + static_cast<long>(j1));
     base_.erase(base_.begin() + static_cast<long>(j0) + 1, base_.begin() + static_cast<long>(j1));
   }
   // The changes after j0 now stand `growth` further: move their bases, or those of the
@@ -174,12 +177,19 @@ long EditTrail::End(long p) const {
 }
 
 bool EditTrail::Intact(long start, long end) const {
-  // Each character still there, right after the one before it: character i is there when
-  // the last one before i + 1 that is still there stands where the first from i does.
-  long at = start < end ? Start(start) : 0;
-  for (long i = start; i < end; ++i, ++at) {
-    if (Start(i) != at || End(i + 1) != at + 1) return false;
-  }
+  if (start >= end) return true;
+  // All of it in one run of the map: still there, side by side, as the batch found it ...
+  auto k = std::upper_bound(runs_.begin(), runs_.end(), start,
+                            [](long v, const Run& r) { return v < r.from + r.length; });
+  if (k == runs_.end() || k->from > start || end > k->from + k->length) return false;
+  const long m = k->to + (start - k->from), n = m + (end - start);
+  // ... and no change of the batch removes any of it or puts anything between.
+  auto it = std::upper_bound(batch_.begin(), batch_.end(), m,
+                             [](long v, const Change& ch) { return v < ch.start; });
+  if (it != batch_.begin() && std::prev(it)->end > m) return false;
+  // (What was put in and taken out again leaves a change of nothing.)
+  for (; it != batch_.end() && it->start < n; ++it)
+    if (it->end > it->start || it->inserted > 0) return false;
   return true;
 }
 

@@ -91,9 +91,21 @@ class Source {
   // The document place of byte `off` (a character's first byte, or the end).
   long Place(size_t off) const {
     if (off >= bytes_.size()) return base_ + length16_;
-    auto it = std::upper_bound(marks_.begin(), marks_.end(), off,
-                               [](size_t v, const Mark& m) { return v < m.byte; });
-    --it;  // the first mark is byte 0
+    // Places are mostly asked in rising order: the mark asked for last, or the next, first.
+    size_t h = markHint_;
+    if (!(h < marks_.size() && marks_[h].byte <= off &&
+          (h + 1 == marks_.size() || marks_[h + 1].byte > off))) {
+      if (h + 2 < marks_.size() && marks_[h + 1].byte <= off && marks_[h + 2].byte > off)
+        ++h;
+      else
+        h = static_cast<size_t>(
+                std::upper_bound(marks_.begin(), marks_.end(), off,
+                                 [](size_t v, const Mark& m) { return v < m.byte; }) -
+                marks_.begin()) -
+            1;  // the first mark is byte 0
+      markHint_ = h;
+    }
+    auto it = marks_.begin() + static_cast<long>(h);
     size_t b = it->byte;
     long u = static_cast<long>(it->unit);
     while (b < off) {
@@ -109,8 +121,16 @@ class Source {
   // Lines: index of the line holding byte `off`, and each line's first byte and its end
   // (the '\n', or the text's end).
   size_t LineOf(size_t off) const {
-    return static_cast<size_t>(std::lower_bound(lines_.begin(), lines_.end(), off) -
-                               lines_.begin());
+    // Asked mostly in rising order: the line asked for last, or the next, first.
+    auto holds = [&](size_t l) {
+      return l <= lines_.size() && (l == 0 || lines_[l - 1] < off) &&
+             (l == lines_.size() || lines_[l] >= off);
+    };
+    if (holds(lineHint_)) return lineHint_;
+    if (holds(lineHint_ + 1)) return ++lineHint_;
+    lineHint_ =
+        static_cast<size_t>(std::lower_bound(lines_.begin(), lines_.end(), off) - lines_.begin());
+    return lineHint_;
   }
   size_t LineStart(size_t line) const { return line == 0 ? 0 : lines_[line - 1] + 1; }
   size_t LineEnd(size_t line) const { return line < lines_.size() ? lines_[line] : bytes_.size(); }
@@ -168,8 +188,9 @@ class Source {
 
   std::string bytes_;
   std::vector<Mark> marks_;
-  std::vector<size_t> lines_;   // byte of each '\n'
-  std::vector<size_t> breaks_;  // those of them that were a line break
+  std::vector<size_t> lines_;                   // byte of each '\n'
+  mutable size_t lineHint_ = 0, markHint_ = 0;  // what LineOf and Place found last
+  std::vector<size_t> breaks_;                  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
 };
