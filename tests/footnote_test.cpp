@@ -32,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
              "a{a=1|N\r}^1{/a} b{a=1|N\r}^1{/a}\n\n"},
         Case{"nearest_the_end_wins", "[^1]: first\nx[^1]\n[^1]: second",
              "x{a=1|second\r}^1{/a}\n\n"},
-        Case{"definition_without_reference", "text\n[^z]: lost", "text\n\n"},
+        // A note no reference uses is the writer's text: it stays as typed.
+        Case{"definition_without_reference_stays", "text\n[^z]: kept `code`",
+             "text\n[^z]: kept `code`\n"},
         Case{"references_without_definitions", "a[^1] b[^2]", "a[^1] b[^2]\n"},
         Case{"undefined_id_stays", "a[^1] b[^2]\n[^2]: two", "a[^1] b{a=2|two\r}^2{/a}\n\n"},
         Case{"leading_spaces_and_not_at_start", "  [^a]: x\nSee [^a]: y",
@@ -96,8 +98,9 @@ TEST(Footnotes, AfterTheCodeBlockStep) {
   auto lines = b.Lines();
   ASSERT_EQ(lines.size(), 5u);
   // A reference inside code is the code's.
-  EXPECT_EQ(lines[1],
-            "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t[^1]{/shd}{/sz}{/f}{/i}");
+  EXPECT_EQ(
+      lines[1],
+      "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\t[^1]{/shd}{/sz}{/f}{/i}");
   EXPECT_EQ(lines[3], "x{a=1|t\r}^1{/a}");
 }
 
@@ -110,10 +113,11 @@ TEST(Footnotes, InTheRunAfterCodeBlocks) {
   EXPECT_TRUE(r.services.boxes.empty());
   const std::string code = "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}";
   const std::string end = "{/shd}{/sz}{/f}{/i}";
-  EXPECT_EQ(fixture::DumpLines(*r.doc),
-            (std::vector<std::string>{
-                "Intro with {w150}code{/w150} and a note{a=1|The note.\r}^1{/a}.",
-                code + "\\tsql" + end, code + "\\tselect `x` -- **b**" + end, code + "\\t" + end, ""}));
+  EXPECT_EQ(
+      fixture::DumpLines(*r.doc),
+      (std::vector<std::string>{"Intro with {w150}code{/w150} and a note{a=1|The note.\r}^1{/a}.",
+                                code + "\\tsql" + end, code + "\\tselect `x` -- **b**" + end,
+                                code + "\\t" + end, ""}));
 }
 
 TEST(Footnotes, ManyReferences) {

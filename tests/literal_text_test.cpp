@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"markup_in_a_block",
                 "```\n<br> [a](http://x_y) [^1] 1. x\n| a | b |\n|---|---|\n```\n[^1]: note",
                 Code("\\t") + Code("\\t<br> [a](http://x_y) [^1] 1. x") + Code("\\t| a | b |") +
-                    Code("\\t|---|---|") + Code("\\t") + "\n"},
+                    Code("\\t|---|---|") + Code("\\t") + "[^1]: note\n"},
         // Code spans: the back-ticks go, nothing inside them does.
         RunCase{"span_keeps_underscores", "use `my_var_name` and `**kw**` here",
                 "use {w150}my_var_name{/w150} and {w150}**kw**{/w150} here\n"},

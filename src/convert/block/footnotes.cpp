@@ -1,8 +1,10 @@
 #include "convert/block/footnotes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,10 +19,18 @@ namespace {
 // Footnote id -> footnote text. Ids compare exactly: case and width count.
 using FootnoteTable = std::unordered_map<host::Text, host::Text>;
 
-// Removes every definition paragraph the reading found («[^id]: text» at its start, past
-// spaces and the markers the steps before took), keeping the text of the definition nearest
-// the end of the document for each id.
-FootnoteTable TakeDefinitions(host::Document& doc, const Reading& reading) {
+// A definition paragraph as the reading found it and where it stands before any edit.
+struct Definition {
+  host::Text id;
+  Span label;       // as read
+  long start, end;  // the paragraph, now
+};
+
+// The definition paragraphs the reading found («[^id]: text» at its start, past spaces and
+// the markers the steps before took), with the text of the definition nearest the end of the
+// document for each id. Nothing is deleted yet: a definition no reference uses stays.
+FootnoteTable ReadDefinitions(host::Document& doc, const Reading& reading,
+                              std::vector<Definition>& defs) {
   FootnoteTable table;
   for (const FootnoteDefinition& d : reading.found().footnoteDefinitions) {
     if (!reading.Intact(d.label) || !reading.Intact(d.id)) continue;
@@ -37,8 +47,8 @@ FootnoteTable TakeDefinitions(host::Document& doc, const Reading& reading) {
     const Span id = reading.Now(d.id);
     host::Text name = raw.substr(lead + 2, static_cast<size_t>(id.end - id.start));
     // The text keeps the paragraph mark it ends with.
-    table.insert_or_assign(std::move(name), host::TrimSpaces(std::u16string_view(raw).substr(end)));
-    range->Delete();  // a host that would not leaves it: passed over
+    table.insert_or_assign(name, host::TrimSpaces(std::u16string_view(raw).substr(end)));
+    defs.push_back({std::move(name), d.label, start, range->End()});
   }
   return table;
 }
@@ -48,8 +58,21 @@ FootnoteTable TakeDefinitions(host::Document& doc, const Reading& reading) {
 void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownFootnotesToWordFootnotes", [&] {
     const Reading& reading = ReadingOf(doc, ctx);
-    FootnoteTable table = TakeDefinitions(doc, reading);
+    std::vector<Definition> defs;
+    FootnoteTable table = ReadDefinitions(doc, reading, defs);
     if (table.empty()) return;
+    // A "[^" inside a definition is its note's text, no reference (the definitions stand
+    // where they were read until the references are done: no edit comes before them).
+    std::vector<Span> inside;
+    for (const Definition& d : defs) inside.push_back({d.start, d.end});
+    std::sort(inside.begin(), inside.end(),
+              [](const Span& x, const Span& y) { return x.start < y.start; });
+    auto inDefinition = [&](long p) {
+      auto it = std::upper_bound(inside.begin(), inside.end(), p,
+                                 [](long v, const Span& s) { return v < s.start; });
+      return it != inside.begin() && std::prev(it)->end > p;
+    };
+    std::unordered_set<host::Text> used;
 
     // The references, from the last "[^" of the text back to the first: each is closed by
     // the first "]" after it in its paragraph that no reference after it took, so a
@@ -68,8 +91,12 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
       while (next[k] != root) k = std::exchange(next[k], root);
       return root;
     };
+    // Where each "[^" stood before the first edit: the definitions' places hold for those.
+    std::vector<long> before;
+    for (const Span& o : opens) before.push_back(reading.Intact(o) ? reading.Now(o).start : -1);
     for (auto it = opens.rbegin(); it != opens.rend(); ++it) {
-      if (!reading.Intact(*it)) continue;
+      const long was = before[static_cast<size_t>(opens.rend() - it - 1)];
+      if (was < 0 || inDefinition(was) || !reading.Intact(*it)) continue;
       const long a = reading.Now(*it).start;
       if (IsLiteral(doc, a, a + 2)) continue;
       auto after = std::lower_bound(closes.begin(), closes.end(), it->end,
@@ -92,7 +119,15 @@ void ConvertMarkdownFootnotesToWordFootnotes(host::Document& doc, Context& ctx) 
       s->Delete();
       s->Collapse(host::wdCollapseStart);
       doc.Hyperlinks()->Add(s, id, u"", found->second, u"^" + id, u"");
+      used.insert(id);
       next[k] = k + 1;  // this "]" is the reference's
+    }
+    // The definitions a reference used go, from the last; one no reference used is the
+    // writer's text and stays as typed.
+    for (auto d = defs.rbegin(); d != defs.rend(); ++d) {
+      if (!used.count(d->id) || !reading.Intact(d->label)) continue;
+      const Span label = reading.Now(d->label);
+      doc.Range(label.start, label.start)->Paragraphs()->Item(1)->Range()->Delete();
     }
   });
 }
