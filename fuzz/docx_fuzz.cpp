@@ -1,5 +1,5 @@
-// Fuzzing the .docx reader: any bytes either load or fail with a clear error; what loads
-// saves and loads again to the same text.
+// Fuzzing the .docx reader: any bytes either load or fail with a clear error; what loads is a
+// sound story (model::Story::Check), saves, and loads again to the same text.
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const docx::LoadError&) {
     return 0;  // a clear refusal is a sound result
   }
+  if (!doc->story().Check().empty()) std::abort();
   std::u16string text = doc->story().GetText(0, doc->story().Length());
   try {
     docx::Save(*doc, out);
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   auto again = docx::Load(out);
+  if (!again->story().Check().empty()) std::abort();
   if (again->story().GetText(0, again->story().Length()) != text) std::abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzzing the whole conversion run on Markdown-ish text with random options. After each run:
 // no step raised an error it should not, the text lost only what the steps that ran may
-// remove, and the saved .docx reloads to the same text.
+// remove, the story's bookkeeping held after every edit, and the saved .docx reloads to the
+// same text.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "model/host_impl.h"
 #include "run_pieces.h"
 #include "support/recording_services.h"
+#include "support/story_check.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto doc = std::make_shared<model::Doc>();
   doc->ReplaceText(0, 0, host::Utf16(md));
   std::u16string before = doc->story().GetText(0, doc->story().Length());
+  fixture::StoryChecker check(doc->MutableStory(), /*abortOnFault=*/true);
   model::Application app;
   app.Open(doc);
   platform::RecordingServices services;
@@ -123,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
   docx::Save(*doc, out);
   auto again = docx::Load(out);
+  if (!again->story().Check().empty()) std::abort();
   if (again->story().GetText(0, again->story().Length()) != after) std::abort();
   return 0;
 }

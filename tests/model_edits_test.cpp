@@ -7,6 +7,7 @@
 
 #include "host/text.h"
 #include "support/fixture.h"
+#include "support/story_check.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     SpanDeletion d(text);
+    fixture::StoryChecker fastCheck(d.fast.doc->MutableStory()),
+        slowCheck(d.slow.doc->MutableStory());
     std::mt19937 rng(seed);
     long len = d.fast.doc->story().Length();
     auto pick = [&](long n) { return static_cast<long>(rng() % static_cast<unsigned>(n)); };
@@ -137,12 +140,71 @@ TEST(ModelEdits, SpansDeletedInOnePassLeaveWhatOneDeletionPerSpanLeaves) {
         doc.Range(0, 1)->Delete();
       });
     d.Delete(spans);
+    EXPECT_EQ(fastCheck.Fault(), "");
+    EXPECT_EQ(slowCheck.Fault(), "");
     EXPECT_EQ(fixture::Dump(*d.fast.doc), fixture::Dump(*d.slow.doc));
     ASSERT_EQ(d.fastRanges.size(), d.slowRanges.size());
     for (size_t i = 0; i < d.fastRanges.size(); ++i) {
       EXPECT_EQ(d.fastRanges[i]->Start(), d.slowRanges[i]->Start()) << "range " << i;
       EXPECT_EQ(d.fastRanges[i]->End(), d.slowRanges[i]->End()) << "range " << i;
     }
+  }
+}
+
+TEST(ModelEdits, RandomEditsKeepTheStorysBookkeeping) {
+  // Edits of every kind the model takes, at random places over a document with a table in
+  // it and live ranges everywhere: after each one the mark index, the ranges and the
+  // format ids must still agree with the text. A table edit the model refuses is a sound
+  // result; whatever it leaves is checked all the same.
+  const std::u16string pieces[] = {u"",       u"x",  u"\r",   u"\r\n", u"\n",
+                                   u"ab\rcd", u"\v", u"\r\r", u"\t",   u"long piece of text"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    fixture::Bench b("before\na\tb\nc\td\nafter **x** _y_\nend");
+    b.hostDoc->Range(7, 15)->ConvertToTable({});
+    fixture::StoryChecker check(b.doc->MutableStory());
+    ASSERT_EQ(check.Fault(), "");
+    std::mt19937 rng(seed);
+    auto pick = [&](long n) {
+      return n <= 0 ? 0L : static_cast<long>(rng() % static_cast<unsigned>(n));
+    };
+    std::vector<std::shared_ptr<host::Range>> ranges;
+    for (int step = 0; step < 80 && check.Fault().empty(); ++step) {
+      long len = b.doc->story().Length();
+      long s = pick(len), e = std::min(len, s + pick(9));
+      const std::u16string& text = pieces[static_cast<size_t>(pick(std::size(pieces)))];
+      try {
+        switch (pick(6)) {
+          case 0:
+            ranges.push_back(b.hostDoc->Range(s, e));
+            break;
+          case 1:
+            b.hostDoc->Range(s, e)->SetText(text);
+            break;
+          case 2:
+            b.hostDoc->Range(s, e)->Delete();
+            break;
+          case 3:
+            b.hostDoc->Range(s, e)->Font()->SetBold(pick(2) == 1);
+            break;
+          case 4:  // straight on the story, in the format of a character already there
+            b.doc->MutableStory().Replace(s, e, text, b.doc->story().FormatAt(pick(len)));
+            break;
+          default: {
+            std::vector<host::SpanEdit> edits;
+            for (long p = s; p < len - 1 && edits.size() < 4; p += 2 + pick(4)) {
+              long q = std::min(len - 1, p + pick(3));
+              edits.push_back({p, q, pick(2) ? std::u16string() : std::u16string(u"z")});
+              p = q;
+            }
+            b.hostDoc->ReplaceSpans(edits);
+          }
+        }
+      } catch (const host::Error&) {
+      }
+    }
+    EXPECT_EQ(check.Fault(), "") << fixture::PlainText(*b.doc);
+    EXPECT_GT(check.Edits(), 20);
   }
 }
 
@@ -165,7 +227,8 @@ TEST(ModelEdits, RunsOfEqualFormatIdsEndAtTheFirstOtherIdWhateverTheWidth) {
       for (size_t d = 1; d <= n; ++d) {
         std::vector<T> f(n, id);
         if (d < n) f[d] = other;
-        ASSERT_EQ(model::Story::SameIdsFrom(f.data(), n, id), d) << sizeof(T) << " " << n << " " << d;
+        ASSERT_EQ(model::Story::SameIdsFrom(f.data(), n, id), d)
+            << sizeof(T) << " " << n << " " << d;
       }
   };
   check(uint16_t{7}, uint16_t{0x0107});

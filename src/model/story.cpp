@@ -226,14 +226,14 @@ long Story::Replace(long start, long end, std::u16string_view rawText, uint32_t 
   ++edits_;
   // Table marks inside the span stay where they are.
   for (long k = MarkIndexAtOrAfter(start); k < MarkCount() && MarkPosition(k) < end; ++k)
-    if (MarkAt(k).kind != MarkKind::Paragraph) return ReplaceAroundTableMarks(start, end, text, fmt);
+    if (MarkAt(k).kind != MarkKind::Paragraph)
+      return ReplaceAroundTableMarks(start, end, text, fmt);
   RawReplace(start, end, text, fmt);
   AdjustAnchors(start, end - start, static_cast<long>(text.size()));
   return static_cast<long>(text.size());
 }
 
-long Story::ReplaceAroundTableMarks(long start, long end, std::u16string_view text,
-                                    uint32_t fmt) {
+long Story::ReplaceAroundTableMarks(long start, long end, std::u16string_view text, uint32_t fmt) {
   std::vector<long> marksInSpan;
   std::vector<MarkKind> kindsInSpan;
   long k = MarkIndexAtOrAfter(start);
@@ -267,8 +267,8 @@ long Story::ReplaceAroundTableMarks(long start, long end, std::u16string_view te
     bool keepMark = m > 0 && kindsInSpan[static_cast<size_t>(m - 1)] != MarkKind::Paragraph;
     std::u16string seg;
     if (!deleting) seg = std::u16string(pieces[static_cast<size_t>(pieceIdx--)]);
-    MarkKind endsAt = m < static_cast<long>(kindsInSpan.size()) ? kindsInSpan[static_cast<size_t>(m)]
-                                                               : kindAfter;
+    MarkKind endsAt =
+        m < static_cast<long>(kindsInSpan.size()) ? kindsInSpan[static_cast<size_t>(m)] : kindAfter;
     bool rowSlot = m > 0 && kindsInSpan[static_cast<size_t>(m - 1)] == MarkKind::CellEnd &&
                    endsAt == MarkKind::RowEnd;
     if (rowSlot && !seg.empty()) {
@@ -343,8 +343,9 @@ bool Story::EraseSpans(const std::vector<std::pair<long, long>>& spans) {
   // A position inside a span goes to where the span began; one past it moves back by all
   // that was removed up to it.
   auto moved = [&](long x) {
-    auto it = std::lower_bound(spans.begin(), spans.end(), x,
-                               [](const std::pair<long, long>& sp, long v) { return sp.first < v; });
+    auto it =
+        std::lower_bound(spans.begin(), spans.end(), x,
+                         [](const std::pair<long, long>& sp, long v) { return sp.first < v; });
     if (it == spans.begin()) return x;
     size_t i = static_cast<size_t>(it - spans.begin()) - 1;
     return x - before[i] - (std::min(x, spans[i].second) - spans[i].first);
@@ -383,6 +384,32 @@ void Story::AdjustAnchors(long pos, long removed, long inserted) {
   }
   for (long* lw : lowWaters_) *lw = std::min(*lw, pos);
   for (host::EditListener* l : listeners_) l->Edited(pos, removed, inserted);
+}
+
+std::string Story::Check() const {
+  const long len = Length();
+  if (fmt_.size() != text_.size())
+    return "format ids for " + std::to_string(fmt_.size()) + " characters, text of " +
+           std::to_string(len);
+  const long n = MarkCount();
+  long k = 0;
+  for (long i = 0; i < len; ++i) {
+    if (CharAt(i) != host::kParagraphMark) continue;
+    if (k == n) return "paragraph mark at " + std::to_string(i) + " has no entry in the index";
+    long at = MarkPosition(k);
+    if (at != i)
+      return "mark " + std::to_string(k) + " indexed at " + std::to_string(at) +
+             ", the text's next paragraph mark is at " + std::to_string(i);
+    ++k;
+  }
+  if (k != n) return std::to_string(n) + " marks indexed, " + std::to_string(k) + " in the text";
+  for (size_t i = 0; i < anchors_.size(); ++i) {
+    const Anchor& a = *anchors_[i];
+    if (a.start < 0 || a.start > a.end || a.end > len)
+      return "anchor " + std::to_string(i) + " at [" + std::to_string(a.start) + ", " +
+             std::to_string(a.end) + ") in a text of " + std::to_string(len);
+  }
+  return {};
 }
 
 void Story::Register(Anchor* a) { anchors_.push_back(a); }

@@ -107,8 +107,8 @@ class Story {
       uint64_t x;
       std::memcpy(&x, f + k, 8);
       if (uint64_t d = x ^ pattern) {
-        int bits = std::endian::native == std::endian::little ? std::countr_zero(d)
-                                                              : std::countl_zero(d);
+        int bits =
+            std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
         return k + static_cast<size_t>(bits) / (8 * sizeof(T));
       }
     }
@@ -215,6 +215,13 @@ class Story {
   // Lowest position touched by an edit since `since` was recorded; used by search caches.
   void NoteEditListener(long* lowWater);
   void DropEditListener(long* lowWater);
+
+  // Checks the story's own bookkeeping against its text: every paragraph mark in the text
+  // has its entry in the mark index and every entry stands on one, in order; every live
+  // anchor lies inside the text with its start not past its end; there is one format id per
+  // character. Returns what is wrong, in words, or an empty string when nothing is. Costs a
+  // pass over the text: for tests and fuzzing, after edits.
+  std::string Check() const;
 
  private:
   struct Entry {
