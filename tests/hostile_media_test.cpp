@@ -210,14 +210,13 @@ void EndlessHead(const std::function<bool(const std::string&)>& send, int,
 struct NetCase {
   const char* name;
   std::function<LocalHttpServer::Responder(const LocalHttpServer&)> reply;  // for /<name>/a.png
-  std::string why;  // "" when the picture goes in; "{url}": its address; "{file}": its copy
-  size_t savedBytes;
+  std::string why;     // "" when the picture goes in; "{url}": its address; "{file}": its copy
+  size_t savedBytes;   // the size of the local copy; 0: no file at all is left
+  long totalMs = 300;  // the time limit of the whole download
 };
 
 constexpr size_t kMaxBody = 256 * 1024;
 
-const std::string kBrokenOff = "图片下载未完成: {url}";
-const std::string kNothing = "nothing was downloaded";
 const std::string kHtml = "<html><body>Not here</body></html>";
 
 void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
@@ -230,7 +229,7 @@ TEST_P(HostileServer, EndsWithMarkupKeptOrPicture) {
   const std::string route = "/" + std::string(c.name) + "/a.png";
   server.Route(route, c.reply(server));
   // Short time limits keep the cases that wait for them quick.
-  platform::CurlHttpClient curl{platform::HttpLimits{2000, 300, kMaxBody}};
+  platform::CurlHttpClient curl{platform::HttpLimits{2000, c.totalMs, kMaxBody}};
   const std::string url = server.Url(route);
   for (bool linked : {false, true}) {
     MediaBench m(Markup(url, linked));
@@ -250,40 +249,104 @@ TEST_P(HostileServer, EndsWithMarkupKeptOrPicture) {
     EXPECT_EQ(m.Pictures(),
               c.why.empty() ? std::vector<std::string>{"png 4x3"} : std::vector<std::string>{})
         << which;
-    // The one file written is the picture's local copy, no larger than the limit allows.
+    // A download that failed, broke off or was refused leaves no file, not even an empty
+    // one; one that came whole is the picture's local copy, and the only file written.
     std::vector<std::string> written;
     for (const auto& e : fs::recursive_directory_iterator(m.AddinFolder()))
       if (!e.is_directory()) written.push_back(e.path().string());
-    EXPECT_EQ(written, std::vector<std::string>{m.ImagesFolder() + "a.png"}) << which;
-    EXPECT_EQ(fs::file_size(m.ImagesFolder() + "a.png"), c.savedBytes) << which;
+    if (c.savedBytes == 0) {
+      EXPECT_EQ(written, std::vector<std::string>{}) << which;
+    } else {
+      EXPECT_EQ(written, std::vector<std::string>{m.ImagesFolder() + "a.png"}) << which;
+      EXPECT_EQ(fs::file_size(m.ImagesFolder() + "a.png"), c.savedBytes) << which;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, HostileServer,
     ::testing::Values(
-        NetCase{"whole_picture",
-                [](const auto&) { return LocalHttpServer::Fixed(200, kPicture); }, "",
-                kPicture.size()},
-        // A body that began as a picture and broke off is saved as it came, never inserted.
-        NetCase{"endless_body", [](const auto&) { return PictureThenEndless; }, kBrokenOff,
-                kMaxBody},
-        NetCase{"stalled_body", [](const auto&) { return PictureThenStall; }, kBrokenOff, 40},
+        NetCase{"whole_picture", [](const auto&) { return LocalHttpServer::Fixed(200, kPicture); },
+                "", kPicture.size()},
+        // A body that began as a picture and broke off is neither inserted nor kept.
+        NetCase{"endless_body", [](const auto&) { return PictureThenEndless; },
+                "larger than 256 KB, the most a picture may be", 0},
+        NetCase{"stalled_body", [](const auto&) { return PictureThenStall; },
+                "the download took longer than 300 ms", 0},
         NetCase{"closed_before_stated_length", [](const auto&) { return PictureClosedEarly; },
-                kBrokenOff, kPicture.size()},
-        // No answer at all: nothing comes, and the empty file saved is never inserted.
-        NetCase{"never_answers", [](const auto&) { return NeverAnswers; }, kNothing, 0},
-        NetCase{"endless_head", [](const auto&) { return EndlessHead; }, kNothing, 0},
+                "the connection broke off", 0},
+        NetCase{"never_answers", [](const auto&) { return NeverAnswers; },
+                "the download took longer than 300 ms", 0},
+        // Time enough for libcurl's limit on a head to come first.
+        NetCase{"endless_head", [](const auto&) { return EndlessHead; },
+                "the server's answer began with more headers than any answer has", 0, 10000},
         NetCase{"redirect_loop",
                 [](const LocalHttpServer& s) {
                   return LocalHttpServer::Redirect(s.Url("/redirect_loop/a.png"));
                 },
-                kNothing, 0},
+                "more than 10 redirects", 0},
         NetCase{"redirect_to_local_file",
                 [](const auto&) { return LocalHttpServer::Redirect("file:///etc/passwd"); },
-                kNothing, 0},
+                "redirected to an address that is not http or https", 0},
+        // An error page is the server's answer, not the picture: it is named by its status.
+        NetCase{"not_found", [](const auto&) { return LocalHttpServer::Fixed(404, kHtml); },
+                "HTTP 404 Not Found", 0},
+        NetCase{"server_error", [](const auto&) { return LocalHttpServer::Fixed(503, kHtml); },
+                "HTTP 503 Service Unavailable", 0},
+        // A page that came whole with success is kept, and said not to be a picture.
         NetCase{"html_page", [](const auto&) { return LocalHttpServer::Fixed(200, kHtml); },
                 kNotAPicture + "{file}", kHtml.size()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --- Many pictures from a server that never finishes ------------------------------------------
+
+// Three pictures of one document from a server that stalls every body: once the document's
+// download time has run out, or the user has cancelled, the pictures still to come are not
+// fetched at all. Each keeps its markup, each is named with its reason, and no file is left.
+TEST(HostileServerDocument, TheDocumentsTimeAndCancelStopThePicturesStillToCome) {
+  struct Case {
+    const char* name;
+    long documentMs;  // the time all the document's downloads may take
+    bool cancel;      // the user cancels once the first download waits
+    std::string first, rest;
+  };
+  for (const Case& c : {
+           Case{"document_time", 300, false, "the time this document's downloads may take ran out",
+                "not downloaded: the time this document's downloads may take (300 ms in all) "
+                "ran out"},
+           Case{"cancel", platform::kDocumentDownloadMs, true, "cancelled", "cancelled"},
+       }) {
+    LocalHttpServer server;
+    std::string text, report;
+    for (const char* n : {"a", "b", "c"}) {
+      const std::string route = std::string("/") + n + ".png";
+      server.Route(route, LocalHttpServer::Stall(kPicture.size(), 10));
+      text += "![" + std::string(n) + "](" + server.Url(route) + ")\n";
+      report += "\r\n" + server.Url(route) + " (" + (*n == 'a' ? c.first : c.rest) + ")";
+    }
+    // Each download alone may take far longer than the case does.
+    platform::CurlHttpClient curl{platform::HttpLimits{2000, 60000, kMaxBody, 60000}};
+    MediaBench m(text);
+    m.b.services.http = &curl;
+    m.b.ctx.downloads = platform::DownloadBudget(c.documentMs);
+    int asked = 0;
+    if (c.cancel) m.b.ctx.cancelRequested = [&] { return ++asked > 2; };
+    convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    EXPECT_EQ(server.Requests().size(), 1u) << c.name;
+    ASSERT_FALSE(m.b.services.boxes.empty()) << c.name;
+    EXPECT_EQ(m.b.services.boxes.back().prompt,
+              kNotEmbedded.substr(0, kNotEmbedded.size() - 2) + report)
+        << c.name;
+    EXPECT_EQ(m.Pictures(), std::vector<std::string>{}) << c.name;
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(m.AddinFolder()))
+      if (!e.is_directory()) written.push_back(e.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{}) << c.name;
+  }
+}
 
 }  // namespace

@@ -2,9 +2,14 @@
 // without one, yields between reads, every failure an empty or shorter result; then the
 // libcurl client against a server on 127.0.0.1 started by the test.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 #include "convert/media/moddown.h"
@@ -129,8 +134,11 @@ TEST(Moddown, UnansweredRequestGivesNothing) {
   platform::RecordingServices services;
   fixture::FakeHttp http;  // no replies: every request goes unanswered
   services.http = &http;
-  EXPECT_TRUE(DownloadBytes(services, "https://nowhere.test/a.png", -1).empty());
-  EXPECT_EQ(services.yields, 1);  // the one read of the loop without a length
+  convert::Moddown::Fetched got =
+      convert::Moddown::Fetch(services, "https://nowhere.test/a.png", -1);
+  EXPECT_TRUE(got.bytes.empty());
+  EXPECT_EQ(got.failure, "the server refused the connection");
+  EXPECT_EQ(services.yields, 0);  // nothing to read
 }
 
 TEST(Moddown, OnlyHttpAndHttpsAreFetched) {
@@ -195,8 +203,8 @@ TEST_F(RealHttp, ReadPlansFromTheServersAnswers) {
       {"/0.png", fixture::LocalHttpServer::Fixed(200, ""), "", ""},
       {"/chunked.png", fixture::LocalHttpServer::Chunked({b.substr(0, 3000), b.substr(3000, 1500)}),
        b.substr(0, 4500), "y r2048 y r2048 y r2048 y r404"},
-      {"/missing.png", fixture::LocalHttpServer::Fixed(404, "<h1>Not here</h1>"),
-       "<h1>Not here</h1>", "y r17"},
+      // An error page is not read.
+      {"/missing.png", fixture::LocalHttpServer::Fixed(404, "<h1>Not here</h1>"), "", ""},
       {"/closed.png", fixture::LocalHttpServer::Fixed(200, b.substr(0, 1000), false),
        b.substr(0, 1000), "y r2048 y r1000"},
   };
@@ -264,6 +272,101 @@ TEST_F(RealHttp, OversizedBodyStopsAtTheLimit) {
   EXPECT_EQ(endless.size(), 1u << 20);
   std::string big = AsText(Get("/big.png"));
   EXPECT_EQ(big, fixture::Body(1u << 20));
+}
+
+// Every limit ends its download and names itself, and so do a refused connection, an error
+// status and the caller's cancel. What came before the end is the start of a file only.
+TEST_F(RealHttp, EachLimitEndsTheDownloadAndSaysWhich) {
+  using fixture::LocalHttpServer;
+  using Clock = std::chrono::steady_clock;
+  // One byte every 20 ms for ever: never silent, never done.
+  auto dribble = [](const auto& send, int, const std::atomic<bool>& stopping) {
+    if (!send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+    while (!stopping && send("1\r\nx\r\n")) poll(nullptr, 0, 20);
+  };
+  auto silent = [](const auto&, int fd, const std::atomic<bool>& stopping) {
+    char buf[256];
+    while (!stopping) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) return;
+    }
+  };
+  fixture::NeverAccepts unaccepting;
+  const std::string refused =
+      "http://127.0.0.1:" + std::to_string(LocalHttpServer::UnusedPort()) + "/a.png";
+  const std::string queued = "http://127.0.0.1:" + std::to_string(unaccepting.Port()) + "/a.png";
+  struct Case {
+    const char* name;
+    std::string url;  // a path on the server, or a whole address
+    LocalHttpServer::Responder reply;
+    platform::HttpLimits limits;
+    std::string failure;
+    long deadlineMs = 0;     // the request's own deadline from now; 0: none
+    bool cancelled = false;  // the caller stops waiting at its first chance
+  };
+  const platform::HttpLimits roomy{2000, 5000, 1u << 20, 5000};
+  std::vector<Case> cases = {
+      {"refused", refused, nullptr, roomy, "the server refused the connection"},
+      {"never_connects",
+       queued,
+       nullptr,
+       {200, 5000, 1u << 20, 5000},
+       "no connection to the server within 200 ms"},
+      {"silent_before_the_head",
+       "/silent.png",
+       silent,
+       {2000, 5000, 1u << 20, 200},
+       "the server sent nothing for 200 ms"},
+      {"silent_in_the_body",
+       "/stall.png",
+       LocalHttpServer::Stall(5000, 100),
+       {2000, 5000, 1u << 20, 200},
+       "the server sent nothing for 200 ms"},
+      {"never_done",
+       "/dribble.png",
+       dribble,
+       {2000, 300, 1u << 20, 5000},
+       "the download took longer than 300 ms"},
+      {"document_time_runs_out", "/stall.png", LocalHttpServer::Stall(5000, 100), roomy,
+       "the time this document's downloads may take ran out", 200},
+      {"too_large",
+       "/endless.png",
+       LocalHttpServer::Endless(),
+       {2000, 5000, 4096, 5000},
+       "larger than 4 KB, the most a picture may be"},
+      {"not_found", "/404.png", LocalHttpServer::Fixed(404, "<h1>Not here</h1>"), roomy,
+       "HTTP 404 Not Found"},
+      {"cancelled", "/stall.png", LocalHttpServer::Stall(5000, 100), roomy, "cancelled", 0, true},
+  };
+  for (const Case& c : cases) {
+    if (c.reply) server.Route(c.url, c.reply);
+    platform::CurlHttpClient client{c.limits};
+    services.http = &client;
+    std::optional<Clock::time_point> deadline;
+    if (c.deadlineMs) deadline = Clock::now() + std::chrono::milliseconds(c.deadlineMs);
+    std::function<bool()> keepWaiting;
+    if (c.cancelled) keepWaiting = [] { return false; };
+    convert::Moddown::Fetched got = convert::Moddown::Fetch(
+        services, c.reply ? server.Url(c.url) : c.url, -1, keepWaiting, deadline);
+    EXPECT_EQ(got.failure, c.failure) << c.name;
+    EXPECT_LE(got.bytes.size(), c.limits.maxBodyBytes) << c.name;
+  }
+}
+
+// The man page states the limits the client applies.
+TEST(Moddown, TheManPageStatesTheDownloadLimitsInForce) {
+  std::ifstream f(VANTREL_SOURCE_DIR "/docs/vantrel.1.in");
+  std::string man((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  for (char& c : man)
+    if (c == '\n') c = ' ';  // the source's lines end anywhere in a sentence
+  const platform::HttpLimits limits;
+  auto s = [](long ms) { return std::to_string(ms / 1000) + " seconds"; };
+  for (const std::string& said : {"connect within " + s(limits.connectTimeoutMs),
+                                  "sends nothing for " + s(limits.silenceTimeoutMs),
+                                  "whole within " + s(limits.totalTimeoutMs) + " and " +
+                                      std::to_string(limits.maxBodyBytes >> 20) + " MB",
+                                  "together may take " + s(platform::kDocumentDownloadMs)})
+    EXPECT_NE(man.find(said), std::string::npos) << said;
 }
 
 TEST_F(RealHttp, ProxyFromTheEnvironment) {

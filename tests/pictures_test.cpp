@@ -153,9 +153,10 @@ TEST(Pictures, FailedDownloadsKeepTheMarkup) {
                    "下载地址中没有文件名"},
            Failure{"no_picture_folder", "http://pictures.test/a.png", true, "a.png",
                    "文件保存失败"},
-           // An unanswered request brings nothing: nothing is inserted.
+           // An unanswered request brings nothing: nothing is inserted, and the report
+           // says why.
            Failure{"unanswered", "http://nowhere.test/b.png", false, "b.png",
-                   "nothing was downloaded"},
+                   "the server refused the connection"},
        }) {
     const std::string text = "![p](" + f.url + ") ![q](logo.png)";
     MediaBench m(text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,18 @@ namespace convert {
 
 constexpr const char* kTitle = "Vantrel";
 
-class Reading;        // convert/reading/reading.h
+class Reading;  // convert/reading/reading.h
 
 struct Context {
   platform::Services& services;
   std::string addinFolder;  // the folder of the add-in's library, ending in a separator
   // The document's Markdown as read when the run began (ReadingOf).
   std::shared_ptr<Reading> reading = nullptr;
+  // True once the user has asked to stop the run (the dialog's Cancel); asking may serve
+  // the window. Null: the run cannot be cancelled. Downloads ask it while they wait.
+  std::function<bool()> cancelRequested = nullptr;
+  // The time all of this document's downloads may take together.
+  platform::DownloadBudget downloads = platform::DownloadBudget();
 };
 
 using Routine = void (*)(host::Document&, Context&);

@@ -85,6 +85,8 @@ void Frmaddin::OKButton_Click() {
     // With no option ticked the run changes nothing: neither the split nor the reading.
     const bool anyStep =
         std::any_of(Chk_Type.begin(), Chk_Type.end(), [](int box) { return box == 1; });
+    // A download in a step can be cancelled while it waits, not only between steps.
+    ctx.cancelRequested = cancelRequested;
     // An answer pasted as one paragraph of lines is split into its lines first, so that the
     // code is found, and every step runs, on the lines as typed.
     if (anyStep) convert::TrapAs(ctx, "SplitPastedLines", [&] { convert::SplitPastedLines(*doc); });

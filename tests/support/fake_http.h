@@ -37,6 +37,9 @@ struct FakeReply {
   // Scripted reads, in order: each delivers at most `first` bytes and reports `second`.
   // Once they are used up, reads deliver what is left of the body and then 0.
   std::vector<std::pair<size_t, bool>> script;
+  int status = 200;
+  std::string reason = "OK";
+  std::string failure = {};  // what Failure() says once a scripted read has failed
 };
 
 class FakeHttp : public platform::HttpClient {
@@ -44,11 +47,16 @@ class FakeHttp : public platform::HttpClient {
   std::map<std::string, FakeReply> replies;  // an address not here gets no response
   std::vector<platform::HttpRequest> requests;
   EventLog* log = nullptr;
+  std::string unanswered = "the server refused the connection";  // why there is no response
 
-  std::unique_ptr<platform::HttpResponse> Get(const platform::HttpRequest& request) override {
+  std::unique_ptr<platform::HttpResponse> Get(const platform::HttpRequest& request,
+                                              std::string& failure) override {
     requests.push_back(request);
     auto it = replies.find(request.url);
-    if (it == replies.end()) return nullptr;
+    if (it == replies.end()) {
+      failure = unanswered;
+      return nullptr;
+    }
     return std::make_unique<Response>(it->second, log);
   }
 
@@ -56,7 +64,10 @@ class FakeHttp : public platform::HttpClient {
   class Response : public platform::HttpResponse {
    public:
     Response(FakeReply reply, EventLog* log) : reply_(std::move(reply)), log_(log) {}
+    int Status() override { return reply_.status; }
+    std::string Reason() override { return reply_.reason; }
     std::optional<std::string> ContentLength() override { return reply_.contentLength; }
+    std::string Failure() override { return failed_ ? reply_.failure : std::string(); }
     bool Read(uint8_t* buf, size_t size, size_t& delivered) override {
       if (log_) log_->events.push_back("r" + std::to_string(size));
       size_t left = reply_.body.size() - at_;
@@ -70,12 +81,14 @@ class FakeHttp : public platform::HttpClient {
       if (n) std::memcpy(buf, reply_.body.data() + at_, n);
       at_ += n;
       delivered = n;
+      failed_ = failed_ || !ok;
       return ok;
     }
 
    private:
     FakeReply reply_;
     EventLog* log_;
+    bool failed_ = false;
     size_t at_ = 0;
     size_t next_ = 0;
   };
@@ -85,8 +98,9 @@ class FakeHttp : public platform::HttpClient {
 class LoggingHttp : public platform::HttpClient {
  public:
   LoggingHttp(platform::HttpClient& inner, EventLog& log) : inner_(inner), log_(log) {}
-  std::unique_ptr<platform::HttpResponse> Get(const platform::HttpRequest& request) override {
-    auto r = inner_.Get(request);
+  std::unique_ptr<platform::HttpResponse> Get(const platform::HttpRequest& request,
+                                              std::string& failure) override {
+    auto r = inner_.Get(request, failure);
     if (!r) return nullptr;
     return std::make_unique<Response>(std::move(r), log_);
   }
@@ -96,7 +110,10 @@ class LoggingHttp : public platform::HttpClient {
    public:
     Response(std::unique_ptr<platform::HttpResponse> inner, EventLog& log)
         : inner_(std::move(inner)), log_(log) {}
+    int Status() override { return inner_->Status(); }
+    std::string Reason() override { return inner_->Reason(); }
     std::optional<std::string> ContentLength() override { return inner_->ContentLength(); }
+    std::string Failure() override { return inner_->Failure(); }
     bool Read(uint8_t* buf, size_t size, size_t& delivered) override {
       log_.events.push_back("r" + std::to_string(size));
       return inner_->Read(buf, size, delivered);

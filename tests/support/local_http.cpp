@@ -47,6 +47,8 @@ std::string StatusText(int status) {
       return "Found";
     case 404:
       return "Not Found";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Status";
   }
@@ -103,6 +105,28 @@ int LocalHttpServer::UnusedPort() {
   int fd = BoundSocket(port);
   close(fd);  // bound but never listening: a connection is refused
   return port;
+}
+
+NeverAccepts::NeverAccepts() {
+  listen_ = BoundSocket(port_);
+  if (listen(listen_, 0) != 0) throw std::runtime_error("listen");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  // The kernel queues a connection or two more than the backlog asks: fill it with a few.
+  for (int i = 0; i < 4; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) break;
+    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    waiting_.push_back(fd);
+  }
+  poll(nullptr, 0, 50);  // let the handshakes that can complete do so
+}
+
+NeverAccepts::~NeverAccepts() {
+  for (int fd : waiting_) close(fd);
+  close(listen_);
 }
 
 void LocalHttpServer::Serve() {

@@ -60,6 +60,22 @@ class LocalHttpServer {
   std::thread thread_;
 };
 
+// A port on 127.0.0.1 that listens and never accepts, its queue of connections already full:
+// a new connection is never made, and a client waits for its connect time-out.
+class NeverAccepts {
+ public:
+  NeverAccepts();
+  ~NeverAccepts();
+  NeverAccepts(const NeverAccepts&) = delete;
+  NeverAccepts& operator=(const NeverAccepts&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::vector<int> waiting_;  // the connections that fill the queue
+};
+
 // A deterministic body of `n` bytes.
 std::string Body(size_t n, int seed = 0);
 

@@ -15,7 +15,10 @@ namespace platform {
 // A client that never reaches a server: every request goes unanswered.
 class OfflineHttpClient : public HttpClient {
  public:
-  std::unique_ptr<HttpResponse> Get(const HttpRequest&) override { return nullptr; }
+  std::unique_ptr<HttpResponse> Get(const HttpRequest&, std::string& failure) override {
+    failure = "offline";
+    return nullptr;
+  }
 };
 
 class RecordingServices : public Services {

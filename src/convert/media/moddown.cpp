@@ -51,7 +51,10 @@ int32_t ChunkSizeFor(int32_t requested) {
   return requested < 1024 ? 1024 : requested;
 }
 
-Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize) {
+Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize,
+              std::function<bool()> keepWaiting,
+              std::optional<std::chrono::steady_clock::time_point> deadline) {
+  std::string failure;
   try {
     int32_t chunk = ChunkSizeFor(chunkSize);
     Bytes buffer(static_cast<size_t>(chunk));
@@ -59,14 +62,27 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
     Bytes& result = got.bytes;
     // Only the web's own schemes: a picture address must not read local files or talk to
     // other services.
-    if (!platform::IsHttpAddress(url)) return got;
-    platform::HttpRequest request{url, kUserAgent, true};
-    std::unique_ptr<platform::HttpResponse> response = services.Http().Get(request);
-    bool answered = response != nullptr;
-
+    if (!platform::IsHttpAddress(url)) {
+      got.failure = "not an http or https address";
+      return got;
+    }
+    platform::HttpRequest request{url, kUserAgent, true, std::move(keepWaiting), deadline};
+    std::unique_ptr<platform::HttpResponse> response = services.Http().Get(request, failure);
+    if (!response) {
+      got.failure = failure.empty() ? "no answer from the server" : failure;
+      return got;
+    }
+    // An error page is not the picture: it is neither read nor kept.
+    if (int status = response->Status(); status < 200 || status > 299) {
+      got.failure = platform::HttpStatusFailure(status, response->Reason());
+      return got;
+    }
     int32_t contentLength = -1;
-    std::optional<std::string> stated = response ? response->ContentLength() : std::nullopt;
-    if (stated) contentLength = ParseContentLength(*stated);
+    if (std::optional<std::string> stated = response->ContentLength()) {
+      failure = "the server stated a length (Content-Length) that cannot be read";
+      contentLength = ParseContentLength(*stated);
+      failure.clear();
+    }
 
     size_t delivered = 0;
     if (contentLength != -1) {
@@ -80,13 +96,23 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
         if (delivered == 0) break;
       }
       got.brokenOff = contentLength > 0 && result.size() < static_cast<size_t>(contentLength);
+      if (got.brokenOff) {
+        got.failure = response->Failure();
+        if (got.failure.empty())
+          got.failure = "the body ended after " + std::to_string(result.size()) + " of " +
+                        std::to_string(contentLength) + " bytes";
+      }
     } else {
       for (;;) {
         services.DoEvents();
         bool ok = ReadInto(response.get(), buffer, delivered);
         // Only a read that ends the body with success says the body came whole.
         if (delivered == 0 || (delivered < buffer.size() && !ok)) {
-          got.brokenOff = answered && !ok;
+          got.brokenOff = !ok;
+          if (got.brokenOff) {
+            got.failure = response->Failure();
+            if (got.failure.empty()) got.failure = "the connection broke off";
+          }
           break;
         }
         Append(result, buffer, delivered);
@@ -97,7 +123,9 @@ Fetched Fetch(platform::Services& services, const std::string& url, int32_t chun
     return got;
   } catch (...) {
     // A head that makes no sense (a Content-Length that is no number): no body was begun.
-    return {};
+    Fetched none;
+    none.failure = failure.empty() ? "the download failed" : failure;
+    return none;
   }
 }
 

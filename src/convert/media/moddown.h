@@ -2,7 +2,10 @@
 // message loop served in between.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,18 @@ int32_t ChunkSizeFor(int32_t requested);
 // answer came, but its body ended early (the size limit, the time limit, a lost connection,
 // fewer bytes than the Content-Length stated). Such bytes are the start of a file, never a
 // whole picture, even when they begin like one. Never raises. Only http and https addresses
-// are fetched.
+// are fetched. An answer that is not a success ("HTTP 404 Not Found") is not read at all.
 struct Fetched {
   Bytes bytes;
   bool brokenOff = false;
+  // Why no whole body came, in words: no answer (and why), an HTTP status that is not a
+  // success, the body broken off (and why). Empty when the body came whole.
+  std::string failure;
 };
-Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize);
+// `keepWaiting` and `deadline` go with the request (platform::HttpRequest): asked while the
+// transfer waits, false cancels it; the moment it must be over by.
+Fetched Fetch(platform::Services& services, const std::string& url, int32_t chunkSize,
+              std::function<bool()> keepWaiting = {},
+              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 }  // namespace convert::Moddown

@@ -1,7 +1,8 @@
 #include "convert/media/pictures.h"
 
-#include "convert/inline/reference_links.h"
+#include <functional>
 
+#include "convert/inline/reference_links.h"
 #include "convert/media/moddown.h"
 #include "convert/media/picture_name.h"
 #include "convert/reading/reading.h"
@@ -39,9 +40,9 @@ void WaitForFile(Context& ctx, const std::string& path) {
 // Where a picture is taken from. A download goes first into a file of its own, which the
 // picture is inserted from and which is then renamed to its place in the picture folder
 // (when the Source ends): two conversions at once fetching pictures of one name each insert
-// their own, and the picture folder never shows a half-written file. A download that broke
-// off has saved the bytes that came, as a failed download does, but they are only the start
-// of a file: never inserted.
+// their own, and the picture folder never shows a half-written file. Only a download that
+// came whole with a success status is written at all: a failed, refused, cancelled or
+// broken-off one leaves no file, and an error page is never taken for the picture.
 struct Source {
   std::string path;
   bool brokenOff = false;
@@ -64,12 +65,25 @@ struct Source {
   }
 };
 
-// Tells the user about the download and fetches the picture into the picture folder.
+bool Cancelled(Context& ctx) { return ctx.cancelRequested && ctx.cancelRequested(); }
+
+// Tells the user about the download and fetches the picture into the picture folder. Once
+// the run is cancelled, or this document's downloads have had their time, no more are
+// begun.
 Source Download(Context& ctx, const std::u16string& address) {
   std::u16string name = DownloadFileName(address);
   const std::string local = PictureFolder(ctx.addinFolder) + host::Utf8(name);
   Source src(local);
   std::string shown = host::Utf8(address);
+  if (Cancelled(ctx)) {
+    src.failed = "cancelled";
+    return src;
+  }
+  if (ctx.downloads.Spent()) {
+    src.failed = "not downloaded: the time this document's downloads may take (" +
+                 platform::DurationText(ctx.downloads.Milliseconds()) + " in all) ran out";
+    return src;
+  }
   ctx.services.MsgBox("需要下载图片，下载地址：" + shown + "   " + "\r\n" + "保存地址：" + local,
                       platform::vbOKOnly, kTitle);
   ctx.services.DoEvents();
@@ -77,9 +91,19 @@ Source Download(Context& ctx, const std::u16string& address) {
   auto fetch = [&] {
     // An address ending in "/" names no file: the folder itself is never written.
     if (name.empty()) throw host::Error("下载地址中没有文件名: " + shown);
-    Moddown::Fetched got = Moddown::Fetch(ctx.services, shown, -1);
+    std::function<bool()> keepWaiting;
+    if (ctx.cancelRequested) keepWaiting = [&ctx] { return !ctx.cancelRequested(); };
+    Moddown::Fetched got =
+        Moddown::Fetch(ctx.services, shown, -1, keepWaiting, ctx.downloads.Deadline());
     src.brokenOff = got.brokenOff;
-    if (got.bytes.empty()) src.failed = "nothing was downloaded";
+    if (!got.failure.empty()) {
+      src.failed = got.failure;
+      return;
+    }
+    if (got.bytes.empty()) {
+      src.failed = "nothing was downloaded";
+      return;
+    }
     // What stands at the name must be a plain file or nothing: a link, a pipe or a folder
     // is neither written through nor replaced.
     std::string failure = platform::NotAPlainFile(local);
@@ -91,7 +115,6 @@ Source Download(Context& ctx, const std::u16string& address) {
     src.path = temp;
     src.keepAs = local;
     saved = true;
-    if (got.brokenOff) throw host::Error("图片下载未完成: " + shown);
   };
   try {
     fetch();

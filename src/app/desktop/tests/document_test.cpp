@@ -1,6 +1,8 @@
 // The open document around the runs: opening, undo and cancel, pictures beside the document,
 // and the app's own language.
 #include "desktop_fixture.h"
+#include "platform/http.h"
+#include "support/local_http.h"
 
 namespace desktop_test {
 
@@ -92,6 +94,44 @@ class DocumentTest : public QObject {
     QCOMPARE(h.Text(), std::string("a b\r"));
     w->CancelButton()->click();
     QVERIFY(!w->isVisible());
+  }
+
+  // A picture server that never finishes: while the download waits the window is served
+  // (its timers fire, Cancel can be pressed), and Cancel ends the download it waits on and
+  // fetches none of the pictures after it; the run ends as cancelled, the markup kept.
+  void cancelDuringADownloadStopsTheRemainingPicturesAtOnce() {
+    fixture::LocalHttpServer server;
+    QString md;
+    for (const char* n : {"a", "b", "c"}) {
+      std::string route = std::string("/") + n + ".png";
+      server.Route(route, fixture::LocalHttpServer::Stall(1000, 10));
+      md += QString("![%1](%2)\n").arg(n, QString::fromStdString(server.Url(route)));
+    }
+    Host h;
+    platform::CurlHttpClient curl;  // the limits users get: far longer than this test takes
+    h.services.http = &curl;
+    h.services.folder = h.dir.filePath("data").toStdString();
+    QVERIFY(h.window->OpenFile(h.WriteFile("p.md", md)));
+    FrmaddinWindow* w = h.ClickVantrel();
+    OnlyBoxes(w, {10});
+    int ticks = 0, ticksAtCancel = -1;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+      // The first download has been asked for and waits: the window is served meanwhile.
+      if (++ticks == 5 && server.Requests().size() == 1) {
+        ticksAtCancel = ticks;
+        w->CancelButton()->click();
+      }
+    });
+    clock.start(20);
+    w->OKButton()->click();
+    clock.stop();
+    QCOMPARE(ticksAtCancel, 5);
+    QCOMPARE(server.Requests().size(), size_t{1});
+    QCOMPARE(w->Labtip()->text(), QString("转换已取消"));
+    QVERIFY(h.Text().find("![a](") != std::string::npos);
+    QVERIFY(!QDir(h.dir.filePath("data/images")).exists() ||
+            QDir(h.dir.filePath("data/images")).entryList(QDir::Files).isEmpty());
   }
 
   // Nothing to convert: the document stays unmodified with nothing to undo. Another
