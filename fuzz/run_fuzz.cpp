@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -78,6 +79,12 @@ bool CodeKept(const std::u16string& in, const std::u16string& out) {
   return true;
 }
 
+// What went wrong, for whoever reads the crash report, then the abort the engine catches.
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "run fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,22 +118,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < dialog::kOptionCount; ++i)
     if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4) && i != int(kMath))
       onlyEmphasis = false;
-  if (onlyEmphasis && !OnlyMarkersRemoved(before, after, form.Chk_Type[kMath] == 1)) std::abort();
-  if (form.Chk_Type[12] && !CodeKept(before, after)) std::abort();
+  if (onlyEmphasis && !OnlyMarkersRemoved(before, after, form.Chk_Type[kMath] == 1))
+    Fail("more than markers removed");
+  if (form.Chk_Type[12] && !CodeKept(before, after)) Fail("a code line lost");
   for (const auto& box : services.boxes) {
     // The run itself must never fail; the code-block step's unpaired fence is the one
     // failure a step may report for ordinary text.
-    if (box.prompt.rfind("转换出错", 0) == 0) std::abort();
+    if (box.prompt.rfind("转换出错", 0) == 0) Fail("the run failed: " + box.prompt);
     // Formulas left as typed are counted in a box of their own.
     if (box.prompt.find("ConvertMarkdownCodeBlocksToWordFormat") == std::string::npos &&
         box.prompt.find("个公式无法转换") == std::string::npos)
-      std::abort();
+      Fail("a step failed: " + box.prompt);
   }
   static const std::string out =
       std::string("/tmp/vantrel-runfuzz-") + std::to_string(getpid()) + ".docx";
   docx::Save(*doc, out);
   auto again = docx::Load(out);
-  if (!again->story().Check().empty()) std::abort();
-  if (again->story().GetText(0, again->story().Length()) != after) std::abort();
+  if (std::string f = again->story().Check(); !f.empty()) Fail("the reloaded story: " + f);
+  if (again->story().GetText(0, again->story().Length()) != after)
+    Fail("the saved document reloads to another text");
   return 0;
 }
