@@ -1,7 +1,10 @@
 // The vantrel command: option parsing, outputs, exit codes, batches and JSON records, with
 // the built program driven as a user would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -248,6 +251,156 @@ TEST_F(CliFiles, InPlaceFailuresLeaveTheInputAsItWas) {
       }
     }
   }
+}
+
+// What a save replaces keeps what it was: a symbolic link stays a link and the file it
+// leads to is converted; the permissions, and the owner and group where this user may set
+// them (root: any), stay; something that is not a file is never replaced by one; another
+// name of the file (a hard link) keeps the old document, and the command says so.
+TEST_F(CliFiles, SavingKeepsWhatItReplaces) {
+  auto md = Write("a.md", "**x**\n");
+  auto plain = dir / "plain.docx";
+  ASSERT_EQ(Vantrel("convert -q --none " + md.string() + " -o " + plain.string()).exit, 0);
+  const std::string original = Slurp(plain);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::function<fs::path()> prepare;  // makes the file and returns what to name
+    std::string flags;                  // "--in-place" or "-o"
+    int exit;
+    std::function<void(const fs::path&, const Ran&)> check;
+  };
+  auto converted = [&](const fs::path& p) {
+    return fs::is_regular_file(p) && Slurp(p) != original;
+  };
+  std::vector<Case> cases = {
+      {"in_place_on_a_link",
+       [&] {
+         fs::create_directories(dir / "real");
+         fs::copy_file(plain, dir / "real/doc.docx");
+         fs::create_symlink("real/doc.docx", dir / "link.docx");
+         return dir / "link.docx";
+       },
+       "--in-place", 0,
+       [&](const fs::path& named, const Ran&) {
+         EXPECT_TRUE(fs::is_symlink(named));
+         EXPECT_EQ(fs::read_symlink(named), "real/doc.docx");
+         EXPECT_TRUE(converted(dir / "real/doc.docx"));
+       }},
+      {"mode_owner_and_group",
+       [&] {
+         fs::copy_file(plain, dir / "kept.docx");
+         EXPECT_EQ(::chmod((dir / "kept.docx").c_str(), 0640), 0);
+         if (root) {
+           EXPECT_EQ(::chown((dir / "kept.docx").c_str(), 4321, 8765), 0);
+         }
+         return dir / "kept.docx";
+       },
+       "--in-place", 0,
+       [&](const fs::path& named, const Ran&) {
+         struct stat st {};
+         ASSERT_EQ(::stat(named.c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         if (root) {
+           EXPECT_EQ(st.st_uid, 4321u);
+           EXPECT_EQ(st.st_gid, 8765u);
+         }
+         EXPECT_TRUE(converted(named));
+       }},
+      {"output_is_a_fifo",
+       [&] {
+         EXPECT_EQ(::mkfifo((dir / "pipe.docx").c_str(), 0600), 0);
+         return dir / "pipe.docx";
+       },
+       "-o", 2,
+       [&](const fs::path& named, const Ran& r) {
+         EXPECT_TRUE(fs::is_fifo(named));
+         EXPECT_NE(r.out.find("cannot save " + named.string() +
+                              ": it is a named pipe (FIFO), not a file: nothing was written"),
+                   std::string::npos)
+             << r.out;
+       }},
+      {"output_is_a_link_to_a_character_device",
+       [&] {
+         fs::path device = "/dev/null";
+         if (root) {  // a device of the test's own, so that a fault cannot touch /dev/null
+           device = dir / "null";
+           EXPECT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         }
+         fs::create_symlink(device, dir / "device.docx");
+         return dir / "device.docx";
+       },
+       "-o", 2,
+       [&](const fs::path& named, const Ran& r) {
+         EXPECT_TRUE(fs::is_character_file(named));
+         EXPECT_NE(r.out.find("it is a character device, not a file"), std::string::npos) << r.out;
+       }},
+      {"output_is_a_folder",
+       [&] {
+         fs::create_directories(dir / "folder.docx");
+         return dir / "folder.docx";
+       },
+       "--force-name -o", 2,
+       [&](const fs::path& named, const Ran& r) {
+         EXPECT_TRUE(fs::is_directory(named));
+         EXPECT_NE(r.out.find("it is a folder"), std::string::npos) << r.out;
+       }},
+      {"in_place_on_a_hard_link",
+       [&] {
+         fs::copy_file(plain, dir / "one.docx");
+         fs::create_hard_link(dir / "one.docx", dir / "two.docx");
+         return dir / "one.docx";
+       },
+       "--in-place", 0,
+       [&](const fs::path& named, const Ran& r) {
+         EXPECT_TRUE(converted(named));
+         EXPECT_EQ(Slurp(dir / "two.docx"), original);
+         EXPECT_NE(r.out.find("note: " + named.string() +
+                              " had 1 other name (a hard link), which keeps the document as "
+                              "it was"),
+                   std::string::npos)
+             << r.out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path named = c.prepare();
+    std::string args = c.flags == "--in-place" ? "--in-place " + named.string()
+                                               : md.string() + " " + c.flags + " " + named.string();
+    Ran r = Vantrel("convert -q --only bold " + args);
+    EXPECT_EQ(r.exit, c.exit) << r.out;
+    c.check(named, r);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A save cut short by a kill leaves its temporary file; the next save in that folder removes
+// it, and only such files: not one of a process still running, nor a name of another form.
+TEST_F(CliFiles, TheNextSaveInAFolderRemovesWhatAnInterruptedOneLeft) {
+  auto md = Write("a.md", "**x**\n");
+  // A process that is gone: a child that has ended and been waited for.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  const std::vector<std::string> stale = {".a.docx.vantrel-" + dead + "-0.tmp.docx",
+                                          ".b.png.vantrel-" + dead + "-12.tmp.png",
+                                          ".c.vantrel-" + dead + "-3.tmp"};
+  const std::vector<std::string> kept = {
+      ".a.docx.vantrel-" + alive + "-0.tmp.docx",  // a save under way
+      "a.docx.vantrel-" + dead + "-0.tmp.docx",    // not hidden: a name of another form
+      ".a.docx.vantrel-" + dead + "-0.tmp.docx.orig", ".a.docx.vantrel-x" + dead + "-0.tmp",
+      "notes.tmp"};
+  for (const auto& n : stale) Write(n, "partial");
+  for (const auto& n : kept) Write(n, "keep");
+  fs::create_directories(dir / ".d.vantrel-1-1.tmp");  // a folder is never ours
+  Ran r = Vantrel("convert -q " + md.string() + " -o " + (dir / "a.docx").string());
+  ASSERT_EQ(r.exit, 0) << r.out;
+  for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  EXPECT_TRUE(fs::is_directory(dir / ".d.vantrel-1-1.tmp"));
 }
 
 // Several documents on several threads: each output is what converting it alone gives.

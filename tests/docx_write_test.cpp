@@ -261,7 +261,7 @@ TEST(DocxWrite, FailedSaveLeavesNoFile) {
     std::string path;
     std::string cause;
   } cases[] = {{dir + "/missing/out.docx", "No such file or directory"},
-               {dir + "/folder", "Is a directory"}};
+               {dir + "/folder", "it is a folder: nothing was written"}};
   std::filesystem::create_directory(dir + "/folder");
   for (const auto& c : cases) {
     try {

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "docx/docx.h"
+#include "docx/package.h"
 #include "docx/zip_out.h"
 
 namespace {
@@ -89,6 +94,70 @@ TEST(Deflater, StoredAndDeflatedPartsCarryTheSameCrc) {
   EXPECT_EQ(stored.crc, Crc(bytes));
   EXPECT_EQ(deflated.crc, stored.crc);
   EXPECT_TRUE(Inflate(deflated.data, bytes.size()) == bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Archives in the zip format's 64-bit extension: one with more entries than the plain
+// format counts, and one written in it throughout. Both must read back whole with the
+// reader the documents are opened with and with unzip.
+std::string WriteTemp(const std::string& bytes, const std::string& name) {
+  std::string path = ::testing::TempDir() + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+TEST(BuildZip, PastTheLimitsOfThePlainFormatTheArchiveTakesTheSixtyFourBitOne) {
+  struct Case {
+    const char* name;
+    size_t entries;
+    bool zip64;
+  };
+  for (const Case& c :
+       {Case{"more_than_65535_entries", 70000, false}, Case{"exactly_65535_entries", 65535, false},
+        Case{"forced_throughout", 3, true}}) {
+    std::vector<docx::ZipEntry> entries;
+    for (size_t i = 0; i < c.entries; ++i)
+      entries.push_back({"parts/p" + std::to_string(i) + ".xml",
+                         docx::Pack("<p>" + std::to_string(i) + "</p>", i % 2 == 0)});
+    std::string bytes = docx::BuildZip(entries, c.zip64);
+    auto shared = std::make_shared<const std::string>(bytes);
+    docx::ZipIn in(shared, c.name);
+    ASSERT_EQ(in.parts().size(), c.entries) << c.name;
+    for (size_t i : {size_t{0}, c.entries / 2, c.entries - 1}) {
+      EXPECT_EQ(in.parts()[i].name, "parts/p" + std::to_string(i) + ".xml") << c.name;
+      EXPECT_EQ(in.Read(in.parts()[i]), "<p>" + std::to_string(i) + "</p>") << c.name;
+    }
+    std::string path = WriteTemp(bytes, std::string(c.name) + ".zip");
+    EXPECT_EQ(std::system(("unzip -tqq " + path + " >/dev/null 2>&1").c_str()), 0) << c.name;
+    std::remove(path.c_str());
+  }
+}
+
+// A document whose package holds more parts than the plain format counts saves, and its
+// copy opens again with every part.
+TEST(BuildZip, ADocumentOfMoreThan65535PartsSavesAndOpensAgain) {
+  std::string blank = ::testing::TempDir() + "/blank.docx";
+  docx::Save(*docx::NewDocument(), blank);
+  auto base = docx::ReadFile(blank);
+  docx::ZipIn plain(base, blank);
+  std::vector<docx::ZipEntry> entries;
+  for (const auto& p : plain.parts()) entries.push_back({p.name, docx::Pack(plain.Read(p), true)});
+  const size_t own = entries.size();
+  for (int i = 0; i < 70000; ++i)
+    entries.push_back({"customXml/extra" + std::to_string(i) + ".xml",
+                       docx::Pack("<x>" + std::to_string(i) + "</x>", false)});
+  std::string many = WriteTemp(docx::BuildZip(entries), "many.docx");
+  std::string saved = ::testing::TempDir() + "/many-saved.docx";
+  docx::Save(*docx::Load(many), saved);
+  docx::ZipIn again(docx::ReadFile(saved), saved);
+  EXPECT_GE(again.parts().size(), own + 70000);
+  EXPECT_EQ(std::system(("unzip -tqq " + saved + " >/dev/null 2>&1").c_str()), 0);
+  for (const std::string& f : {blank, many, saved}) std::remove(f.c_str());
 }
 
 }  // namespace

@@ -313,9 +313,14 @@ std::string BuildArchive(const std::string& path, std::vector<OutPart>& parts,
 }  // namespace
 
 void WritePackage(const std::string& path, std::vector<OutPart> parts, const ZipIn* source) {
+  // A symbolic link stays and the file it leads to is replaced; what is no file (a device,
+  // a pipe, a folder) is never replaced by one.
+  const std::string target = platform::FinalTarget(path);
+  std::string failure = platform::NotReplaceable(target);
+  if (!failure.empty()) SaveFail(path, failure + ": nothing was written");
   std::string bytes = BuildArchive(path, parts, source);
-  // Keeps the permissions of the file it replaces.
-  std::string failure = platform::WriteFileAtomic(path, bytes);
+  // Keeps the permissions, the owner and the group of the file it replaces.
+  failure = platform::WriteFileAtomic(target, bytes);
   if (!failure.empty()) SaveFail(path, failure);
 }
 

@@ -90,7 +90,9 @@ struct OutPart {
   std::optional<Packed> packed;
 };
 
-// Builds the archive and replaces `path` with it; throws SaveError. `source` may be null
+// Builds the archive and replaces `path` with it, or the file `path` leads to when it is a
+// symbolic link, keeping that file's permissions, owner and group; throws SaveError, before
+// anything is built when a device, a pipe or a folder stands there. `source` may be null
 // when no part is copied.
 void WritePackage(const std::string& path, std::vector<OutPart> parts, const ZipIn* source);
 

@@ -124,9 +124,8 @@ struct Deflater::ZState {
   // (or, for the last, with the final block).
   void Deflate(std::string_view dict, std::string_view in, bool last, std::string& out) {
     if (deflateReset(&s) != Z_OK) throw std::runtime_error("compressing failed");
-    if (!dict.empty() &&
-        deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dict.data()),
-                             static_cast<uInt>(dict.size())) != Z_OK)
+    if (!dict.empty() && deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(dict.data()),
+                                              static_cast<uInt>(dict.size())) != Z_OK)
       throw std::runtime_error("compressing failed");
     // zlib counts in 32-bit units: feed big chunks in slices.
     constexpr size_t kSlice = 1u << 30;
@@ -304,6 +303,10 @@ void Put32(std::string& out, uint64_t v) {
   Put16(out, static_cast<uint32_t>(v & 0xffff));
   Put16(out, static_cast<uint32_t>((v >> 16) & 0xffff));
 }
+void Put64(std::string& out, uint64_t v) {
+  Put32(out, v & 0xffffffffu);
+  Put32(out, v >> 32);
+}
 
 constexpr uint32_t kUtf8Names = 1u << 11;
 // 1980-01-01 00:00, as word processors write it: the same document saves to the same bytes.
@@ -312,59 +315,105 @@ constexpr uint32_t kDosDate = (0 << 9) | (1 << 5) | 1;
 
 }  // namespace
 
-std::string BuildZip(const std::vector<ZipEntry>& entries) {
+std::string BuildZip(const std::vector<ZipEntry>& entries, bool zip64) {
+  // A field that does not fit its 16 or 32 bits holds all ones, and the real value goes into
+  // the entry's 64-bit extra field (or the 64-bit end records): the zip format's extension,
+  // written only where a package needs it (more than 65,535 parts, a size or an offset past
+  // 4 GB), or everywhere when asked.
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
-  if (entries.size() > 0xffff) throw std::length_error("too many parts for a zip archive");
-  size_t total = 22;
-  for (const auto& e : entries) total += 30 + 46 + 2 * e.name.size() + e.packed.data.size();
+  constexpr uint32_t kZip64Extra = 0x0001;
+  size_t total = 22 + 56 + 20;
+  for (const auto& e : entries) {
+    if (e.name.size() > 0xffff) throw std::length_error("a part name too long for a zip archive");
+    total += 30 + 20 + 46 + 28 + 2 * e.name.size() + e.packed.data.size();
+  }
   std::string out;
   out.reserve(total);
   std::vector<uint64_t> offsets;
   offsets.reserve(entries.size());
-  auto header = [&](const ZipEntry& e) {
-    Put16(out, 20);  // version needed: 2.0
+  auto wide = [&](const ZipEntry& e) {
+    return zip64 || e.packed.size >= kMax32 || e.packed.data.size() >= kMax32;
+  };
+  // What the local header and the central one share; `extra` is the extra field's length.
+  auto header = [&](const ZipEntry& e, bool sizes64, size_t extra) {
+    Put16(out, sizes64 || extra ? 45 : 20);  // version needed: 4.5 for the 64-bit fields
     Put16(out, kUtf8Names);
     Put16(out, e.packed.method);
     Put16(out, kDosTime);
     Put16(out, kDosDate);
     Put32(out, e.packed.crc);
-    Put32(out, e.packed.data.size());
-    Put32(out, e.packed.size);
+    Put32(out, sizes64 ? kMax32 : e.packed.data.size());
+    Put32(out, sizes64 ? kMax32 : e.packed.size);
     Put16(out, static_cast<uint32_t>(e.name.size()));
-    Put16(out, 0);  // extra field
+    Put16(out, static_cast<uint32_t>(extra));
   };
   for (const auto& e : entries) {
-    if (e.name.size() > 0xffff || e.packed.size > kMax32 || e.packed.data.size() > kMax32 ||
-        out.size() > kMax32)
-      throw std::length_error("a part too large for a zip archive");
     offsets.push_back(out.size());
+    bool sizes64 = wide(e);
     Put32(out, 0x04034b50);
-    header(e);
+    header(e, sizes64, sizes64 ? 20 : 0);
     out += e.name;
+    if (sizes64) {  // a local header's extra field holds both sizes
+      Put16(out, kZip64Extra);
+      Put16(out, 16);
+      Put64(out, e.packed.size);
+      Put64(out, e.packed.data.size());
+    }
     out += e.packed.data;
   }
-  uint64_t directory = out.size();
+  const uint64_t directory = out.size();
+  bool anyWide = zip64;
   for (size_t i = 0; i < entries.size(); ++i) {
     const ZipEntry& e = entries[i];
+    bool sizes64 = wide(e), offset64 = zip64 || offsets[i] >= kMax32;
+    size_t extra = (sizes64 ? 16 : 0) + (offset64 ? 8 : 0);
+    anyWide = anyWide || extra > 0;
     Put32(out, 0x02014b50);
-    Put16(out, 20);  // made by: MS-DOS, version 2.0
-    header(e);
+    Put16(out, extra ? 45 : 20);  // made by: MS-DOS, version 2.0 (4.5 with 64-bit fields)
+    header(e, sizes64, extra ? 4 + extra : 0);
     Put16(out, 0);  // comment
     Put16(out, 0);  // disk
     Put16(out, 0);  // internal attributes
     Put32(out, 0);  // external attributes
-    Put32(out, offsets[i]);
+    Put32(out, offset64 ? kMax32 : offsets[i]);
     out += e.name;
+    if (extra) {  // a central header's holds only the fields that overflowed, in this order
+      Put16(out, kZip64Extra);
+      Put16(out, static_cast<uint32_t>(extra));
+      if (sizes64) {
+        Put64(out, e.packed.size);
+        Put64(out, e.packed.data.size());
+      }
+      if (offset64) Put64(out, offsets[i]);
+    }
   }
-  uint64_t directorySize = out.size() - directory;
-  if (out.size() > kMax32) throw std::length_error("the document is too large for a zip archive");
+  const uint64_t directorySize = out.size() - directory;
+  const uint64_t count = entries.size();
+  const bool end64 = anyWide || count >= 0xffff || directory >= kMax32 || directorySize >= kMax32;
+  if (end64) {
+    const uint64_t record = out.size();
+    Put32(out, 0x06064b50);  // the 64-bit end of the central directory
+    Put64(out, 44);          // its size after this field
+    Put16(out, 45);
+    Put16(out, 45);
+    Put32(out, 0);  // this disk
+    Put32(out, 0);  // the directory's disk
+    Put64(out, count);
+    Put64(out, count);
+    Put64(out, directorySize);
+    Put64(out, directory);
+    Put32(out, 0x07064b50);  // where that record is
+    Put32(out, 0);
+    Put64(out, record);
+    Put32(out, 1);  // disks in all
+  }
   Put32(out, 0x06054b50);
   Put16(out, 0);
   Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put16(out, static_cast<uint32_t>(entries.size()));
-  Put32(out, directorySize);
-  Put32(out, directory);
+  Put16(out, end64 ? 0xffff : static_cast<uint32_t>(count));
+  Put16(out, end64 ? 0xffff : static_cast<uint32_t>(count));
+  Put32(out, end64 ? kMax32 : directorySize);
+  Put32(out, end64 ? kMax32 : directory);
   Put16(out, 0);  // comment
   return out;
 }

@@ -21,10 +21,10 @@ inline constexpr int kDeflateLevel = 3;
 
 // A part's data as it goes into the archive.
 struct Packed {
-  std::string data;       // compressed, or stored as is
-  uint32_t crc = 0;       // of the uncompressed content
-  uint64_t size = 0;      // uncompressed
-  uint16_t method = 8;    // 0 stored, 8 deflated, or whatever a copied entry used
+  std::string data;     // compressed, or stored as is
+  uint32_t crc = 0;     // of the uncompressed content
+  uint64_t size = 0;    // uncompressed
+  uint16_t method = 8;  // 0 stored, 8 deflated, or whatever a copied entry used
 };
 
 // Deflates a stream handed over in chunks, on two processors. Each chunk is deflated on its
@@ -70,17 +70,17 @@ class Deflater {
   void Run();
 
   const int level_;
-  ZState* mine_ = nullptr;     // the producer's compressor
-  ZState* worker_z_ = nullptr; // the worker's
-  std::string pending_;        // the newest chunk: not known to be the last until Finish
+  ZState* mine_ = nullptr;      // the producer's compressor
+  ZState* worker_z_ = nullptr;  // the worker's
+  std::string pending_;         // the newest chunk: not known to be the last until Finish
   bool anyChunk_ = false;
-  std::string tail_;           // the last 32 KB handed over, the next chunk's dictionary
+  std::string tail_;  // the last 32 KB handed over, the next chunk's dictionary
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Job> queue_;
   std::vector<Piece> pieces_;
   std::vector<std::string> spare_;  // buffers of chunks deflated
-  size_t busy_ = 0;            // chunks being deflated
+  size_t busy_ = 0;                 // chunks being deflated
   bool closing_ = false;
   std::string error_;
   std::thread worker_;
@@ -94,8 +94,10 @@ struct ZipEntry {
   Packed packed;
 };
 
-// The archive's bytes. Throws std::length_error past what a zip without its 64-bit extension
-// can hold (4 GB, 65,535 entries): far beyond any document.
-std::string BuildZip(const std::vector<ZipEntry>& entries);
+// The archive's bytes. Past what the plain zip format holds (65,535 entries, a size or an
+// offset past 4 GB) the entries and the end of the archive that need it take the format's
+// 64-bit extension (ZIP64); `zip64` writes it everywhere (for tests). Throws
+// std::length_error for a part name longer than 65,535 bytes.
+std::string BuildZip(const std::vector<ZipEntry>& entries, bool zip64 = false);
 
 }  // namespace docx

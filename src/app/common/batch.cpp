@@ -325,7 +325,18 @@ Result ConvertFile(const Options& o, const std::string& input, const Progress& p
     // The original is copied before anything is written over it; without a copy the
     // document is not replaced.
     if (o.inPlace && o.backup) MakeBackup(input);
+    // A saved document is a new file: another name the old one had (a hard link) keeps the
+    // old content. Said, so that nobody believes both names converted.
+    long others = platform::OtherNames(platform::FinalTarget(r.output));
     docx::Save(*doc, r.output);
+    if (others > 0) {
+      std::string note = "note: " + r.output + " had " + std::to_string(others) +
+                         (others == 1 ? " other name (a hard link), which keeps"
+                                      : " other names (hard links), which keep") +
+                         " the document as it was";
+      r.messages.push_back(note);
+      if (progress.onMessage) progress.onMessage(note);
+    }
     lap("");
   } catch (const docx::LoadError& e) {
     r.exit = kFileError;
