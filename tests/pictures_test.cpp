@@ -243,10 +243,16 @@ TEST(Pictures, DownloadNamesStayInThePictureFolder) {
 }
 
 TEST(Pictures, TraversalInAnAddressCannotWriteOutside) {
+  // The address the step fetches; Markdown writes each backslash of it escaped.
   const std::string url = "http://pictures.test/a/..\\..\\..\\evil.png";
-  MediaBench m("![](" + url + ")");
+  std::string written = url;
+  for (size_t at = 0; (at = written.find('\\', at)) != std::string::npos; at += 2)
+    written.insert(at, 1, '\\');
+  MediaBench m("![](" + written + ")");
   m.http.replies[url] = {std::nullopt, fixture::PngBytes(1, 1), {}};
   convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+  ASSERT_EQ(m.http.requests.size(), 1u);
+  EXPECT_EQ(m.http.requests[0].url, url);
   EXPECT_TRUE(fs::exists(m.ImagesFolder() + "evil.png"));
   size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(m.dir.Path()))
