@@ -23,12 +23,20 @@
 namespace {
 
 // Emphasis steps may only remove marker characters: the output must be the input with some
-// of '*', '_', '~', '`' taken out and nothing else changed. With the formula step on, a
-// formula may also have become one equation object (a display one in a paragraph of its own).
+// of '*', '_', '~', '`' (and a code span's padding blanks) taken out and nothing else changed. With
+// the formula step on, a formula may also have become one equation object (a display one in a
+// paragraph of its own).
 bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out, bool equations) {
   convert::Constructs read;
-  if (equations) convert::ReadMarkdown(in, 0, read);
+  convert::ReadMarkdown(in, 0, read);
+  if (!equations) read.formulas.clear();
   const std::vector<convert::Formula>& formulas = read.formulas;
+  // A code span's markup is its back-ticks and the one blank each side of code that begins
+  // and ends with one: all that lies in the span and outside the code it shows.
+  std::vector<bool> spanMarkup(in.size(), false);
+  for (const convert::CodeSpan& cs : read.codeSpans)
+    for (long k = cs.whole.start; k < cs.whole.end; ++k)
+      if (k < cs.content.start || k >= cs.content.end) spanMarkup[static_cast<size_t>(k)] = true;
   size_t next = 0;  // the first formula not yet passed
   size_t j = 0;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -51,7 +59,7 @@ bool OnlyMarkersRemoved(const std::u16string& in, const std::u16string& out, boo
       continue;
     }
     char16_t c = in[i];
-    if (c != u'*' && c != u'_' && c != u'~' && c != u'`') return false;
+    if (c != u'*' && c != u'_' && c != u'~' && c != u'`' && !spanMarkup[i]) return false;
   }
   return j == out.size();
 }
@@ -77,6 +85,21 @@ bool CodeKept(const std::u16string& in, const std::u16string& out) {
     }
   }
   return true;
+}
+
+// The text with its controls shown ("\r" for a paragraph mark), for a crash report.
+std::string Shown(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, c == u'\r' ? "\\r" : "\\x%02x", static_cast<unsigned>(c));
+      out += buf;
+    } else {
+      out += host::Utf8(std::u16string(1, c));
+    }
+  }
+  return out;
 }
 
 // What went wrong, for whoever reads the crash report, then the abort the engine catches.
@@ -119,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (form.Chk_Type[static_cast<size_t>(i)] && !(i >= 1 && i <= 4) && i != int(kMath))
       onlyEmphasis = false;
   if (onlyEmphasis && !OnlyMarkersRemoved(before, after, form.Chk_Type[kMath] == 1))
-    Fail("more than markers removed");
-  if (form.Chk_Type[12] && !CodeKept(before, after)) Fail("a code line lost");
+    Fail("more than markers removed: \"" + Shown(before) + "\" became \"" + Shown(after) + "\"");
+  if (form.Chk_Type[12] && !CodeKept(before, after))
+    Fail("a code line lost: \"" + Shown(before) + "\" became \"" + Shown(after) + "\"");
   for (const auto& box : services.boxes) {
     // The run itself must never fail; the code-block step's unpaired fence is the one
     // failure a step may report for ordinary text.
