@@ -54,6 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fences_inside_one_paragraph", "a ```x``` b", {"a ```x``` b"}, ""},
         // Indentation: four columns go, a blank line keeps what lies past them, and a tab a
         // quote took part of shows as the columns left (GFM examples 6, 82, 111).
+        // A list marker begins another item: a fence after it opens that item's code and
+        // closes nothing of the item before (found by fuzzing).
+        Case{"fence_after_a_list_marker_closes_nothing",
+             "+ ```\n- ```\nx",
+             {"<ind=36 before=6 after=6> + {i}{f=Courier "
+              "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}",
+              "<ind=36 before=6 after=6> - {i}{f=Courier "
+              "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}",
+              "x"},
+             ""},
         Case{"indentation_the_block_takes",
              "    a\n      \n      b\n\n>\t\tc",
              {Code("\\ta"), Code("\\t  "), Code("\\t  b"), "", Code("\\t  c")},

@@ -307,7 +307,7 @@ class Reader {
         heading_.level = static_cast<int>(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
         break;
       case MD_BLOCK_HR: {
-        size_t line = NextFilledLine(LineAfterCursor());
+        size_t line = std::min(NextFilledLine(LineAfterCursor()), src_.LineCount() - 1);
         size_t s = src_.LineStart(line), e = src_.LineEnd(line);
         size_t a = AfterContainers(s, e, false), b = e;
         while (b > a && Blank(src_.at(b - 1))) --b;
@@ -442,9 +442,11 @@ class Reader {
   }
 
   // A fence on the line: its first character and its length, or (npos, 0).
-  std::pair<size_t, size_t> FenceOn(size_t line, char fence) const {
+  // `opening`: past list markers too; a closing fence never follows one, as a list marker
+  // begins another item and so ends the code of the one before.
+  std::pair<size_t, size_t> FenceOn(size_t line, char fence, bool opening = true) const {
     size_t s = src_.LineStart(line), e = src_.LineEnd(line);
-    size_t a = AfterContainers(s, e, true);
+    size_t a = AfterContainers(s, e, opening);
     size_t n = 0;
     while (a + n < e && src_.at(a + n) == fence) ++n;
     if (n < 3) return {std::string::npos, 0};
@@ -492,7 +494,7 @@ class Reader {
       size_t closeLine = std::string::npos;
       for (size_t l = line; l < src_.LineCount(); ++l) {
         size_t s = src_.LineStart(l), e = src_.LineEnd(l);
-        auto [at, len] = FenceOn(l, static_cast<char>(code_.fence));
+        auto [at, len] = FenceOn(l, static_cast<char>(code_.fence), false);
         if (len >= fenceLen && len > 0) {
           size_t k = at + len;
           while (k < e && Blank(src_.at(k))) ++k;
@@ -505,7 +507,7 @@ class Reader {
         if (l + 1 == src_.LineCount()) break;
       }
       if (closeLine != std::string::npos) {
-        auto [at, len] = FenceOn(closeLine, static_cast<char>(code_.fence));
+        auto [at, len] = FenceOn(closeLine, static_cast<char>(code_.fence), false);
         b.close = src_.Places(at, src_.LineEnd(closeLine));
         lastLine = closeLine - 1;
         b.whole = {b.open.start, b.close.end};
