@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:sdt>"
                   "<w:sdtContent><w:p><w:r><w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p>"
                   "<w:r><w:t>b</w:t></w:r></w:p><w:bookmarkEnd w:id=\"1\"/><w:sectPr/></w:body>"}},
-        // A body of kept blocks only: the paragraph every document has comes after them,
-        // not before.
+        // A body of kept blocks only (here a bookmark, then a content control): the model
+        // gets the paragraph every document has, after them, not before; it is not written
+        // while it stays empty, so the body comes back as it was.
         ReadCase{"kept_blocks_only",
                  "<w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:sdt><w:sdtContent><w:p><w:r>"
                  "<w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:bookmarkEnd w:id=\"0\"/>"
@@ -155,7 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {"<w:body><w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:sdt><w:sdtContent>"
                   "<w:p><w:r><w:t>toc</w:t></w:r></w:p></w:sdtContent></w:sdt><w:bookmarkEnd "
-                  "w:id=\"0\"/><w:p/><w:sectPr/></w:body>"}},
+                  "w:id=\"0\"/><w:sectPr/></w:body>"}},
+        // Text typed into that paragraph makes it the document's: it is written.
+        ReadCase{"kept_blocks_only_typed_into",
+                 "<w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt><w:sectPr/>",
+                 "\n",
+                 [](model::Doc& d) { d.ReplaceText(0, 0, u"x"); },
+                 {"</w:sdt><w:p><w:r><w:t>x</w:t></w:r></w:p><w:sectPr/></w:body>"}},
         // A removed paragraph's kept blocks go before the next paragraph's own, both kept.
         ReadCase{"kept_blocks_of_removed_paragraph",
                  "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:bookmarkStart w:id=\"1\" w:name=\"m\"/>"
@@ -205,13 +212,26 @@ INSTANTIATE_TEST_SUITE_P(
             "| x |\n\n",
             nullptr,
             {"<w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"}},
-        // The host always has a paragraph after a table.
+        // The host always has a paragraph after a table: the model gets one, not written
+        // while it stays empty; a paragraph the body has there is written as it came.
         ReadCase{"table_last",
                  "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>",
                  "|  |\n\n",
                  nullptr,
+                 {"</w:tbl></w:body>"}},
+        ReadCase{"table_last_typed_after",
+                 "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>",
+                 "|  |\n\n",
+                 [](model::Doc& d) {
+                   d.ReplaceText(d.story().Length() - 1, d.story().Length() - 1, u"x");
+                 },
+                 {"</w:tbl><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body>"}},
+        ReadCase{"table_then_empty_paragraph",
+                 "<w:tbl><w:tblPr/><w:tblGrid/><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>",
+                 "|  |\n\n",
+                 nullptr,
                  {"</w:tbl><w:p/></w:body>"}},
-        ReadCase{"empty_body", "", "\n", nullptr, {"<w:body><w:p/></w:body>"}}),
+        ReadCase{"empty_body", "", "\n", nullptr, {"<w:body></w:body>"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Producers name the namespace as they like: any prefix, a default namespace, or the Strict

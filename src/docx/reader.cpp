@@ -112,8 +112,10 @@ class BodyReader {
       m.before = TakePending();
       pending_ = std::move(after);
       load_.AppendMark(m, 0);
+      src_.lastParagraphAdded = true;
     } else if (lastWasTable) {
       load_.AppendMark(model::Mark{}, 0);
+      src_.lastParagraphAdded = true;
     }
     src_.bodyTail = JoinKept();
     if (pushed) names_.Leave();

@@ -46,6 +46,10 @@ class DocxSource : public model::SourcePackage {
   std::string bodyTail;  // the body's last w:sectPr and whatever follows the last paragraph
   Shell styles;          // head: w:docDefaults, w:latentStyles; tail: other children
   Shell numbering;       // tail: w:numIdMacAtCleanup and other children after the w:num
+  // The body ended with no paragraph of its own (after a table, or nothing but kept blocks):
+  // the story's last paragraph was added by the reader, and is not written while it is still
+  // the empty paragraph that was added.
+  bool lastParagraphAdded = false;
 
   // Per hyperlink read (index in Doc::hyperlinks()): its relationship id.
   std::vector<std::string> hyperlinkRels;

@@ -12,6 +12,12 @@ void DocumentWriter::Paragraph(long k, Kepts& kept) {
   EmitKept(kept, "0123");
   for (size_t i = 0; i < kept.items.size(); ++i)  // anything else kept before it
     if (!kept.done[i]) out_.append(kept.items[i].xml);
+  long end = st.MarkPosition(k);
+  // The paragraph the reader added at the body's end, still as it was added: the body is
+  // written back as it came, ending where it ended.
+  if (src_.lastParagraphAdded && k == st.MarkCount() - 1 && m.kind == model::MarkKind::Paragraph &&
+      st.ParagraphStart(k) == end && m.para == 0 && m.own == 0 && st.FormatAt(end) == 0)
+    return;
   const model::ParaFormat& pf = doc_.paraFormats().Get(m.para);
   std::string_view attrs, children;
   UnpackExtra(doc_.blobs().Get(pf.extra), &attrs, &children);
@@ -20,7 +26,6 @@ void DocumentWriter::Paragraph(long k, Kepts& kept) {
   out_ += '>';
   size_t empty = out_.size();
   const ParaPropsOut& pp = ParaProps(m.para);
-  long end = st.MarkPosition(k);
   const RunOut& mark = RunProps(st.FormatAt(end), true);
   const std::string& sect = doc_.blobs().Get(m.own);
   if (!pp.head.empty() || !mark.rPr.empty() || !sect.empty() || !pp.tail.empty()) {
