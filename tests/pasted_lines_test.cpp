@@ -41,6 +41,9 @@ TEST(PastedLines, WhichLinesHoldBlockMarkup) {
            Line{"2024.06 版本发布", false},
            Line{"0.5 秒", false},
            Line{"1234567890. too long a number", false},
+           // A tab after the marker is a word processor's own typed numbering.
+           Line{"7.\tОтветственность сторон", false},
+           Line{"-\tdash and a tab", false},
            Line{"| a | b |", true},
            Line{"  | in a list item |", true},
            Line{"---|:---:", true},
@@ -50,6 +53,7 @@ TEST(PastedLines, WhichLinesHoldBlockMarkup) {
            Line{"``", false},
            Line{"---", true},
            Line{"* * *", true},
+           Line{"- - -", true},
            Line{"___", true},
            Line{"--", false},
            Line{"--- x", false},
@@ -68,9 +72,24 @@ TEST(PastedLines, SplitsOnlyParagraphsHoldingBlockMarkup) {
   for (const Case& c : {
            Case{"heading_and_text", "## 标题\v正文一行", "## 标题\n正文一行\n"},
            Case{"list", "步骤：\v1. 下载\v2. 安装", "步骤：\n1. 下载\n2. 安装\n"},
-           Case{"table_row", "| a | b |\v|---|---|\v| 1 | 2 |", "| a | b |\n|---|---|\n| 1 | 2 |\n"},
+           Case{"table_row", "| a | b |\v|---|---|\v| 1 | 2 |",
+                "| a | b |\n|---|---|\n| 1 | 2 |\n"},
            Case{"fence", "```\vx = 1\v```", "```\nx = 1\n```\n"},
            Case{"rule_last", "text\v***", "text\n***\n"},
+           Case{"rule_of_spaced_stars", "text\v* * *", "text\n* * *\n"},
+           Case{"one_item_and_a_heading", "# 步骤\v1. 下载", "# 步骤\n1. 下载\n"},
+           // A document's own numbered heading or clause with a manual break: one line that
+           // opens like a list item is no pasted Markdown, with a tab or a space after the
+           // number; clauses numbered with tabs are none either.
+           Case{"numbered_heading_tab", "7.\tОтветственность сторон\vСтороны несут ответственность",
+                "7.\\tОтветственность сторон\\vСтороны несут ответственность\n"},
+           Case{"numbered_heading_space",
+                "7. Ответственность сторон\vСтороны несут ответственность",
+                "7. Ответственность сторон\\vСтороны несут ответственность\n"},
+           Case{"one_item_after_prose", "Regarding the cases:\v1. Why does it fail?",
+                "Regarding the cases:\\v1. Why does it fail?\n"},
+           Case{"clauses_numbered_with_tabs", "7.\tОтветственность\v8.\tФорс-мажор",
+                "7.\\tОтветственность\\v8.\\tФорс-мажор\n"},
            // Only the paragraph with block markup is split; the next keeps its breaks.
            Case{"prose_kept", "第一行\v第二行\n- a\v- b", "第一行\\v第二行\n- a\n- b\n"},
            Case{"numbers_are_no_items", "3.14 是圆周率\v2024.06 版本发布",
@@ -106,7 +125,8 @@ std::string ParaText(pugi::xml_node p) {
 
 // A chat answer pasted into the word processor as one paragraph of lines, saved as .docx:
 // after a whole run its heading, table and lists are converted; a paragraph of prose keeps
-// its line break, and so does a table cell.
+// its line break, and so does a table cell, and so does the document's own numbered heading
+// with a manual break after it.
 TEST(PastedLines, AnswerInOneParagraphConvertsFromDocx) {
   auto run = [](const std::vector<std::string>& lines) {
     std::string p = "<w:p><w:pPr><w:spacing w:after=\"120\"/></w:pPr>";
@@ -116,14 +136,16 @@ TEST(PastedLines, AnswerInOneParagraphConvertsFromDocx) {
     }
     return p + "</w:p>";
   };
-  std::string body =
-      run({"## 安装步骤", "1. 下载安装包", "2. 运行安装程序", "", "| 服务商 | 价格 |",
-           "|---|---:|", "| 阿里云 | 1,299.00 |", "| 腾讯云 | 999.00 |", "",
-           "- **注意**：保存好密钥", "- 完成后重启"}) +
-      run({"第一行", "第二行"}) +
-      "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
-      "<w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t># 单元格</w:t></w:r><w:r><w:br/></w:r><w:r><w:t>"
-      "第二行</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>";
+  std::string body = run({"## 安装步骤", "1. 下载安装包", "2. 运行安装程序", "",
+                          "| 服务商 | 价格 |", "|---|---:|", "| 阿里云 | 1,299.00 |",
+                          "| 腾讯云 | 999.00 |", "", "- **注意**：保存好密钥", "- 完成后重启"}) +
+                     run({"第一行", "第二行"}) +
+                     "<w:p><w:r><w:t>7.</w:t><w:tab/><w:t>Ответственность сторон</w:t><w:br/>"
+                     "<w:t>Стороны несут ответственность</w:t></w:r></w:p>"
+                     "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>"
+                     "<w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t># "
+                     "单元格</w:t></w:r><w:r><w:br/></w:r><w:r><w:t>"
+                     "第二行</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>";
   std::string dir = pkg::ScratchDir("pasted-lines-docx");
   pkg::WriteZip(dir + "/in.docx", pkg::MinimalPackage(body));
   auto doc = docx::Load(dir + "/in.docx");
@@ -157,22 +179,27 @@ TEST(PastedLines, AnswerInOneParagraphConvertsFromDocx) {
     std::string t = ParaText(n);
     if (t.empty()) continue;
     pugi::xml_node pPr = n.child("w:pPr");
-    if (pPr.child("w:pStyle")) t += std::string(" [") + pPr.child("w:pStyle").attribute("w:val").value() + "]";
+    if (pPr.child("w:pStyle"))
+      t += std::string(" [") + pPr.child("w:pStyle").attribute("w:val").value() + "]";
     if (pPr.child("w:numPr")) t += " [list]";
     if (pPr.child("w:spacing").attribute("w:after").as_int() == 120) t += " [after=120]";
     paras.push_back(t);
   }
-  ASSERT_GE(paras.size(), 6u);
+  ASSERT_EQ(paras.size(), 7u);
   EXPECT_EQ(paras[0].rfind("安装步骤 [", 0), 0u) << paras[0];  // a heading style
   EXPECT_NE(paras[1].find("下载安装包 [list]"), std::string::npos) << paras[1];
   EXPECT_NE(paras[2].find("运行安装程序 [list]"), std::string::npos) << paras[2];
   EXPECT_NE(paras[3].find("注意：保存好密钥 [list]"), std::string::npos) << paras[3];
   EXPECT_NE(paras[4].find("完成后重启 [list]"), std::string::npos) << paras[4];
   EXPECT_EQ(paras[5], "第一行\\v第二行 [after=120]");
+  EXPECT_NE(paras[6].find("Ответственность сторон\\vСтороны несут ответственность"),
+            std::string::npos)
+      << paras[6];
   EXPECT_EQ(tables, 2);
   ASSERT_EQ(cells.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 6),
-            (std::vector<std::string>{"服务商/", "价格/", "阿里云/", "1,299.00/", "腾讯云/", "999.00/"}));
+  EXPECT_EQ(
+      std::vector<std::string>(cells.begin(), cells.begin() + 6),
+      (std::vector<std::string>{"服务商/", "价格/", "阿里云/", "1,299.00/", "腾讯云/", "999.00/"}));
   // The cell's one paragraph keeps its line break (its "#" is the heading step's to take).
   EXPECT_NE(cells[6].find("单元格\\v第二行/"), std::string::npos) << cells[6];
 }

@@ -10,13 +10,14 @@
 
 namespace convert {
 
-// Whether a line opens with block markup: a heading marker, a list item, a table row or
-// delimiter row, a code fence or a thematic break.
+// Whether a line opens with block markup: a heading marker, a list item (its marker followed
+// by a space), a table row or delimiter row, a code fence or a thematic break.
 bool IsBlockLine(std::u16string_view line);
 
-// Splits, at its line breaks, every paragraph outside tables that holds a line break and a
-// line with block markup; each new paragraph keeps the paragraph's properties and the
-// break's character format. Paragraphs of prose keep their line breaks.
+// Splits, at its line breaks, every paragraph outside tables whose lines are pasted Markdown:
+// a line of block markup other than a list item, or two list items or more. Each new
+// paragraph keeps the paragraph's properties and the break's character format. Paragraphs
+// of prose keep their line breaks, and so does a numbered heading with a manual break.
 void SplitPastedLines(host::Document& doc);
 
 }  // namespace convert
