@@ -834,6 +834,67 @@ TEST_F(CliFiles, NamespacesByUriNotByPrefix) {
   EXPECT_GE(styles, 2);  // Normal and the heading's
 }
 
+// The paragraphs of a saved body, in order, each as its text ("\\v" a break, "\\t" a tab).
+std::vector<std::string> BodyParagraphs(const std::string& docx) {
+  std::string xml = pkg::Entry(docx, "word/document.xml");
+  pugi::xml_document d;
+  EXPECT_TRUE(d.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+  std::vector<std::string> out;
+  for (pugi::xpath_node p : d.select_nodes("//w:body//w:p")) {
+    std::string t;
+    pugi::xpath_node_set bits = p.node().select_nodes(".//w:t | .//w:br | .//w:tab");
+    bits.sort();
+    for (pugi::xpath_node b : bits) {
+      std::string name = b.node().name();
+      t += name == "w:br" ? "\\v" : name == "w:tab" ? "\\t" : b.node().text().get();
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// With --none the body comes back paragraph for paragraph, whatever it holds; with every
+// option the document's own numbered heading keeps its manual break.
+TEST_F(CliFiles, NoneWritesTheBodyBackParagraphForParagraph) {
+  const std::string heading =
+      "<w:p><w:r><w:t>7.</w:t><w:tab/><w:t>Ответственность сторон</w:t><w:br/><w:t>Стороны "
+      "несут ответственность</w:t></w:r></w:p>";
+  const std::string table =
+      "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
+      "<w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"bookmarks_before_a_content_control",
+       "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/><w:sdt>"
+       "<w:sdtPr><w:id w:val=\"5\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>in the control</w:t>"
+       "</w:r></w:p></w:sdtContent></w:sdt><w:sectPr/>"},
+      {"table_last", heading + table + "<w:sectPr/>"},
+      {"no_paragraph", "<w:sectPr/>"},
+      {"numbered_heading_with_a_break", heading + "<w:p><w:r><w:t>text</w:t></w:r></w:p>"},
+      {"pasted_lines",
+       "<w:p><w:r><w:t># A</w:t><w:br/><w:t>- a</w:t><w:br/><w:t>- b</w:t></w:r>"
+       "</w:p><w:sectPr/>"},
+  };
+  for (const Case& c : cases) {
+    std::string in = (dir / (std::string(c.name) + ".docx")).string();
+    std::string out = (dir / (std::string(c.name) + ".out.docx")).string();
+    pkg::WriteZip(in, pkg::MinimalPackage(c.body));
+    Ran r = Vantrel("convert -q --none " + in + " -o " + out);
+    ASSERT_EQ(r.exit, 0) << c.name << ": " << r.out;
+    EXPECT_EQ(BodyParagraphs(out), BodyParagraphs(in)) << c.name;
+  }
+  std::string in = (dir / "numbered_heading_with_a_break.docx").string();
+  std::string out = (dir / "all.docx").string();
+  ASSERT_EQ(Vantrel("convert -q --all " + in + " -o " + out).exit, 0);
+  auto paras = BodyParagraphs(out);
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_NE(paras[0].find("Ответственность сторон\\vСтороны несут ответственность"),
+            std::string::npos)
+      << paras[0];
+}
+
 TEST(Cli, HelpVersionAndOptions) {
   Ran v = Vantrel("--version");
   EXPECT_EQ(v.exit, 0);

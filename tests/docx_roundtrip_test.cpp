@@ -1,12 +1,15 @@
-// Every file of the corpus (tests/data/corpus) read, written and read again: the text and its formatting
-// come back unchanged, parts the model does not own are copied byte for byte, every XML part
-// written is well-formed, and a second round trip changes nothing more. Files broken on
+// Every file of the corpus (tests/data/corpus) read, written and read again: the text and its
+// formatting come back unchanged, the body is written back paragraph for paragraph, parts the model
+// does not own are copied byte for byte, every XML part written is well-formed, and a second round
+// trip changes nothing more. Files broken on
 // purpose either load all the same or fail with a one-line error naming the file.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "docx/docx.h"
 #include "docx/source.h"
@@ -20,6 +23,58 @@ class CorpusRoundTrip : public ::testing::TestWithParam<pkg::CorpusFile> {};
 std::string Text(const model::Doc& d) {
   std::u16string t = d.story().GetText(0, d.story().Length());
   return std::string(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+}
+
+bool IsWordNamespace(std::string_view uri) {
+  return uri == "http://schemas.openxmlformats.org/wordprocessingml/2006/main" ||
+         uri == "http://purl.oclc.org/ooxml/wordprocessingml/main";
+}
+
+// The paragraphs of a main part's body in document order (those in tables, text boxes and
+// content controls too), each as its text with "\\v" for a break and "\\t" for a tab. Elements
+// are told by namespace, whatever prefix the producer bound it to.
+std::vector<std::string> BodyParagraphs(const std::string& xml) {
+  pugi::xml_document d;
+  EXPECT_TRUE(d.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+  std::vector<std::string> paras;
+  struct Level {
+    pugi::xml_node node;
+    std::map<std::string, std::string> ns;  // prefix ("" the default) -> namespace
+    bool inBody;
+    long para;  // the paragraph its text goes to, -1 none
+  };
+  std::vector<Level> stack{{d.document_element(), {}, false, -1}};
+  while (!stack.empty()) {
+    Level l = std::move(stack.back());
+    stack.pop_back();
+    pugi::xml_node n = l.node;
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) continue;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view name = a.name();
+      if (name == "xmlns") l.ns[""] = a.value();
+      if (name.starts_with("xmlns:")) l.ns[std::string(name.substr(6))] = a.value();
+    }
+    std::string_view q = n.name();
+    size_t colon = q.find(':');
+    std::string prefix(colon == std::string_view::npos ? "" : q.substr(0, colon));
+    std::string_view local = colon == std::string_view::npos ? q : q.substr(colon + 1);
+    bool w = IsWordNamespace(l.ns[prefix]);
+    if (w && local == "p" && l.inBody) {
+      l.para = static_cast<long>(paras.size());
+      paras.emplace_back();
+    } else if (w && l.para >= 0 && local == "t") {
+      paras[static_cast<size_t>(l.para)] += n.text().get();
+    } else if (w && l.para >= 0 && (local == "br" || local == "tab")) {
+      paras[static_cast<size_t>(l.para)] += local == "br" ? "\\v" : "\\t";
+    }
+    bool inBody = l.inBody || (w && local == "body");
+    std::vector<pugi::xml_node> kids;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) kids.push_back(c);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      stack.push_back({*it, l.ns, inBody, l.para});
+  }
+  return paras;
 }
 
 TEST_P(CorpusRoundTrip, KeepsTextFormattingAndParts) {
@@ -46,6 +101,9 @@ TEST_P(CorpusRoundTrip, KeepsTextFormattingAndParts) {
   auto* src = dynamic_cast<const docx::DocxSource*>(doc->source().get());
   ASSERT_NE(src, nullptr);
   auto before = pkg::Entries(in), after = pkg::Entries(out);
+  // Nothing was changed, so nothing is added to the body or taken from it: no paragraph
+  // where the body had none.
+  EXPECT_EQ(BodyParagraphs(before[src->mainPart]), BodyParagraphs(after[src->mainPart]));
   for (const auto& [name, bytes] : before) {
     if (name.back() == '/' || src->IsOwned(name)) continue;
     auto it = after.find(name);
