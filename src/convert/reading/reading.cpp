@@ -1726,9 +1726,9 @@ class Reader {
       }
     }
     ItemState st;
-    st.index = out_.listItems.size();
-    containers_.push_back(static_cast<long>(st.index));
-    pendingItem_ = static_cast<long>(st.index);
+    st.index = out_.listItems.size();  // what this reading adds to: the text read before too
+    containers_.push_back(static_cast<long>(items_.size()));  // this text's own items
+    pendingItem_ = static_cast<long>(items_.size());
     if (m == std::string::npos) {
       // Not found: an item with no places, which no step takes.
       items_.push_back(st);
@@ -1770,10 +1770,11 @@ class Reader {
   // marker's line; code or a quote on the marker's line stands in a paragraph of its own.
   void FirstBlockOfItem(bool text, bool block, bool heading = false) {
     if (pendingItem_ < 0) return;
-    ItemState& st = items_[static_cast<size_t>(pendingItem_)];
+    const long local = pendingItem_;
+    ItemState& st = items_[static_cast<size_t>(local)];
     pendingItem_ = -1;
     out_.listItems[st.index].headingFirst = heading;
-    if (text && st.blankFirst) joinItem_ = static_cast<long>(st.index);
+    if (text && st.blankFirst) joinItem_ = local;
     if (block && !st.blankFirst) out_.listItems[st.index].blockFirst = true;
   }
 
