@@ -55,30 +55,81 @@ char32_t DecodeUtf8(const std::string& s, size_t at) {
 class Source {
  public:
   Source(std::u16string_view text, long base) : base_(base) {
-    bytes_.reserve(text.size() + text.size() / 4);
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (i % kStep == 0) marks_.push_back({bytes_.size(), i});
-      char32_t c = text[i];
-      if (c == 13 || c == 11) {
-        if (c == 11) breaks_.push_back(bytes_.size());
-        lines_.push_back(bytes_.size());
-        bytes_.push_back('\n');
-        continue;
-      }
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] <= 0xDFFF && (i + 1) % kStep != 0) {
-        // Four bytes for the pair, which counts as two places.
-        Put(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    // Two passes: the bytes counted first, so the text is written once into its final size.
+    // A pair of surrogates is one character unless a mark falls between its halves.
+    const size_t n = text.size();
+    auto paired = [&](size_t i) {
+      return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF && (i + 1) % kStep != 0;
+    };
+    size_t total = 0, ends = 0, lineBreaks = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        total += 1;
+        if (c == 13 || c == 11) ++ends, lineBreaks += c == 11;
+        if (c == 0) total += 2;  // U+FFFD
+      } else if (c < 0x800) {
+        total += 2;
+      } else if (c >= 0xD800 && c <= 0xDBFF && paired(i)) {
+        total += 4;
         ++i;
-        continue;
+      } else {
+        total += 3;
       }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      if (c == 0) c = 0xFFFD;  // as CommonMark reads a NUL
-      Put(c);
     }
-    length16_ = static_cast<long>(text.size());
+    bytes_.resize(total);
+    marks_.reserve(n / kStep + 1);
+    lines_.reserve(ends);
+    breaks_.reserve(lineBreaks);
+    char* out = bytes_.data();
+    auto put3 = [&](char32_t v) {
+      out[0] = static_cast<char>(0xE0 | (v >> 12));
+      out[1] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      out[2] = static_cast<char>(0x80 | (v & 0x3F));
+      out += 3;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      if (i % kStep == 0) marks_.push_back({static_cast<size_t>(out - bytes_.data()), i});
+      const char16_t c = text[i];
+      if (c < 0x80) {
+        if (c == 13 || c == 11) {
+          const size_t at = static_cast<size_t>(out - bytes_.data());
+          if (c == 11) breaks_.push_back(at);
+          lines_.push_back(at);
+          *out++ = '\n';
+        } else if (c == 0) {
+          put3(0xFFFD);  // as CommonMark reads a NUL
+        } else {
+          *out++ = static_cast<char>(c);
+        }
+      } else if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        out += 2;
+      } else if (c >= 0xD800 && c <= 0xDBFF && paired(i)) {
+        // Four bytes for the pair, which counts as two places.
+        const char32_t v = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                           (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+        out[0] = static_cast<char>(0xF0 | (v >> 18));
+        out[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (v & 0x3F));
+        out += 4;
+        ++i;
+      } else {
+        put3(c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+      }
+    }
+    length16_ = static_cast<long>(n);
     MarkCjkBoundaries();
+    std::string_view all(bytes_);
+    for (size_t k = all.find('\\'); k != std::string_view::npos && !mathMarks_;
+         k = all.find('\\', k + 1))
+      mathMarks_ = k + 1 < all.size() && (all[k + 1] == '(' || all[k + 1] == '[');
+    mathMarks_ = mathMarks_ || all.find('$') != std::string_view::npos;
   }
+  // Whether a formula's delimiter ("$", "\(" or "\[") stands anywhere in the text.
+  bool MathMarks() const { return mathMarks_; }
 
   const std::string& bytes() const { return bytes_; }
   size_t size() const { return bytes_.size(); }
@@ -146,7 +197,6 @@ class Source {
   struct Mark {
     size_t byte, unit;
   };
-  void Put(char32_t c) { host::AppendUtf8(bytes_, c); }
 
   // CJK writing puts no space between words, so beside a run of "*", "_" or "~" a CJK
   // character counts as a boundary, as punctuation does: "**注意：**内容" is bold as a reader
@@ -193,6 +243,7 @@ class Source {
   std::vector<size_t> breaks_;                  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
+  bool mathMarks_ = false;
 };
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -1220,6 +1271,7 @@ class Reader {
   enum : unsigned char { kGap = 0, kText = 1, kCode = 2 };
 
   void MarkBytes(size_t a, size_t b, unsigned char kind) {
+    if (!src_.MathMarks()) return;  // no formula to find: the kinds are never asked
     if (mask_.empty()) mask_.assign(src_.size() + 1, kGap);
     std::fill(mask_.begin() + static_cast<long>(a),
               mask_.begin() + static_cast<long>(std::min(b, src_.size())), kind);
