@@ -89,8 +89,13 @@ void EditTrail::Edited(long c, long removed, long inserted) {
 
 void EditTrail::Fold() {
   if (batch_.empty()) return;
-  std::vector<Run> out;
-  out.reserve(runs_.size() + batch_.size() + 1);
+  // The runs ending before the batch's first change stay as they are; the rest are folded
+  // from a copy kept between folds, so a fold neither copies nor allocates the whole map.
+  auto firstMoved = std::upper_bound(runs_.begin(), runs_.end(), batch_.front().start,
+                                     [](long v, const Run& r) { return v < r.to + r.length; });
+  spare_.assign(firstMoved, runs_.end());
+  runs_.erase(firstMoved, runs_.end());
+  std::vector<Run>& out = runs_;
   size_t j = 0;
   long growth = 0;
   auto emit = [&](long from, long to, long n) {
@@ -100,7 +105,7 @@ void EditTrail::Fold() {
     else
       out.push_back({from, to, n});
   };
-  for (const Run& run : runs_) {
+  for (const Run& run : spare_) {
     long a = run.to;
     const long e = run.to + run.length;
     while (a < e) {
@@ -118,7 +123,6 @@ void EditTrail::Fold() {
       a = pieceEnd;
     }
   }
-  runs_ = std::move(out);
   batch_.clear();
   base_.clear();
   batchGrowth_ = 0;

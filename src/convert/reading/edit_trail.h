@@ -51,6 +51,7 @@ class EditTrail : public host::EditListener {
   long ShiftBefore(size_t j) const;
 
   std::vector<Run> runs_;
+  std::vector<Run> spare_;  // Fold's copy of the runs it moves, kept for the next
   std::deque<Change> batch_;
   std::deque<long> base_;  // see ShiftBefore
   long batchGrowth_ = 0;
