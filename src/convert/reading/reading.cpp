@@ -64,62 +64,56 @@ class Source {
     size_t total = 0, ends = 0, lineBreaks = 0;
     for (size_t i = 0; i < n; ++i) {
       const char16_t c = text[i];
-      if (c < 0x80) {
-        total += 1;
-        if (c == 13 || c == 11) ++ends, lineBreaks += c == 11;
-        if (c == 0) total += 2;  // U+FFFD
-      } else if (c < 0x800) {
-        total += 2;
-      } else if (c >= 0xD800 && c <= 0xDBFF && paired(i)) {
-        total += 4;
-        ++i;
-      } else {
-        total += 3;
-      }
+      total += 1 + (c >= 0x80) + (c >= 0x800) + 2 * (c == 0);  // a NUL shows as U+FFFD
+      ends += (c == 13) | (c == 11);
+      lineBreaks += c == 11;
+      if ((c & 0xF800) == 0xD800 && c <= 0xDBFF && paired(i)) ++total, ++i;
     }
-    bytes_.resize(total);
+    // Room for the four bytes the loop below writes at once.
+    bytes_.resize(total + 4);
     marks_.reserve(n / kStep + 1);
     lines_.reserve(ends);
     breaks_.reserve(lineBreaks);
-    char* out = bytes_.data();
-    auto put3 = [&](char32_t v) {
-      out[0] = static_cast<char>(0xE0 | (v >> 12));
-      out[1] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-      out[2] = static_cast<char>(0x80 | (v & 0x3F));
-      out += 3;
-    };
+    char* const start = bytes_.data();
+    char* out = start;
     for (size_t i = 0; i < n; ++i) {
-      if (i % kStep == 0) marks_.push_back({static_cast<size_t>(out - bytes_.data()), i});
-      const char16_t c = text[i];
-      if (c < 0x80) {
+      if (i % kStep == 0) marks_.push_back({static_cast<size_t>(out - start), i});
+      char32_t c = text[i];
+      if (c == 13 || c == 11 || c == 0 || (c & 0xF800) == 0xD800) {
         if (c == 13 || c == 11) {
-          const size_t at = static_cast<size_t>(out - bytes_.data());
-          if (c == 11) breaks_.push_back(at);
-          lines_.push_back(at);
+          if (c == 11) breaks_.push_back(static_cast<size_t>(out - start));
+          lines_.push_back(static_cast<size_t>(out - start));
           *out++ = '\n';
-        } else if (c == 0) {
-          put3(0xFFFD);  // as CommonMark reads a NUL
-        } else {
-          *out++ = static_cast<char>(c);
+          continue;
         }
-      } else if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        out += 2;
-      } else if (c >= 0xD800 && c <= 0xDBFF && paired(i)) {
-        // Four bytes for the pair, which counts as two places.
-        const char32_t v = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                           (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-        out[0] = static_cast<char>(0xF0 | (v >> 18));
-        out[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (v & 0x3F));
-        out += 4;
-        ++i;
-      } else {
-        put3(c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+        if (c <= 0xDBFF && c != 0 && paired(i)) {
+          // Four bytes for the pair, which counts as two places.
+          const char32_t v = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+          out[0] = static_cast<char>(0xF0 | (v >> 18));
+          out[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+          out[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+          out[3] = static_cast<char>(0x80 | (v & 0x3F));
+          out += 4;
+          ++i;
+          continue;
+        }
+        c = 0xFFFD;  // a lone surrogate, or a NUL as CommonMark reads it
       }
+      // One, two or three bytes, chosen without a branch: text that mixes scripts word by
+      // word would mispredict most of them.
+      const uint32_t one = c;
+      const uint32_t two = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
+      const uint32_t three =
+          (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
+      const size_t len = 1 + (c >= 0x80) + (c >= 0x800);
+      const uint32_t v = len == 1 ? one : len == 2 ? two : three;
+      const unsigned char b4[4] = {static_cast<unsigned char>(v),
+                                   static_cast<unsigned char>(v >> 8),
+                                   static_cast<unsigned char>(v >> 16), 0};
+      std::memcpy(out, b4, 4);
+      out += len;
     }
+    bytes_.resize(total);
     length16_ = static_cast<long>(n);
     MarkCjkBoundaries();
     std::string_view all(bytes_);
@@ -208,11 +202,9 @@ class Source {
       return at < bytes_.size() && (bytes_[at] == '*' || bytes_[at] == '_' || bytes_[at] == '~');
     };
     std::vector<size_t> shown;  // decided on the characters as typed, then made
-    for (size_t i = 0; i < bytes_.size();) {
-      if (!delimiter(i)) {
-        ++i;
-        continue;
-      }
+    // The text holds no NUL (one shows as U+FFFD), so a C string search finds each run.
+    for (size_t i = std::strcspn(bytes_.c_str(), "*_~"); i < bytes_.size();
+         i += std::strcspn(bytes_.c_str() + i, "*_~")) {
       size_t j = i;
       while (j < bytes_.size() && bytes_[j] == bytes_[i]) ++j;
       size_t lb = i;  // the character before the run; the one after starts at j
