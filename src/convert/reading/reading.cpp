@@ -153,12 +153,15 @@ class Source {
     auto it = marks_.begin() + static_cast<long>(h);
     size_t b = it->byte;
     long u = static_cast<long>(it->unit);
+    // The place found last, when it stands between the mark and `off`, is nearer.
+    if (walked_.byte > b && walked_.byte <= off) b = walked_.byte, u = walked_.unit;
     while (b < off) {
       unsigned char c = static_cast<unsigned char>(bytes_[b]);
       size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       b += n;
       u += n == 4 ? 2 : 1;
     }
+    walked_ = {b, static_cast<size_t>(u)};
     return base_ + u;
   }
   Span Places(size_t from, size_t to) const { return {Place(from), Place(to)}; }
@@ -232,6 +235,7 @@ class Source {
   std::vector<Mark> marks_;
   std::vector<size_t> lines_;                   // byte of each '\n'
   mutable size_t lineHint_ = 0, markHint_ = 0;  // what LineOf and Place found last
+  mutable Mark walked_{0, 0};                   // the byte Place walked to last, and its unit
   std::vector<size_t> breaks_;                  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
