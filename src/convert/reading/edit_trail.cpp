@@ -6,6 +6,12 @@
 namespace convert {
 
 EditTrail::EditTrail(long length) : length_(length) {
+  // Each edit adds a run or two; room for an edit every 16 characters up front, so the map
+  // is not moved to fresh memory again and again as the steps go (what is not used costs
+  // address space only).
+  const size_t room = static_cast<size_t>(std::max(0L, length)) / 16 + 16;
+  runs_.reserve(room);
+  spare_.reserve(room);
   if (length > 0) runs_.push_back({0, 0, length});
 }
 
