@@ -6,6 +6,12 @@
 namespace convert {
 
 EditTrail::EditTrail(long length) : length_(length) {
+  // Each edit adds a run or two; room for an edit every 16 characters up front, so the map
+  // is not moved to fresh memory again and again as the steps go (what is not used costs
+  // address space only).
+  const size_t room = static_cast<size_t>(std::max(0L, length)) / 16 + 16;
+  runs_.reserve(room);
+  spare_.reserve(room);
   if (length > 0) runs_.push_back({0, 0, length});
 }
 
@@ -89,8 +95,13 @@ void EditTrail::Edited(long c, long removed, long inserted) {
 
 void EditTrail::Fold() {
   if (batch_.empty()) return;
-  std::vector<Run> out;
-  out.reserve(runs_.size() + batch_.size() + 1);
+  // The runs ending before the batch's first change stay as they are; the rest are folded
+  // from a copy kept between folds, so a fold neither copies nor allocates the whole map.
+  auto firstMoved = std::upper_bound(runs_.begin(), runs_.end(), batch_.front().start,
+                                     [](long v, const Run& r) { return v < r.to + r.length; });
+  spare_.assign(firstMoved, runs_.end());
+  runs_.erase(firstMoved, runs_.end());
+  std::vector<Run>& out = runs_;
   size_t j = 0;
   long growth = 0;
   auto emit = [&](long from, long to, long n) {
@@ -100,7 +111,7 @@ void EditTrail::Fold() {
     else
       out.push_back({from, to, n});
   };
-  for (const Run& run : runs_) {
+  for (const Run& run : spare_) {
     long a = run.to;
     const long e = run.to + run.length;
     while (a < e) {
@@ -118,7 +129,6 @@ void EditTrail::Fold() {
       a = pieceEnd;
     }
   }
-  runs_ = std::move(out);
   batch_.clear();
   base_.clear();
   batchGrowth_ = 0;
@@ -127,22 +137,65 @@ void EditTrail::Fold() {
 const EditTrail::Change* EditTrail::ChangeHolding(long m, long* shift) const {
   // The last change starting at or before m; changes before it (and it, when it ends at or
   // before m) move m by their growth.
-  auto it = std::upper_bound(batch_.begin(), batch_.end(), m,
-                             [](long v, const Change& ch) { return v < ch.start; });
-  if (it == batch_.begin()) {
+  const size_t after = ChangesUpTo(m);
+  if (after == 0) {
     *shift = 0;
     return nullptr;
   }
-  --it;
-  size_t i = static_cast<size_t>(it - batch_.begin());
-  if (m < it->end) return &*it;
-  *shift = ShiftBefore(i) + it->inserted - (it->end - it->start);
+  const size_t i = after - 1;
+  const Change& ch = batch_[i];
+  if (m < ch.end) return &ch;
+  *shift = ShiftBefore(i) + ch.inserted - (ch.end - ch.start);
   return nullptr;
 }
 
+// Lookups come mostly in rising order, each near the one before: the index found last, or
+// the next, is tried before a binary search.
+size_t EditTrail::ChangesUpTo(long m) const {
+  const size_t n = batch_.size();
+  auto fits = [&](size_t k) {  // k changes start at or before m
+    return k <= n && (k == 0 || batch_[k - 1].start <= m) && (k == n || batch_[k].start > m);
+  };
+  if (fits(changeHint_)) return changeHint_;
+  if (fits(changeHint_ + 1)) return ++changeHint_;
+  changeHint_ =
+      static_cast<size_t>(std::upper_bound(batch_.begin(), batch_.end(), m,
+                                           [](long v, const Change& ch) { return v < ch.start; }) -
+                          batch_.begin());
+  return changeHint_;
+}
+
+size_t EditTrail::RunEndingAfter(long p) const {
+  const size_t n = runs_.size();
+  auto endOf = [&](size_t k) { return runs_[k].from + runs_[k].length; };
+  auto fits = [&](size_t k) {
+    return k <= n && (k == 0 || endOf(k - 1) <= p) && (k == n || endOf(k) > p);
+  };
+  if (fits(runHint_)) return runHint_;
+  if (fits(runHint_ + 1)) return ++runHint_;
+  runHint_ = static_cast<size_t>(
+      std::upper_bound(runs_.begin(), runs_.end(), p,
+                       [](long v, const Run& r) { return v < r.from + r.length; }) -
+      runs_.begin());
+  return runHint_;
+}
+
+size_t EditTrail::RunsBefore(long p) const {
+  const size_t n = runs_.size();
+  auto fits = [&](size_t k) {
+    return k <= n && (k == 0 || runs_[k - 1].from < p) && (k == n || runs_[k].from >= p);
+  };
+  if (fits(startHint_)) return startHint_;
+  if (fits(startHint_ + 1)) return ++startHint_;
+  startHint_ =
+      static_cast<size_t>(std::lower_bound(runs_.begin(), runs_.end(), p,
+                                           [](const Run& r, long v) { return r.from < v; }) -
+                          runs_.begin());
+  return startHint_;
+}
+
 long EditTrail::Start(long p) const {
-  auto k = std::upper_bound(runs_.begin(), runs_.end(), p,
-                            [](long v, const Run& r) { return v < r.from + r.length; });
+  auto k = runs_.begin() + static_cast<long>(RunEndingAfter(p));
   if (k == runs_.end()) return length_;
   long mid = k->to + std::max(0L, p - k->from);
   for (;;) {
@@ -158,8 +211,7 @@ long EditTrail::Start(long p) const {
 }
 
 long EditTrail::End(long p) const {
-  auto k = std::lower_bound(runs_.begin(), runs_.end(), p,
-                            [](const Run& r, long v) { return r.from < v; });
+  auto k = runs_.begin() + static_cast<long>(RunsBefore(p));
   if (k == runs_.begin()) return 0;
   --k;
   long mid = k->to + std::min(p, k->from + k->length) - k->from - 1;
@@ -179,13 +231,11 @@ long EditTrail::End(long p) const {
 bool EditTrail::Intact(long start, long end) const {
   if (start >= end) return true;
   // All of it in one run of the map: still there, side by side, as the batch found it ...
-  auto k = std::upper_bound(runs_.begin(), runs_.end(), start,
-                            [](long v, const Run& r) { return v < r.from + r.length; });
+  auto k = runs_.begin() + static_cast<long>(RunEndingAfter(start));
   if (k == runs_.end() || k->from > start || end > k->from + k->length) return false;
   const long m = k->to + (start - k->from), n = m + (end - start);
   // ... and no change of the batch removes any of it or puts anything between.
-  auto it = std::upper_bound(batch_.begin(), batch_.end(), m,
-                             [](long v, const Change& ch) { return v < ch.start; });
+  auto it = batch_.begin() + static_cast<long>(ChangesUpTo(m));
   if (it != batch_.begin() && std::prev(it)->end > m) return false;
   // (What was put in and taken out again leaves a change of nothing.)
   for (; it != batch_.end() && it->start < n; ++it)

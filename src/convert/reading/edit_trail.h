@@ -49,13 +49,20 @@ class EditTrail : public host::EditListener {
   void Fold();
   const Change* ChangeHolding(long m, long* shiftBefore) const;
   long ShiftBefore(size_t j) const;
+  // Searches of the batch and the map: how many changes start at or before m; the first run
+  // ending after p; how many runs start before p.
+  size_t ChangesUpTo(long m) const;
+  size_t RunEndingAfter(long p) const;
+  size_t RunsBefore(long p) const;
 
   std::vector<Run> runs_;
+  std::vector<Run> spare_;  // Fold's copy of the runs it moves, kept for the next
   std::deque<Change> batch_;
   std::deque<long> base_;  // see ShiftBefore
   long batchGrowth_ = 0;
   long length_ = 0;  // the text's length now
   bool lost_ = false;
+  mutable size_t changeHint_ = 0, runHint_ = 0, startHint_ = 0;  // what the searches found last
 };
 
 }  // namespace convert

@@ -55,30 +55,75 @@ char32_t DecodeUtf8(const std::string& s, size_t at) {
 class Source {
  public:
   Source(std::u16string_view text, long base) : base_(base) {
-    bytes_.reserve(text.size() + text.size() / 4);
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (i % kStep == 0) marks_.push_back({bytes_.size(), i});
-      char32_t c = text[i];
-      if (c == 13 || c == 11) {
-        if (c == 11) breaks_.push_back(bytes_.size());
-        lines_.push_back(bytes_.size());
-        bytes_.push_back('\n');
-        continue;
-      }
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] <= 0xDFFF && (i + 1) % kStep != 0) {
-        // Four bytes for the pair, which counts as two places.
-        Put(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-        ++i;
-        continue;
-      }
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      if (c == 0) c = 0xFFFD;  // as CommonMark reads a NUL
-      Put(c);
+    // Two passes: the bytes counted first, so the text is written once into its final size.
+    // A pair of surrogates is one character unless a mark falls between its halves.
+    const size_t n = text.size();
+    auto paired = [&](size_t i) {
+      return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF && (i + 1) % kStep != 0;
+    };
+    size_t total = 0, ends = 0, lineBreaks = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t c = text[i];
+      total += 1 + (c >= 0x80) + (c >= 0x800) + 2 * (c == 0);  // a NUL shows as U+FFFD
+      ends += (c == 13) | (c == 11);
+      lineBreaks += c == 11;
+      if ((c & 0xF800) == 0xD800 && c <= 0xDBFF && paired(i)) ++total, ++i;
     }
-    length16_ = static_cast<long>(text.size());
+    // Room for the four bytes the loop below writes at once.
+    bytes_.resize(total + 4);
+    marks_.reserve(n / kStep + 1);
+    lines_.reserve(ends);
+    breaks_.reserve(lineBreaks);
+    char* const start = bytes_.data();
+    char* out = start;
+    for (size_t i = 0; i < n; ++i) {
+      if (i % kStep == 0) marks_.push_back({static_cast<size_t>(out - start), i});
+      char32_t c = text[i];
+      if (c == 13 || c == 11 || c == 0 || (c & 0xF800) == 0xD800) {
+        if (c == 13 || c == 11) {
+          if (c == 11) breaks_.push_back(static_cast<size_t>(out - start));
+          lines_.push_back(static_cast<size_t>(out - start));
+          *out++ = '\n';
+          continue;
+        }
+        if (c <= 0xDBFF && c != 0 && paired(i)) {
+          // Four bytes for the pair, which counts as two places.
+          const char32_t v = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+          out[0] = static_cast<char>(0xF0 | (v >> 18));
+          out[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+          out[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+          out[3] = static_cast<char>(0x80 | (v & 0x3F));
+          out += 4;
+          ++i;
+          continue;
+        }
+        c = 0xFFFD;  // a lone surrogate, or a NUL as CommonMark reads it
+      }
+      // One, two or three bytes, chosen without a branch: text that mixes scripts word by
+      // word would mispredict most of them.
+      const uint32_t one = c;
+      const uint32_t two = (0xC0 | (c >> 6)) | ((0x80 | (c & 0x3F)) << 8);
+      const uint32_t three =
+          (0xE0 | (c >> 12)) | ((0x80 | ((c >> 6) & 0x3F)) << 8) | ((0x80 | (c & 0x3F)) << 16);
+      const size_t len = 1 + (c >= 0x80) + (c >= 0x800);
+      const uint32_t v = len == 1 ? one : len == 2 ? two : three;
+      const unsigned char b4[4] = {static_cast<unsigned char>(v),
+                                   static_cast<unsigned char>(v >> 8),
+                                   static_cast<unsigned char>(v >> 16), 0};
+      std::memcpy(out, b4, 4);
+      out += len;
+    }
+    bytes_.resize(total);
+    length16_ = static_cast<long>(n);
     MarkCjkBoundaries();
+    std::string_view all(bytes_);
+    for (size_t k = all.find('\\'); k != std::string_view::npos && !mathMarks_;
+         k = all.find('\\', k + 1))
+      mathMarks_ = k + 1 < all.size() && (all[k + 1] == '(' || all[k + 1] == '[');
+    mathMarks_ = mathMarks_ || all.find('$') != std::string_view::npos;
   }
+  // Whether a formula's delimiter ("$", "\(" or "\[") stands anywhere in the text.
+  bool MathMarks() const { return mathMarks_; }
 
   const std::string& bytes() const { return bytes_; }
   size_t size() const { return bytes_.size(); }
@@ -108,12 +153,15 @@ class Source {
     auto it = marks_.begin() + static_cast<long>(h);
     size_t b = it->byte;
     long u = static_cast<long>(it->unit);
+    // The place found last, when it stands between the mark and `off`, is nearer.
+    if (walked_.byte > b && walked_.byte <= off) b = walked_.byte, u = walked_.unit;
     while (b < off) {
       unsigned char c = static_cast<unsigned char>(bytes_[b]);
       size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       b += n;
       u += n == 4 ? 2 : 1;
     }
+    walked_ = {b, static_cast<size_t>(u)};
     return base_ + u;
   }
   Span Places(size_t from, size_t to) const { return {Place(from), Place(to)}; }
@@ -146,7 +194,6 @@ class Source {
   struct Mark {
     size_t byte, unit;
   };
-  void Put(char32_t c) { host::AppendUtf8(bytes_, c); }
 
   // CJK writing puts no space between words, so beside a run of "*", "_" or "~" a CJK
   // character counts as a boundary, as punctuation does: "**注意：**内容" is bold as a reader
@@ -158,11 +205,9 @@ class Source {
       return at < bytes_.size() && (bytes_[at] == '*' || bytes_[at] == '_' || bytes_[at] == '~');
     };
     std::vector<size_t> shown;  // decided on the characters as typed, then made
-    for (size_t i = 0; i < bytes_.size();) {
-      if (!delimiter(i)) {
-        ++i;
-        continue;
-      }
+    // The text holds no NUL (one shows as U+FFFD), so a C string search finds each run.
+    for (size_t i = std::strcspn(bytes_.c_str(), "*_~"); i < bytes_.size();
+         i += std::strcspn(bytes_.c_str() + i, "*_~")) {
       size_t j = i;
       while (j < bytes_.size() && bytes_[j] == bytes_[i]) ++j;
       size_t lb = i;  // the character before the run; the one after starts at j
@@ -190,9 +235,11 @@ class Source {
   std::vector<Mark> marks_;
   std::vector<size_t> lines_;                   // byte of each '\n'
   mutable size_t lineHint_ = 0, markHint_ = 0;  // what LineOf and Place found last
+  mutable Mark walked_{0, 0};                   // the byte Place walked to last, and its unit
   std::vector<size_t> breaks_;                  // those of them that were a line break
   long base_ = 0;
   long length16_ = 0;
+  bool mathMarks_ = false;
 };
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -1220,6 +1267,7 @@ class Reader {
   enum : unsigned char { kGap = 0, kText = 1, kCode = 2 };
 
   void MarkBytes(size_t a, size_t b, unsigned char kind) {
+    if (!src_.MathMarks()) return;  // no formula to find: the kinds are never asked
     if (mask_.empty()) mask_.assign(src_.size() + 1, kGap);
     std::fill(mask_.begin() + static_cast<long>(a),
               mask_.begin() + static_cast<long>(std::min(b, src_.size())), kind);
