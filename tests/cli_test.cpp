@@ -895,6 +895,27 @@ TEST_F(CliFiles, NoneWritesTheBodyBackParagraphForParagraph) {
       << paras[0];
 }
 
+// Lists on both sides of a table: the text between tables is read piece by piece, and each
+// piece's list items are its own (an overflow once, under every option).
+TEST_F(CliFiles, ListsAroundATableConvert) {
+  const std::string table =
+      "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
+      "<w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+  auto para = [](const char* t) {
+    return std::string("<w:p><w:r><w:t>") + t + "</w:t></w:r></w:p>";
+  };
+  std::string in = (dir / "lists_around.docx").string(),
+              out = (dir / "lists_around.out.docx").string();
+  pkg::WriteZip(
+      in, pkg::MinimalPackage(para("- a") + table + para("7. B") + para("1. c") + "<w:sectPr/>"));
+  Ran r = Vantrel("convert -q --all " + in + " -o " + out);
+  ASSERT_EQ(r.exit, 0) << r.out;
+  auto paras = BodyParagraphs(out);
+  ASSERT_EQ(paras.size(), 4u);
+  for (const std::string& p : paras) EXPECT_EQ(p.find("- "), std::string::npos) << p;
+  EXPECT_EQ(paras[2].find("7. "), std::string::npos) << paras[2];
+}
+
 TEST(Cli, HelpVersionAndOptions) {
   Ran v = Vantrel("--version");
   EXPECT_EQ(v.exit, 0);
