@@ -7,12 +7,6 @@
 
 namespace convert {
 
-size_t BacktickRun(std::u16string_view text, size_t i) {
-  size_t j = i;
-  while (j < text.size() && text[j] == u'`') ++j;
-  return j - i;
-}
-
 CodeSpans FindCode(std::u16string_view text) {
   Constructs found;
   ReadMarkdown(text, 0, found);
@@ -46,22 +40,6 @@ bool LeadIsLiteral(host::Document& doc, host::Range& r, const host::Text& text) 
   return doc.HasLiteral(p, p + 1);
 }
 
-LiteralIndex::LiteralIndex(host::Document& doc, long length)
-    : spans_(doc.LiteralSpans(0, length)) {}
-
-bool LiteralIndex::At(long p) { return Any(p, p + 1); }
-
-bool LiteralIndex::Any(long start, long end) {
-  if (next_ > 0 && (next_ > spans_.size() || spans_[next_ - 1].second > start)) {
-    // Asked about an earlier place: look it up from the start of the spans after it.
-    next_ = static_cast<size_t>(
-        std::upper_bound(spans_.begin(), spans_.end(), start,
-                         [](long v, const std::pair<long, long>& s) { return v < s.second; }) -
-        spans_.begin());
-  }
-  while (next_ < spans_.size() && spans_[next_].second <= start) ++next_;
-  return next_ < spans_.size() && spans_[next_].first < end;
-}
 
 void Deletions::Apply(host::Document& doc) {
   std::sort(items_.begin(), items_.end(),

@@ -29,9 +29,6 @@ struct CodeSpans {
 };
 CodeSpans FindCode(std::u16string_view text);
 
-// Length of the back-tick run at text[i] (0 when text[i] is none).
-size_t BacktickRun(std::u16string_view text, size_t i);
-
 // Marks every code block and code span of the run's reading literal. Called once per run.
 void MarkCode(host::Document& doc, Context& ctx);
 
@@ -43,27 +40,6 @@ bool IsLiteral(host::Document& doc, host::Range& r);
 // Whether the first character of `r` that is not a space is literal: how a paragraph-walking
 // step tells a marker in code from one in prose (the rest of the line may hold code spans).
 bool LeadIsLiteral(host::Document& doc, host::Range& r, const host::Text& text);
-
-// The literal spans of a whole-document text snapshot, for steps that read the text once:
-// answers "is position p literal" in order of rising p in amortised constant time.
-class LiteralIndex {
- public:
-  explicit LiteralIndex(host::Document& doc, long length);
-  bool At(long p);
-  bool Any(long start, long end);  // any of [start, end)
-  // Calls f(s, e) for each literal stretch within [start, end), clipped to it; asked in
-  // order of rising start, as At and Any are.
-  template <typename F>
-  void ForEach(long start, long end, F&& f) {
-    Any(start, end);
-    for (size_t k = next_; k < spans_.size() && spans_[k].first < end; ++k)
-      f(std::max(start, spans_[k].first), std::min(end, spans_[k].second));
-  }
-
- private:
-  std::vector<std::pair<long, long>> spans_;
-  size_t next_ = 0;
-};
 
 // Deletions recorded against a text snapshot, then made from the last to the first so no
 // position moves before it is used; NewPosition maps a snapshot position to the document

@@ -27,7 +27,6 @@ void ConvertMarkdownQuotes(host::Document& doc, Context& ctx) {
     const Reading& reading = ReadingOf(doc, ctx);
     const auto& lines = reading.found().quoteLines;
     if (lines.empty()) return;
-    const host::Text text = doc.Content()->GetText();
     struct Quote {
       long start;  // the paragraph's first character
       int level;
@@ -38,9 +37,7 @@ void ConvertMarkdownQuotes(host::Document& doc, Context& ctx) {
       const Span line = reading.Now(q.line);
       // A line after a line break is the paragraph's: its markers go, the style is the
       // paragraph's first line's.
-      const bool first = line.start <= 0 || static_cast<size_t>(line.start) > text.size() ||
-                         text[static_cast<size_t>(line.start) - 1] != host::kLineBreak;
-      if (first) quotes.push_back({line.start, q.level});
+      if (!q.afterBreak) quotes.push_back({line.start, q.level});
       for (const Span& m : q.markers) {
         if (!reading.Intact(m)) continue;
         const Span now = reading.Now(m);

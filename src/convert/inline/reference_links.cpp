@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "convert/media/links.h"
 #include "convert/reading/reading.h"
 
 namespace convert {
@@ -43,23 +44,12 @@ void ConvertReferenceLinks(host::Document& doc, Context& ctx) {
     // The reference links and definitions as the reading found them. A link whose whole
     // text is a picture is the linked-picture step's.
     const Reading& reading = ReadingOf(doc, ctx);
-    const auto& links = reading.found().links;
-    std::vector<bool> linkedPicture(links.size(), false);
-    for (const Link& l : links)
-      if (l.kind == LinkKind::LinkedPicture) linkedPicture[static_cast<size_t>(l.link)] = true;
-    for (size_t i = 0; i < links.size(); ++i) {
-      const Link& l = links[i];
-      if (l.kind != LinkKind::Reference || l.picture >= 0 || linkedPicture[i]) continue;
-      if (!reading.Intact(l.open) || !reading.Intact(l.close)) continue;
+    for (const Link* l : LinksToTake(reading, LinkKind::Reference)) {
       // The brackets and the label go; the text becomes the link, keeping its formatting.
-      const Span close = reading.Now(l.close);
-      doc.Range(close.start, close.end)->Delete();
-      const Span open = reading.Now(l.open);
-      doc.Range(open.start, open.end)->Delete();
-      const Span text = reading.Now(l.text);
+      const Span text = UnwrapLink(doc, reading, *l);
       std::optional<host::Text> tip;
-      if (!l.title.empty()) tip = l.title;
-      doc.Hyperlinks()->Add(doc.Range(text.start, text.end), l.address, std::nullopt, tip);
+      if (!l->title.empty()) tip = l->title;
+      doc.Hyperlinks()->Add(doc.Range(text.start, text.end), l->address, std::nullopt, tip);
     }
     DropSpentDefinitions(doc, reading, true);
   });

@@ -183,6 +183,10 @@ class Source {
   size_t LineStart(size_t line) const { return line == 0 ? 0 : lines_[line - 1] + 1; }
   size_t LineEnd(size_t line) const { return line < lines_.size() ? lines_[line] : bytes_.size(); }
   size_t LineCount() const { return lines_.size() + 1; }
+  // Whether the line before `line` ended with a line break (not a paragraph's end).
+  bool BreakBefore(size_t line) const {
+    return line > 0 && std::binary_search(breaks_.begin(), breaks_.end(), lines_[line - 1]);
+  }
   // Whether byte `off` ends a paragraph: a '\n' that was no line break.
   bool ParagraphEndAt(size_t off) const {
     return at(off) == '\n' && off < bytes_.size() &&
@@ -256,15 +260,7 @@ class Reader {
   }
 
   void Run() {
-    MD_PARSER p{};
-    p.flags = MD_DIALECT_GITHUB;
-    p.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) { return Self(u).EnterBlock(t, d); };
-    p.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) { return Self(u).LeaveBlock(t, d); };
-    p.enter_span = [](MD_SPANTYPE t, void* d, void* u) { return Self(u).EnterSpan(t, d); };
-    p.leave_span = [](MD_SPANTYPE t, void* d, void* u) { return Self(u).LeaveSpan(t, d); };
-    p.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
-      return Self(u).Text(t, s, n);
-    };
+    const MD_PARSER p = Parser();
     md_parse(src_.bytes().data(), static_cast<MD_SIZE>(src_.size()), &p, this);
     FindFormulas();
     FinishQuotes();
@@ -276,6 +272,14 @@ class Reader {
  private:
   // Reads [from, to) of the source alone, its places still those of the whole.
   void RunOn(size_t from, size_t to) {
+    const MD_PARSER p = Parser();
+    if (from > 0) cursor_ = from - 1, started_ = true;
+    md_parse(src_.bytes().data() + from, static_cast<MD_SIZE>(to - from), &p, this);
+  }
+
+  static Reader& Self(void* u) { return *static_cast<Reader*>(u); }
+  // md4c's GFM reading, its callbacks this reader's.
+  static MD_PARSER Parser() {
     MD_PARSER p{};
     p.flags = MD_DIALECT_GITHUB;
     p.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) { return Self(u).EnterBlock(t, d); };
@@ -285,11 +289,8 @@ class Reader {
     p.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
       return Self(u).Text(t, s, n);
     };
-    if (from > 0) cursor_ = from - 1, started_ = true;
-    md_parse(src_.bytes().data() + from, static_cast<MD_SIZE>(to - from), &p, this);
+    return p;
   }
-
-  static Reader& Self(void* u) { return *static_cast<Reader*>(u); }
 
   // Past the container markers of a line (blanks, ">", list markers followed by a blank).
   size_t AfterContainers(size_t from, size_t end, bool listMarkers) const {
@@ -1579,6 +1580,7 @@ class Reader {
       QuoteLine ql;
       ql.line = src_.Places(src_.LineStart(line), src_.LineEnd(line));
       ql.level = level;
+      ql.afterBreak = src_.BreakBefore(line);
       spans.clear();
       size_t rest = 0;
       QuoteMarkers(line, level, FirstText(line), true, rest, &spans);

@@ -95,6 +95,7 @@ struct Formula {
 struct QuoteLine {
   Span line;  // the whole line
   int level = 0;
+  bool afterBreak = false;    // the line before ends in a line break: this one is its paragraph's
   std::vector<Span> markers;  // none on a lazy line; markers side by side are one span
 };
 
