@@ -17,6 +17,7 @@ namespace convert {
 struct Span {
   long start = 0;
   long end = 0;
+  bool operator==(const Span&) const = default;
 };
 
 // The code of a text as a GFM renderer reads it: fenced blocks (a fence left open runs to

@@ -15,11 +15,12 @@ namespace platform {
 // What this relies on, and what happens where it does not hold:
 // - glibc's malloc, on Linux; elsewhere nothing is done. The mallopt settings are glibc's:
 //   blocks of up to 32 MB come from the main heap (M_MMAP_THRESHOLD), its top is given back
-//   only past 1 GB free (M_TRIM_THRESHOLD), all threads share one arena (M_ARENA_MAX: the
-//   batch's workers and the deflating thread allocate little next to the document) and it
-//   grows by sbrk in one piece, so that the reserve M_TOP_PAD makes it take is one range of
-//   addresses that can be marked. Under an allocator of its own (a sanitizer's) the heap is
-//   elsewhere and the range check below leaves the marking out.
+//   only past 1 GB free (M_TRIM_THRESHOLD), and the main heap grows by sbrk in one piece, so
+//   that the reserve M_TOP_PAD makes it take is one range of addresses that can be marked.
+//   Other threads keep glibc's heap of their own each: the reading of a long text allocates
+//   on every processor at once, and one heap for all would have them wait on its lock.
+//   Under an allocator of its own (a sanitizer's) the heap is elsewhere and the range check
+//   below leaves the marking out.
 // - Transparent huge pages, /sys/kernel/mm/transparent_hugepage/enabled, in "madvise" mode
 //   (the distributions' default) for MADV_HUGEPAGE to matter; "always" makes the hint
 //   redundant, and with "never" the reserve is taken on 4 KB pages: slower, never wrong.
@@ -37,10 +38,9 @@ void TuneHeap() {
   constexpr int kReserve = 512 << 20;
   constexpr int kStep = 64 << 20;
   // Large blocks from the heap too, up to the most glibc allows (not a mapping each, faulted
-  // in anew every time), freed memory kept, one heap for all threads.
+  // in anew every time), and freed memory kept.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_ARENA_MAX, 1);
   // A block bigger than what is left of the start-up heap makes it grow by the reserve now,
   // so the reserve can be marked for large pages.
   mallopt(M_TOP_PAD, kReserve);

@@ -7,7 +7,11 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <string>
 
 #include "host/ignoring.h"
@@ -56,10 +60,9 @@ class Source {
  public:
   Source(std::u16string_view text, long base) : base_(base) {
     // Two passes: the bytes counted first, so the text is written once into its final size.
-    // A pair of surrogates is one character unless a mark falls between its halves.
     const size_t n = text.size();
     auto paired = [&](size_t i) {
-      return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF && (i + 1) % kStep != 0;
+      return i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     };
     size_t total = 0, ends = 0, lineBreaks = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -76,8 +79,14 @@ class Source {
     breaks_.reserve(lineBreaks);
     char* const start = bytes_.data();
     char* out = start;
+    // A mark every kStep units or so, always at a character's first unit: a pair of
+    // surrogates is never split by one.
+    size_t nextMark = 0;
     for (size_t i = 0; i < n; ++i) {
-      if (i % kStep == 0) marks_.push_back({static_cast<size_t>(out - start), i});
+      if (i >= nextMark) {
+        marks_.push_back({static_cast<size_t>(out - start), i});
+        nextMark = i + kStep;
+      }
       char32_t c = text[i];
       if (c == 13 || c == 11 || c == 0 || (c & 0xF800) == 0xD800) {
         if (c == 13 || c == 11) {
@@ -2326,12 +2335,12 @@ class Reader {
 
 }  // namespace
 
-void ReadMarkdown(std::u16string_view text, long base, Constructs& out) {
+namespace {
+
+void ReadAlone(std::u16string_view text, long base, Constructs& out) {
   Source src(text, base);
   Reader(src, out).Run();
 }
-
-namespace {
 
 // Sorted by start: the chunks are read in document order but cells come after the body
 // between tables only in the order the host lists them.
@@ -2440,7 +2449,278 @@ std::u16string Label(std::u16string_view raw) {
   return out;
 }
 
+// The label a definition's line defines: from its "[" to its "]:", or false when there is none.
+bool DefinedLabel(std::u16string_view line, std::u16string_view& label) {
+  size_t open = line.find(u'['), close = line.find(u"]:");
+  if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
+    return false;
+  label = line.substr(open + 1, close - open - 1);
+  return true;
+}
+
+// Long text is read in pieces side by side, each on a thread of its own, cut where a piece
+// reads alone exactly as it reads within the whole. A cut goes at the start of a line that
+// follows an empty one and begins with a letter: such a line can only begin a paragraph of
+// the outermost level, so every list, quote, table, paragraph and indented block before it
+// has ended there. Three things can still reach over such a line, and are checked on what
+// the pieces read: a fence left open, an HTML block of the kinds that end only at their
+// closing mark, and a reference to a link definition of another piece.
+constexpr size_t kLeastPiece = size_t{64} << 10;  // units: less is not worth a thread
+
+bool CutBefore(std::u16string_view t, size_t i) {
+  if (i < 2 || i >= t.size() || t[i - 1] != 13 || t[i - 2] != 13) return false;
+  const char16_t c = t[i];
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0x80 && c != 0xFEFF);
+}
+
+bool StartsWithNoCase(std::u16string_view t, size_t at, std::u16string_view word) {
+  if (at + word.size() > t.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    char16_t c = t[at + k];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
+// Where `word` stands last in `t`, any case, or 0 when nowhere.
+size_t LastNoCase(std::u16string_view t, std::u16string_view word) {
+  for (size_t k = t.rfind(word[0]); k != std::u16string_view::npos && k > 0; k = t.rfind(word[0], k - 1))
+    if (StartsWithNoCase(t, k, word)) return k;
+  return 0;
+}
+
+// Whether `t`, read as one piece, leaves open at its end an HTML block that only its closing
+// mark ends ("<!--", "<?", "<!X", "<![CDATA[", "<pre", "<script", "<style", "<textarea" at the
+// start of a line, past blanks and container markers, outside code blocks).
+bool LeavesHtmlOpen(std::u16string_view t, long base, const std::vector<CodeBlock>& code) {
+  size_t block = 0;
+  // The last closing mark of each kind, found when first needed: a block opened before it
+  // ends in the piece.
+  std::map<std::u16string_view, size_t> last;
+  auto closedAfter = [&](size_t at, std::u16string_view end) {
+    auto it = last.find(end);
+    if (it == last.end()) it = last.emplace(end, LastNoCase(t, end)).first;
+    return it->second > at;
+  };
+  for (size_t lt = t.find(u'<'); lt != std::u16string_view::npos; lt = t.find(u'<', lt + 1)) {
+    size_t k = lt;
+    while (k > 0 && t[k - 1] != 13 && t[k - 1] != 11 &&
+           std::u16string_view(u" \t>-+*.)0123456789").find(t[k - 1]) != std::u16string_view::npos)
+      --k;
+    if (k > 0 && t[k - 1] != 13 && t[k - 1] != 11) continue;  // text comes before it on its line
+    const long at = base + static_cast<long>(lt);
+    while (block < code.size() && code[block].whole.end <= at) ++block;
+    if (block < code.size() && code[block].whole.start <= at) continue;
+    std::u16string_view end;
+    if (StartsWithNoCase(t, lt, u"<!--")) {
+      end = u"-->";
+    } else if (StartsWithNoCase(t, lt, u"<?")) {
+      end = u"?>";
+    } else if (StartsWithNoCase(t, lt, u"<![cdata[")) {
+      end = u"]]>";
+    } else if (lt + 2 < t.size() && t[lt + 1] == u'!' &&
+               ((t[lt + 2] >= u'A' && t[lt + 2] <= u'Z') || (t[lt + 2] >= u'a' && t[lt + 2] <= u'z'))) {
+      end = u">";
+    } else {
+      bool raw = false;
+      for (std::u16string_view tag : {u"pre", u"script", u"style", u"textarea"}) {
+        size_t after = lt + 1 + tag.size();
+        if (StartsWithNoCase(t, lt + 1, tag) &&
+            (after >= t.size() || t[after] == u' ' || t[after] == u'\t' || t[after] == u'>' ||
+             t[after] == 13 || t[after] == 11))
+          raw = true;
+      }
+      if (!raw) continue;
+      if (!closedAfter(lt, u"</pre>") && !closedAfter(lt, u"</script>") &&
+          !closedAfter(lt, u"</style>") && !closedAfter(lt, u"</textarea>"))
+        return true;
+      continue;
+    }
+    if (!closedAfter(lt + 1, end)) return true;
+  }
+  return false;
+}
+
+// What a label is matched by, folded further than md4c folds it so that any two labels md4c
+// might take for one are one here: blanks collapsed, ASCII case ignored, other characters
+// all alike.
+std::u16string LooseLabel(std::u16string_view raw) {
+  std::u16string out = Label(raw);
+  for (char16_t& c : out)
+    if (c >= 0x80) c = 0xFFFF;
+  return out;
+}
+
+// Moves what `from` found after what `to` holds, its links' references to each other kept.
+void Append(Constructs& to, Constructs&& from) {
+  static_assert(sizeof(Constructs) == 19 * sizeof(std::vector<Span>),
+                "every list of Constructs is moved here");
+  auto add = [](auto& a, auto& b) {
+    if (a.empty())
+      a = std::move(b);
+    else
+      a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
+  };
+  const int before = static_cast<int>(to.links.size());
+  for (Link& l : from.links) {
+    if (l.link >= 0) l.link += before;
+    if (l.picture >= 0) l.picture += before;
+  }
+  add(to.codeBlocks, from.codeBlocks);
+  add(to.codeSpans, from.codeSpans);
+  add(to.headings, from.headings);
+  add(to.rules, from.rules);
+  add(to.emphasis, from.emphasis);
+  add(to.escapes, from.escapes);
+  add(to.entities, from.entities);
+  add(to.blanks, from.blanks);
+  add(to.tables, from.tables);
+  add(to.formulas, from.formulas);
+  add(to.quoteLines, from.quoteLines);
+  add(to.breakTags, from.breakTags);
+  add(to.barLeads, from.barLeads);
+  add(to.footnoteDefinitions, from.footnoteDefinitions);
+  add(to.footnoteOpens, from.footnoteOpens);
+  add(to.closingBrackets, from.closingBrackets);
+  add(to.listItems, from.listItems);
+  add(to.links, from.links);
+  add(to.definitions, from.definitions);
+}
+
+// Calls f(i) for i in [0, n) on up to `threads` threads, this one among them; the first
+// exception thrown is thrown here once all are done.
+template <typename F>
+void InParallel(size_t n, size_t threads, F&& f) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr failed;
+  std::mutex m;
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < n;) {
+      try {
+        f(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m);
+        if (!failed) failed = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < std::min(threads, n); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
 }  // namespace
+
+void ReadMarkdown(std::u16string_view text, long base, Constructs& out, size_t piece) {
+  const size_t threads = std::max<size_t>(1, std::thread::hardware_concurrency());
+  if (piece == 0) piece = std::max(kLeastPiece, text.size() / threads + 1);
+  // The cuts: a piece's start, the next one's, ... the text's end.
+  std::vector<size_t> cuts{0};
+  for (size_t at = piece; at < text.size(); at = std::max(at, cuts.back()) + piece) {
+    size_t c = at;
+    while (c < text.size() && !CutBefore(text, c)) {
+      c = text.find(u'\r', c);
+      if (c != std::u16string_view::npos) ++c;
+    }
+    if (c >= text.size()) break;  // no cut past `at`
+    cuts.push_back(c);
+  }
+  cuts.push_back(text.size());
+  if (cuts.size() <= 2) {
+    ReadAlone(text, base, out);
+    return;
+  }
+  // groups[g] holds pieces [first[g], first[g + 1]); a group that merges is read again.
+  std::vector<size_t> first(cuts.size() - 1);
+  for (size_t i = 0; i < first.size(); ++i) first[i] = i;
+  first.push_back(cuts.size() - 1);
+  std::vector<Constructs> read;
+  std::vector<bool> stale;
+  auto view = [&](size_t g) {
+    return text.substr(cuts[first[g]], cuts[first[g + 1]] - cuts[first[g]]);
+  };
+  auto readStale = [&] {
+    read.resize(first.size() - 1);
+    stale.resize(first.size() - 1, true);
+    std::vector<size_t> todo;
+    for (size_t g = 0; g + 1 < first.size(); ++g)
+      if (stale[g]) todo.push_back(g);
+    InParallel(todo.size(), threads, [&](size_t k) {
+      const size_t g = todo[k];
+      read[g] = Constructs();
+      ReadAlone(view(g), base + static_cast<long>(cuts[first[g]]), read[g]);
+    });
+    std::fill(stale.begin(), stale.end(), false);
+  };
+  auto merge = [&](size_t g, size_t last) {  // groups g..last become one
+    first.erase(first.begin() + static_cast<long>(g) + 1,
+                first.begin() + static_cast<long>(last) + 1);
+    read.erase(read.begin() + static_cast<long>(g) + 1, read.begin() + static_cast<long>(last) + 1);
+    stale.erase(stale.begin() + static_cast<long>(g) + 1,
+                stale.begin() + static_cast<long>(last) + 1);
+    stale[g] = true;
+  };
+  readStale();
+  // A group that leaves a fence or an HTML block open takes in the next one. Each group is
+  // judged once those before it are right, as what it reads depends on where it starts.
+  for (size_t g = 0; g + 2 < first.size();) {
+    const Constructs& r = read[g];
+    const bool open =
+        std::any_of(r.codeBlocks.begin(), r.codeBlocks.end(),
+                    [](const CodeBlock& b) { return b.fenced && b.close.start == b.close.end; }) ||
+        LeavesHtmlOpen(view(g), base + static_cast<long>(cuts[first[g]]), r.codeBlocks);
+    if (!open) {
+      ++g;
+      continue;
+    }
+    merge(g, g + 1);
+    Constructs again;
+    ReadAlone(view(g), base + static_cast<long>(cuts[first[g]]), again);
+    read[g] = std::move(again);
+    stale[g] = false;
+  }
+  // A reference and the first definition of its label: one group from the one to the other.
+  std::map<std::u16string, size_t> definedIn;
+  for (size_t g = 0; g + 1 < first.size(); ++g)
+    for (const Span& d : read[g].definitions) {
+      std::u16string_view label;
+      const size_t at = static_cast<size_t>(d.start - base);
+      if (DefinedLabel(text.substr(at, static_cast<size_t>(d.end - d.start)), label))
+        definedIn.emplace(LooseLabel(label), g);
+    }
+  if (!definedIn.empty()) {
+    std::vector<size_t> reach(first.size() - 1);  // the furthest group each one must join
+    for (size_t g = 0; g < reach.size(); ++g) reach[g] = g;
+    for (size_t g = 0; g + 1 < first.size(); ++g) {
+      std::u16string_view t = view(g);
+      // Every "[…]" that could be a label, an escaped bracket taken both ways.
+      for (size_t close = t.find(u']'); close != std::u16string_view::npos;
+           close = t.find(u']', close + 1)) {
+        for (size_t k = close; k-- > 0 && close - k <= 1000;) {
+          if (t[k] == u']' && (k == 0 || t[k - 1] != u'\\')) break;
+          if (t[k] != u'[') continue;
+          auto it = definedIn.find(LooseLabel(t.substr(k + 1, close - k - 1)));
+          if (it == definedIn.end() || it->second == g) continue;
+          const size_t lo = std::min(g, it->second), hi = std::max(g, it->second);
+          reach[lo] = std::max(reach[lo], hi);
+        }
+      }
+    }
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (size_t g = 0; g < reach.size();) {
+      size_t last = reach[g];
+      for (size_t k = g; k <= last; ++k) last = std::max(last, reach[k]);
+      if (last > g) joined.emplace_back(g, last);
+      g = last + 1;
+    }
+    for (size_t j = joined.size(); j-- > 0;) merge(joined[j].first, joined[j].second);
+    readStale();
+  }
+  for (Constructs& r : read) Append(out, std::move(r));
+}
 
 void Reading::MatchDefinitions(const host::Text& text) {
   if (found_.definitions.empty()) return;
@@ -2451,11 +2731,9 @@ void Reading::MatchDefinitions(const host::Text& text) {
   // The first definition of a label is the one that counts.
   std::map<std::u16string, int> byLabel;
   for (size_t i = 0; i < found_.definitions.size(); ++i) {
-    std::u16string_view line = view(found_.definitions[i]);
-    size_t open = line.find(u'['), close = line.find(u"]:");
-    if (open == std::u16string_view::npos || close == std::u16string_view::npos || close < open)
-      continue;
-    byLabel.emplace(Label(line.substr(open + 1, close - open - 1)), static_cast<int>(i));
+    std::u16string_view label;
+    if (DefinedLabel(view(found_.definitions[i]), label))
+      byLabel.emplace(Label(label), static_cast<int>(i));
   }
   for (Link& l : found_.links) {
     if (l.kind != LinkKind::Reference && l.kind != LinkKind::Picture &&

@@ -28,6 +28,7 @@ struct CodeBlock {
   // quote took part of (md4c counts the columns left), or empty.
   std::vector<std::u16string> leads;
   bool fenced = false;
+  bool operator==(const CodeBlock&) const = default;
 };
 
 // A heading: "#" (ATX) on one line, or lines of text underlined with "=" or "-" (setext).
@@ -37,12 +38,14 @@ struct Heading {
   std::vector<Span> lines;  // each line of the heading, with its markers
   Span open;                // ATX: the "#" run and the blanks after it
   Span close;  // ATX: the closing "#" run and the blanks around it; setext: the underline line
+  bool operator==(const Heading&) const = default;
 };
 
 // A thematic break: a line of three or more "*", "-" or "_", with blanks between.
 struct Rule {
   Span marks;  // from the first mark to the last
   Span line;   // the whole line
+  bool operator==(const Rule&) const = default;
 };
 
 // A code span: its back-tick runs and what they hold, without the one blank each side that
@@ -51,18 +54,21 @@ struct CodeSpan {
   Span whole;          // back-ticks included
   Span content;        // the code as shown
   bool lines = false;  // the span runs over a line end
+  bool operator==(const CodeSpan&) const = default;
 };
 
 // Emphasis: "*" or "_" once (italic) or twice (bold), "~" once or twice (strike).
 struct EmphasisSpan {
   char kind = 'i';   // 'i' italic, 'b' bold, 's' strike
   Span open, close;  // the markers
+  bool operator==(const EmphasisSpan&) const = default;
 };
 
 // A character reference ("&amp;", "&#35;", "&#x22;") and the text it stands for.
 struct Entity {
   Span span;
   std::u16string text;
+  bool operator==(const Entity&) const = default;
 };
 
 // Pipe tables: a header row, the delimiter row under it with as many cells, and the body
@@ -73,12 +79,14 @@ struct TableRow {
   std::vector<Span> cells;    // each cell's content: the pipes and the blanks round it are markup
   std::vector<long> escapes;  // the backslash of each "\|" in a cell, which goes
   bool closed = false;        // a pipe ends the row (only blanks after it)
+  bool operator==(const TableRow&) const = default;
 };
 struct PipeTable {
   TableRow header;
   Span delimiter;                 // the delimiter row's line
   std::vector<TableRow> body;     // a row keeps cells past the header's
   std::vector<CellAlign> aligns;  // per column, from the delimiter row
+  bool operator==(const PipeTable&) const = default;
 };
 
 // A formula: $…$ or \(…\) inline, $$…$$ or \[…\] set apart (a display one may run over
@@ -88,6 +96,7 @@ struct Formula {
   Span tex;    // the LaTeX between them
   bool display = false;
   bool brackets = false;  // \(…\) or \[…\], where a bare $ is a dollar sign
+  bool operator==(const Formula&) const = default;
 };
 
 // A line that a block quote holds, lazy continuation lines too: how many quotes hold it and
@@ -97,12 +106,14 @@ struct QuoteLine {
   int level = 0;
   bool afterBreak = false;    // the line before ends in a line break: this one is its paragraph's
   std::vector<Span> markers;  // none on a lazy line; markers side by side are one span
+  bool operator==(const QuoteLine&) const = default;
 };
 
 // A footnote definition: a line that begins, past its quote and list markers, with "[^id]:".
 struct FootnoteDefinition {
   Span label;  // "[" to the first "]:", both characters of it included
   Span id;     // from after "[^" to the first "]"
+  bool operator==(const FootnoteDefinition&) const = default;
 };
 
 // A list item: a bullet ("-", "+" or "*") or a number of up to nine digits with "." or ")",
@@ -126,6 +137,7 @@ struct ListItem {
   // The blanks before a fence of the item's own on a later line, which the code block does
   // not take (a paragraph's or heading's blanks are in Constructs::blanks).
   std::vector<Span> indents;
+  bool operator==(const ListItem&) const = default;
 };
 
 // Links and pictures: what kind of markup made each.
@@ -150,6 +162,7 @@ struct Link {
   int link = -1;                  // a picture in a link's text: that link
   int picture = -1;               // a link in a picture's text: that picture
   int definition = -1;            // by reference: the definition it uses
+  bool operator==(const Link&) const = default;
 };
 
 // What one reading found, in places of the text as read.
@@ -183,11 +196,13 @@ struct Constructs {
   // take their addresses from (GFM shows none of them).
   std::vector<Link> links;
   std::vector<Span> definitions;
+  bool operator==(const Constructs&) const = default;
 };
 
 // Reads `text` (one stretch of document text: paragraphs end with CR, a line break is 11) as
-// Markdown; places count from `base`.
-void ReadMarkdown(std::u16string_view text, long base, Constructs& out);
+// Markdown; places count from `base`. Long text is read in pieces of about `piece` units
+// side by side (0: as many as there are processors), with the same result.
+void ReadMarkdown(std::u16string_view text, long base, Constructs& out, size_t piece = 0);
 
 class Reading {
  public:
