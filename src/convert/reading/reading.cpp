@@ -2664,8 +2664,10 @@ void ReadMarkdown(std::u16string_view text, long base, Constructs& out, size_t p
     stale[g] = true;
   };
   readStale();
-  // A group that leaves a fence or an HTML block open takes in the next one. Each group is
-  // judged once those before it are right, as what it reads depends on where it starts.
+  // A group that leaves a fence or an HTML block open takes in all that follows: where
+  // that ends, only the whole can tell, and reading on piece by piece would read the rest
+  // once for every piece. Each group is judged once those before it are right, as what it
+  // reads depends on where it starts.
   for (size_t g = 0; g + 2 < first.size();) {
     const Constructs& r = read[g];
     const bool open =
@@ -2676,7 +2678,7 @@ void ReadMarkdown(std::u16string_view text, long base, Constructs& out, size_t p
       ++g;
       continue;
     }
-    merge(g, g + 1);
+    merge(g, first.size() - 2);
     Constructs again;
     ReadAlone(view(g), base + static_cast<long>(cuts[first[g]]), again);
     read[g] = std::move(again);
