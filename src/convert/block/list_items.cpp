@@ -7,6 +7,9 @@ long TakeItem(host::Document& doc, const Reading& reading, const ListItem& item,
   if (take.end <= take.start || !reading.Intact(take)) return -1;
   Span now = reading.Now(take);
   if (doc.Range(now.start, now.start)->Tables()->Count() > 0) return -1;
+  // md4c can misplace an item whose line it reads oddly ("```1. " after a fence in a list
+  // item): a marker found inside code is code, unless the code begins on its line.
+  if (!item.blockFirst && doc.HasLiteral(now.start, now.end)) return -1;
   if (item.afterParent) {
     doc.Range(now.start, now.start)->SetText(u"\r");
     ++now.start, ++now.end;
