@@ -39,6 +39,7 @@ struct PackageState {
   unsigned nextDocPr = 1;
   std::unordered_map<std::string, std::string> linkRels;  // target -> id of a new link
   std::unordered_set<std::string> relIds;
+  std::unordered_multimap<std::string, size_t> relAt;  // id -> its place in `rels`
 
   explicit PackageState(const DocxSource& s);
   std::string AddRel(std::string_view kind, const std::string& target, bool external);

@@ -4,8 +4,15 @@
 
 namespace docx {
 
+RelTargets TargetsById(const std::vector<Relationship>& rels) {
+  RelTargets out;
+  out.reserve(rels.size());
+  for (const auto& r : rels) out[r.id] = r.target;
+  return out;
+}
+
 model::HyperlinkInfo ReadHyperlink(const pugi::xml_node& h, const Names& names,
-                                   const std::vector<Relationship>& rels, std::string* relId) {
+                                   const RelTargets& rels, std::string* relId) {
   model::HyperlinkInfo link;
   pugi::xml_attribute id = names.RelAttr(h, "id");
   pugi::xml_attribute anchor = names.Attr(h, "anchor");
@@ -13,8 +20,7 @@ model::HyperlinkInfo ReadHyperlink(const pugi::xml_node& h, const Names& names,
   pugi::xml_attribute frame = names.Attr(h, "tgtFrame");
   if (id) {
     *relId = id.value();
-    for (const auto& r : rels)
-      if (r.id == *relId) link.address = host::Utf16(r.target);
+    if (auto it = rels.find(*relId); it != rels.end()) link.address = host::Utf16(it->second);
   }
   link.subAddress = host::Utf16(anchor.value());
   link.screenTip = host::Utf16(tip.value());

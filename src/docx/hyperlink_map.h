@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "docx/opc.h"
@@ -13,9 +14,14 @@
 
 namespace docx {
 
+// The targets of a part's relationships by id, found in constant time: a document holds a
+// relationship for every one of its links. Where an id stands twice, the last one counts.
+using RelTargets = std::unordered_map<std::string, std::string>;
+RelTargets TargetsById(const std::vector<Relationship>& rels);
+
 // The link a w:hyperlink element stands for; `relId` receives its r:id.
 model::HyperlinkInfo ReadHyperlink(const pugi::xml_node& h, const Names& names,
-                                   const std::vector<Relationship>& rels, std::string* relId);
+                                   const RelTargets& rels, std::string* relId);
 
 // The start tag of a w:hyperlink; `relId` is empty for a link without an address.
 std::string HyperlinkStartTag(const model::HyperlinkInfo& link, const std::string& relId,

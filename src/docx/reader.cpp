@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "docx/docx.h"
@@ -275,7 +276,8 @@ class BodyReader {
     } else if (names_.IsW(c, "hyperlink") && linkDepth_ < kMaxLinkDepth) {
       bool pushed = names_.Enter(c);
       std::string relId;
-      uint32_t id = doc_.AddHyperlink(ReadHyperlink(c, names_, src_.docRels, &relId));
+      if (!relTargets_) relTargets_ = TargetsById(src_.docRels);
+      uint32_t id = doc_.AddHyperlink(ReadHyperlink(c, names_, *relTargets_, &relId));
       src_.hyperlinkRels.resize(id + size_t{1});
       src_.hyperlinkRels[id] = relId;
       size_t before = text_.size();
@@ -509,6 +511,7 @@ class BodyReader {
   model::Doc& doc_;
   model::Doc::Loader load_;
   DocxSource& src_;
+  std::optional<RelTargets> relTargets_;  // made at the first link
   Names names_;
   // Links inside links are read as links only so deep; deeper ones are kept whole, so that a
   // hostile nesting cannot exhaust the stack.

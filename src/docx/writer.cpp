@@ -14,8 +14,10 @@ namespace docx {
 
 PackageState::PackageState(const DocxSource& s) : src(s), rels(s.docRels), types(s.types) {
   for (const auto& p : s.parts) names.insert(Lower(p.name));
-  for (const auto& r : rels) {
+  for (size_t i = 0; i < rels.size(); ++i) {
+    const Relationship& r = rels[i];
     relIds.insert(r.id);
+    relAt.emplace(r.id, i);
     // Ids the package numbers past any count of parts are no guide to the next one (and
     // their successor would not fit): AddRel steps over whatever id is taken.
     if (r.id.rfind("rId", 0) == 0)
@@ -30,6 +32,7 @@ std::string PackageState::AddRel(std::string_view kind, const std::string& targe
   do {
     id = "rId" + std::to_string(nextRel++);
   } while (!relIds.insert(id).second);
+  relAt.emplace(id, rels.size());
   rels.push_back({id, RelType(kind, src.strict), target, external, ""});
   return id;
 }

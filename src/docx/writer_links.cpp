@@ -13,9 +13,13 @@ std::string DocumentWriter::LinkRel(uint32_t link) {
   std::string address = host::Utf8(h.address);
   if (link < src_.hyperlinkRels.size()) {  // read: its own relationship, while it still fits
     const std::string& id = src_.hyperlinkRels[link];
-    for (const auto& r : st_.rels)
-      if (r.id == id && !id.empty() && (r.target == address || r.target == EncodeTarget(address)))
-        return id;
+    if (!id.empty()) {
+      auto [from, to] = st_.relAt.equal_range(id);
+      for (auto it = from; it != to; ++it) {
+        const Relationship& r = st_.rels[it->second];
+        if (r.target == address || r.target == EncodeTarget(address)) return id;
+      }
+    }
   }
   std::string target = EncodeTarget(address);
   auto it = st_.linkRels.find(target);

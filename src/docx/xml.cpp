@@ -39,6 +39,18 @@ void Check(pugi::xml_document& out, const pugi::xml_parse_result& r, const std::
 // Comments, CDATA sections and processing instructions hold no references: skipped whole.
 size_t NextNulReference(std::string_view s, size_t from) {
   constexpr auto npos = std::string_view::npos;
+  // Such references are rare, and "&#" is rarer than "<": the text is searched for one
+  // first, at memory speed, and only then walked for the comments and sections around it.
+  auto nulAt = [&](size_t at) {  // the last digit of a reference to U+0000 at `at`, or npos
+    size_t i = at + 2;
+    if (i < s.size() && s[i] == 'x') ++i;
+    size_t digits = i;
+    while (i < s.size() && s[i] == '0') ++i;
+    return i > digits && i < s.size() && s[i] == ';' ? i - 1 : npos;
+  };
+  size_t first = s.find("&#", from);
+  while (first != npos && nulAt(first) == npos) first = s.find("&#", first + 2);
+  if (first == npos) return npos;
   for (size_t at = s.find_first_of("&<", from); at != npos; at = s.find_first_of("&<", at + 1)) {
     if (s[at] == '<') {
       for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
@@ -51,13 +63,8 @@ size_t NextNulReference(std::string_view s, size_t from) {
       }
       continue;
     }
-    size_t i = at + 1;
-    if (i >= s.size() || s[i] != '#') continue;
-    ++i;
-    if (i < s.size() && s[i] == 'x') ++i;
-    size_t digits = i;
-    while (i < s.size() && s[i] == '0') ++i;
-    if (i > digits && i < s.size() && s[i] == ';') return i - 1;
+    if (at + 1 >= s.size() || s[at + 1] != '#') continue;
+    if (size_t last = nulAt(at); last != npos) return last;
   }
   return npos;
 }
