@@ -2552,40 +2552,54 @@ std::u16string LooseLabel(std::u16string_view raw) {
   return out;
 }
 
-// Moves what `from` found after what `to` holds, its links' references to each other kept.
-void Append(Constructs& to, Constructs&& from) {
+// One list of every piece's findings, moved after that of `to`, in the pieces' order.
+template <typename T>
+void Gather(std::vector<T> Constructs::*list, Constructs& to, std::vector<Constructs>& from) {
+  std::vector<T>& out = to.*list;
+  size_t k = 0;
+  if (out.empty() && !from.empty()) out = std::move(from[k++].*list);
+  size_t total = out.size();
+  for (size_t i = k; i < from.size(); ++i) total += (from[i].*list).size();
+  out.reserve(total);  // once: the lists are long, and growing them would copy them over
+  for (; k < from.size(); ++k) {
+    std::vector<T>& v = from[k].*list;
+    out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+    std::vector<T>().swap(v);
+  }
+}
+
+// Moves what the pieces found after what `to` holds, their links' references to each other
+// kept.
+void AppendAll(Constructs& to, std::vector<Constructs>& from) {
   static_assert(sizeof(Constructs) == 19 * sizeof(std::vector<Span>),
                 "every list of Constructs is moved here");
-  auto add = [](auto& a, auto& b) {
-    if (a.empty())
-      a = std::move(b);
-    else
-      a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
-  };
-  const int before = static_cast<int>(to.links.size());
-  for (Link& l : from.links) {
-    if (l.link >= 0) l.link += before;
-    if (l.picture >= 0) l.picture += before;
+  int before = static_cast<int>(to.links.size());
+  for (Constructs& c : from) {
+    for (Link& l : c.links) {
+      if (l.link >= 0) l.link += before;
+      if (l.picture >= 0) l.picture += before;
+    }
+    before += static_cast<int>(c.links.size());
   }
-  add(to.codeBlocks, from.codeBlocks);
-  add(to.codeSpans, from.codeSpans);
-  add(to.headings, from.headings);
-  add(to.rules, from.rules);
-  add(to.emphasis, from.emphasis);
-  add(to.escapes, from.escapes);
-  add(to.entities, from.entities);
-  add(to.blanks, from.blanks);
-  add(to.tables, from.tables);
-  add(to.formulas, from.formulas);
-  add(to.quoteLines, from.quoteLines);
-  add(to.breakTags, from.breakTags);
-  add(to.barLeads, from.barLeads);
-  add(to.footnoteDefinitions, from.footnoteDefinitions);
-  add(to.footnoteOpens, from.footnoteOpens);
-  add(to.closingBrackets, from.closingBrackets);
-  add(to.listItems, from.listItems);
-  add(to.links, from.links);
-  add(to.definitions, from.definitions);
+  Gather(&Constructs::codeBlocks, to, from);
+  Gather(&Constructs::codeSpans, to, from);
+  Gather(&Constructs::headings, to, from);
+  Gather(&Constructs::rules, to, from);
+  Gather(&Constructs::emphasis, to, from);
+  Gather(&Constructs::escapes, to, from);
+  Gather(&Constructs::entities, to, from);
+  Gather(&Constructs::blanks, to, from);
+  Gather(&Constructs::tables, to, from);
+  Gather(&Constructs::formulas, to, from);
+  Gather(&Constructs::quoteLines, to, from);
+  Gather(&Constructs::breakTags, to, from);
+  Gather(&Constructs::barLeads, to, from);
+  Gather(&Constructs::footnoteDefinitions, to, from);
+  Gather(&Constructs::footnoteOpens, to, from);
+  Gather(&Constructs::closingBrackets, to, from);
+  Gather(&Constructs::listItems, to, from);
+  Gather(&Constructs::links, to, from);
+  Gather(&Constructs::definitions, to, from);
 }
 
 // Calls f(i) for i in [0, n) on up to `threads` threads, this one among them; the first
@@ -2721,7 +2735,7 @@ void ReadMarkdown(std::u16string_view text, long base, Constructs& out, size_t p
     for (size_t j = joined.size(); j-- > 0;) merge(joined[j].first, joined[j].second);
     readStale();
   }
-  for (Constructs& r : read) Append(out, std::move(r));
+  AppendAll(out, read);
 }
 
 void Reading::MatchDefinitions(const host::Text& text) {
