@@ -25,10 +25,11 @@ const host::Text kBodyStyle = u"正文";
 void FindStandaloneDashes(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "FindStandaloneDashes", [&] {
     // The thematic breaks the reading found ("---", "***", "___", "* * *"...): each one's
-    // paragraph becomes the rule, in document order.
+    // paragraph becomes the rule, from the last one up. The step before leaves the host's
+    // text open for edits near the end: this way it moves once, not back to the start first.
     const Reading& reading = ReadingOf(doc, ctx);
     const auto& rules = reading.found().rules;
-    for (auto it = rules.begin(); it != rules.end(); ++it) {
+    for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
       if (!reading.Intact(it->marks)) continue;
       const Span marks = reading.Now(it->marks);
       auto para = doc.Range(marks.start, marks.start)->Paragraphs()->Item(1)->Range();

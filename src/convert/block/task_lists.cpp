@@ -12,7 +12,11 @@ void ConvertMarkdownTaskListWithSymbols(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownTaskListWithSymbols", [&] {
     const Reading& reading = ReadingOf(doc, ctx);
     const float step = doc.Application().InchesToPoints(0.25f);
-    for (const ListItem& item : reading.found().listItems) {
+    // From the last item up: the step before leaves the host's text open for edits near the
+    // end, and this way it moves once, not back to the start first.
+    const auto& items = reading.found().listItems;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      const ListItem& item = *it;
       if (!item.task) continue;
       const std::u16string_view symbol = item.done ? u"\u25A0 " : u"\u25A1 ";
       if (item.ordered) {
