@@ -22,9 +22,35 @@
 
 #include "face_icons.h"
 #include "main_window.h"
-#include "support/recording_services.h"
+#include "platform/http.h"
+#include "qt_services.h"
 
 namespace {
+
+// The app's services, except that message boxes are listed on standard error instead of
+// shown, nothing is fetched from the network, and downloads would go to a scratch folder.
+class ShotServices : public desktop::QtServices {
+ public:
+  explicit ShotServices(std::string folder) : folder_(std::move(folder)) {}
+  int MsgBox(const std::string& prompt, int, const std::string&) override {
+    std::fprintf(stderr, "message box: %s\n", prompt.c_str());
+    ++boxes;
+    return 1;
+  }
+  std::string LibraryFolder() override { return folder_; }
+  platform::HttpClient& Http() override { return offline_; }
+  int boxes = 0;
+
+ private:
+  struct Offline : platform::HttpClient {
+    std::unique_ptr<platform::HttpResponse> Get(const platform::HttpRequest&,
+                                                std::string& failure) override {
+      failure = "offline";
+      return nullptr;
+    }
+  } offline_;
+  std::string folder_;
+};
 
 const char* const kSample = R"(Vantrel 使用示例
 ================
@@ -154,8 +180,7 @@ int main(int argc, char** argv) {
   f.write(QString::fromUtf8(kSample).replace("@PICTURE@", picture).toUtf8());
   f.close();
 
-  platform::RecordingServices services;
-  services.onDoEvents = [] { QCoreApplication::processEvents(); };
+  ShotServices services(tmp.filePath("data").toStdString());
   desktop::DesktopApplication app;
   desktop::MainWindow window(app, services, tmp.filePath("commandbars"));
   window.resize(920, 860);
@@ -169,8 +194,6 @@ int main(int argc, char** argv) {
   desktop::CommandBarView::Buttons(bar).at(0)->click();
   desktop::FrmaddinWindow* dialog = window.frmaddin().window();
   if (!dialog) {
-    for (const auto& box : services.boxes)
-      std::fprintf(stderr, "message box: %s\n", box.prompt.c_str());
     std::fprintf(stderr, "bars %zu connected %d\n", window.commandBars().toolBars().size(),
                  window.connected());
     return 1;
@@ -196,7 +219,5 @@ int main(int argc, char** argv) {
             Framed(&window, true).save(QDir(outDir).filePath("desktop-main.png")) &&
             during.save(QDir(outDir).filePath("desktop-dialog.png")) &&
             WithMenuOpen(&window, edit).save(QDir(outDir).filePath("desktop-undo.png"));
-  for (const auto& box : services.boxes)
-    std::fprintf(stderr, "message box: %s\n", box.prompt.c_str());
   return ok ? 0 : 1;
 }
