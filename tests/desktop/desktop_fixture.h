@@ -135,6 +135,7 @@ inline int VisibleDialogs() {
 int RunCommandBarsTest(int argc, char** argv);
 int RunDialogTest(int argc, char** argv);
 int RunDocumentTest(int argc, char** argv);
+int RunPasteTest(int argc, char** argv);
 int RunPreviewTest(int argc, char** argv);
 
 }  // namespace desktop_test

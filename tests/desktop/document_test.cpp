@@ -83,7 +83,7 @@ class DocumentTest : public QObject {
     QCOMPARE(h.Text(), std::string("a ~~b~~\r"));
     QVERIFY(w->isVisible());
     QCOMPARE(w->Labtip()->text(), QString("转换已取消"));
-    QVERIFY(h.window->statusBar()->currentMessage().contains("cancelled"));
+    QVERIFY(h.window->statusText()->text().contains("cancelled"));
     QVERIFY(h.window->undoAction()->isEnabled());
     h.window->undoAction()->trigger();
     QCOMPARE(h.Text(), std::string("**a** ~~b~~\r"));

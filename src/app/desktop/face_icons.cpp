@@ -31,6 +31,24 @@ void PaintVantrel(QPainter& p, double s) {
   p.drawEllipse(QPointF(s * 0.78, s * 0.74), s * 0.12, s * 0.12);
 }
 
+// Paste: a brown clipboard with its clip, a written sheet over its lower right.
+void PaintPaste(QPainter& p, double s) {
+  double w = std::max(1.0, s / 16);
+  p.setPen(QPen(QColor(0x6B, 0x4A, 0x2B), w));
+  p.setBrush(QColor(0xC8, 0x9B, 0x62));
+  p.drawRoundedRect(QRectF(s * 0.12, s * 0.14, s * 0.56, s * 0.76), s * 0.06, s * 0.06);
+  p.setBrush(QColor(0x9A, 0xA4, 0xB0));
+  p.drawRoundedRect(QRectF(s * 0.28, s * 0.06, s * 0.24, s * 0.14), s * 0.04, s * 0.04);
+  p.setPen(QPen(QColor(0x55, 0x60, 0x6E), w));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(s * 0.42, s * 0.38, s * 0.48, s * 0.56));
+  p.setPen(QPen(QColor(0x3B, 0x82, 0xC4), w));
+  for (int i = 0; i < 3; ++i) {
+    double y = s * (0.52 + 0.13 * i);
+    p.drawLine(QPointF(s * 0.5, y), QPointF(s * 0.82, y));
+  }
+}
+
 // Any other face: a plain grey tile, so that a button is never blank.
 void PaintPlain(QPainter& p, double s) {
   p.setPen(QPen(QColor(0x80, 0x80, 0x80), std::max(1.0, s / 16)));
@@ -47,6 +65,8 @@ QPixmap DrawFace(int faceId, int size) {
   p.setRenderHint(QPainter::Antialiasing);
   if (faceId == kVantrelFaceId)
     PaintVantrel(p, size);
+  else if (faceId == kPasteFaceId)
+    PaintPaste(p, size);
   else
     PaintPlain(p, size);
   return pm;

@@ -8,6 +8,7 @@
 namespace desktop {
 
 inline constexpr int kVantrelFaceId = 59;
+inline constexpr int kPasteFaceId = 22;  // the host's Paste picture: a clipboard and a sheet
 
 QPixmap DrawFace(int faceId, int size);
 QIcon FaceIcon(int faceId);

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -9,11 +10,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "addin/registration.h"
 #include "face_icons.h"
@@ -32,6 +36,21 @@ std::string Std(const QString& s) { return s.toStdString(); }
 
 bool IsDocx(const QString& path) { return path.endsWith(".docx", Qt::CaseInsensitive); }
 
+// The name a pasted text goes by until it is saved: its first line with something to say,
+// without Markdown's markers or characters a file name cannot hold, as the word processor
+// suggests the first line when a new document is saved.
+QString NameFromText(const QString& text) {
+  static const QRegularExpression kMarker(R"(^(\s*([#>]+|[-*+]|\d+[.)])\s+)+)");
+  static const QRegularExpression kUnfit(R"([*_~`\[\]()|<>:"/\\?\x00-\x1F$]+)");
+  for (QStringView line : QStringView(text).split(u'\n')) {
+    QString name = line.toString().remove(kMarker).replace(kUnfit, " ").simplified();
+    if (name.isEmpty()) continue;
+    if (name.size() > 40) name = name.left(40).trimmed();
+    return name;
+  }
+  return MainWindow::tr("Pasted text");
+}
+
 }  // namespace
 
 MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
@@ -45,12 +64,22 @@ MainWindow::MainWindow(DesktopApplication& app, platform::Services& services,
   setCentralWidget(preview_);
   statusText_ = new QLabel(this);
   statusText_->setObjectName("StatusBarText");
-  statusText_->setText(DefaultStatusText());
   statusBar()->addWidget(statusText_, 1);
+  hostStatus_ = DefaultStatusText();
+  noticeTimer_ = new QTimer(this);
+  noticeTimer_->setSingleShot(true);
+  connect(noticeTimer_, &QTimer::timeout, this, [this] {
+    notice_.clear();
+    ShowStatus();
+  });
+  ShowStatus();
   app_.onStatusBar = [this](const std::string& text) {
     // The add-in gives the status bar back by setting it to False, as the word processor
-    // understands it: its own text returns.
-    statusText_->setText(text == "False" ? DefaultStatusText() : QString::fromStdString(text));
+    // understands it: its own text returns. The host's newer text replaces any message.
+    hostStatus_ = text == "False" ? DefaultStatusText() : QString::fromStdString(text);
+    notice_.clear();
+    noticeTimer_->stop();
+    ShowStatus();
     statusText_->repaint();  // the run does not yield between its progress texts
   };
   // With screen updating off the document view is not repainted, as in the word processor.
@@ -76,6 +105,17 @@ MainWindow::~MainWindow() {
 
 QString MainWindow::DefaultStatusText() { return tr("Ready"); }
 
+void MainWindow::Notify(const QString& text, int ms) {
+  notice_ = text;
+  if (ms > 0)
+    noticeTimer_->start(ms);
+  else
+    noticeTimer_->stop();
+  ShowStatus();
+}
+
+void MainWindow::ShowStatus() { statusText_->setText(notice_.isEmpty() ? hostStatus_ : notice_); }
+
 std::string MainWindow::DocumentFolder() const {
   return path_.isEmpty() ? std::string() : LocalPath(QFileInfo(path_).absolutePath());
 }
@@ -86,23 +126,40 @@ void MainWindow::BuildMenus() {
                                     QKeySequence::New, this, [this] {
                                       if (MayDiscard()) NewBlankDocument();
                                     });
+  QAction* fromClipboard = file->addAction(FaceIcon(kPasteFaceId), tr("New from &Clipboard"), this,
+                                           [this] { PasteClipboard(); });
+  fromClipboard->setObjectName("NewFromClipboard");
   QAction* open = file->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
                                   tr("&Open..."), QKeySequence::Open, this, [this] { Open(); });
   QAction* save = file->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("&Save"),
                                   QKeySequence::Save, this, [this] { Save(); });
-  QAction* saveAs =
-      file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, [this] { SaveAs(); });
+  // Not every platform's key set names a Save As key: the word processors' own is fixed.
+  saveAs_ = file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                            [this] { SaveAs(); });
   file->addSeparator();
   file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
-  fileActions_ = {newDoc, open, save, saveAs};
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   undo_ = edit->addAction(tr("&Undo Conversion"), QKeySequence::Undo, this,
                           [this] { UndoConversion(); });
   undo_->setObjectName("UndoConversion");
   undo_->setEnabled(false);
+  edit->addSeparator();
+  // The app views and converts, it does not edit: what is pasted becomes a new document.
+  paste_ = edit->addAction(FaceIcon(kPasteFaceId), tr("&Paste"), QKeySequence::Paste, this,
+                           [this] { PasteClipboard(); });
+  paste_->setObjectName("Paste");
+  paste_->setToolTip(tr("Paste a copied answer as a new document (Ctrl+V)"));
+  fileActions_ = {newDoc, fromClipboard, open, save, saveAs_, paste_};
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
+  QAction* top = view->addAction(tr("Go to &Beginning"), QKeySequence(Qt::CTRL | Qt::Key_Home),
+                                 this, [this] { preview_->GoTo(false); });
+  top->setObjectName("GoToBeginning");
+  QAction* end = view->addAction(tr("Go to &End"), QKeySequence(Qt::CTRL | Qt::Key_End), this,
+                                 [this] { preview_->GoTo(true); });
+  end->setObjectName("GoToEnd");
+  view->addSeparator();
   QMenu* bars = view->addMenu(tr("&Toolbars"));
   connect(bars, &QMenu::aboutToShow, this, [this, bars] {
     bars->clear();
@@ -123,7 +180,10 @@ void MainWindow::BuildMenus() {
   QToolBar* standard = addToolBar(tr("Standard"));
   standard->setObjectName("Standard");
   standard->setMovable(false);
-  standard->addActions({newDoc, open, save});
+  standard->addActions({newDoc, open, save, paste_});
+  // The paste button carries its caption: it is the way in for a copied answer.
+  if (auto* b = qobject_cast<QToolButton*>(standard->widgetForAction(paste_)))
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void MainWindow::ConnectAddin() {
@@ -166,8 +226,69 @@ void MainWindow::ShowNewDocument(std::shared_ptr<model::Doc> doc) {
   UpdateTitle();
   RefreshPreview(false);
   undo_->setEnabled(false);
+  undoUnavailable_.clear();
   // The dialog's label told of the last document's run.
   frmaddin_->ResetLabtip();
+  UpdateHint();
+}
+
+void MainWindow::UpdateHint() {
+  // Only a window with nothing brought in yet: an empty file opened is what the user chose.
+  bool blank = path_.isEmpty() && !modified_ && doc_->story().Length() <= 1;
+  preview_->setPlaceholderText(
+      blank ? tr("To begin, bring in a document:\n\n"
+                 "• paste an answer copied from a chat (Ctrl+V, or the Paste button),\n"
+                 "• drop a file or text on this window, or\n"
+                 "• open a .docx, .md or .txt file (Ctrl+O).\n\n"
+                 "Then press Vantrel, choose what to convert and press OK.")
+            : QString());
+}
+
+QString MainWindow::PlainTextOf(const QMimeData& mime) {
+  if (mime.hasText()) return mime.text();
+  if (mime.hasHtml()) return QTextDocumentFragment::fromHtml(mime.html()).toPlainText();
+  return {};
+}
+
+bool MainWindow::PasteClipboard() {
+  if (frmaddin_->runUnderWay()) return false;
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  QMimeData none;
+  if (!mime) mime = &none;
+  // A file copied in a file manager: its address comes with it as text, the file is meant.
+  if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile() &&
+      !QFileInfo(mime->urls().first().toLocalFile()).isDir()) {
+    if (!MayDiscard()) return false;
+    return OpenFile(mime->urls().first().toLocalFile());
+  }
+  QString text = PlainTextOf(*mime);
+  if (text.trimmed().isEmpty()) {
+    Notify(tr("The clipboard holds no text to paste"));
+    return false;
+  }
+  return NewFromText(text);
+}
+
+bool MainWindow::NewFromText(const QString& text) {
+  if (frmaddin_->runUnderWay() || !MayDiscard()) return false;
+  QString name = NameFromText(text);
+  std::shared_ptr<model::Doc> doc;
+  try {
+    doc = TextDocument(text.toStdString(), Std(name));
+  } catch (const std::exception& e) {
+    Report(tr("The pasted text cannot be shown: %1").arg(QString::fromStdString(e.what())));
+    return false;
+  }
+  doc->SetName(Std(name));
+  path_.clear();
+  ShowNewDocument(std::move(doc));
+  // Never saved: closing it or bringing in another asks to save it first.
+  savedState_ = 0;
+  modified_ = true;
+  UpdateTitle();
+  UpdateHint();
+  Notify(tr("Pasted as a new document: press Vantrel and OK to convert it, then Save"), 10000);
+  return true;
 }
 
 void MainWindow::Open() {
@@ -189,7 +310,7 @@ bool MainWindow::OpenFile(const QString& path) {
   doc->SetName(Std(QFileInfo(path).fileName()));
   path_ = QFileInfo(path).absoluteFilePath();
   ShowNewDocument(std::move(doc));
-  statusBar()->showMessage(tr("Opened %1").arg(QFileInfo(path).fileName()), 4000);
+  Notify(tr("Opened %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 
@@ -221,7 +342,8 @@ bool MainWindow::SaveTo(const QString& path) {
   savedState_ = state_;
   modified_ = false;
   UpdateTitle();
-  statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(path).fileName()), 4000);
+  UpdateHint();
+  Notify(tr("Saved %1").arg(QFileInfo(path).fileName()), 4000);
   return true;
 }
 
@@ -254,17 +376,20 @@ void MainWindow::RunStarted() {
   SetRunUnderWay(true);
   fingerprintBeforeRun_ = Fingerprint(*doc_);
   snapshotTaken_ = false;
+  undoUnavailable_.clear();
   try {
     undoStack_.Take(*doc_, state_);
     snapshotTaken_ = true;
   } catch (const std::exception& e) {
-    statusBar()->showMessage(
-        tr("This conversion cannot be undone: %1").arg(QString::fromStdString(e.what())));
+    // Told once the run is over: its progress texts take the status bar meanwhile.
+    undoUnavailable_ =
+        tr("This conversion cannot be undone: %1").arg(QString::fromStdString(e.what()));
   }
 }
 
 void MainWindow::RunFinished(bool cancelled) {
-  if (Fingerprint(*doc_) != fingerprintBeforeRun_) {
+  bool changed = Fingerprint(*doc_) != fingerprintBeforeRun_;
+  if (changed) {
     state_ = ++lastState_;
   } else if (snapshotTaken_) {
     undoStack_.DropLast();  // nothing converted: nothing to take back, nothing to save
@@ -274,9 +399,14 @@ void MainWindow::RunFinished(bool cancelled) {
   UpdateTitle();
   RefreshPreview();
   if (cancelled)
-    statusBar()->showMessage(tr("Conversion cancelled: the steps done before stay; "
-                                "Edit › Undo Conversion restores the document."),
-                             10000);
+    Notify(changed ? tr("Conversion cancelled: the steps done before stay; "
+                        "Edit › Undo Conversion restores the document.")
+                   : tr("Conversion cancelled before anything was converted."),
+           0);
+  else if (!changed)
+    Notify(tr("Nothing was converted: the document holds no Markdown of the kinds ticked."), 0);
+  else if (!undoUnavailable_.isEmpty())
+    Notify(undoUnavailable_, 0);
   if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -297,7 +427,7 @@ bool MainWindow::UndoConversion() {
   UpdateTitle();
   RefreshPreview();
   undo_->setEnabled(undoStack_.CanUndo());
-  statusBar()->showMessage(tr("Conversion undone"), 4000);
+  Notify(tr("Conversion undone"), 4000);
   return true;
 }
 
@@ -309,7 +439,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   if (frmaddin_->runUnderWay()) {
     // The run is on the stack below this event; the window closes once it has returned.
     closeAfterRun_ = true;
-    statusBar()->showMessage(tr("Closing once the conversion has finished"));
+    Notify(tr("Closing once the conversion has finished"), 0);
     e->ignore();
     return;
   }
@@ -322,17 +452,33 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+namespace {
+
+bool DropsAFile(const QMimeData& m) {
+  return m.hasUrls() && !m.urls().isEmpty() && m.urls().first().isLocalFile();
+}
+
+}  // namespace
+
+// A file dropped is opened; text dropped (a selection dragged from a browser or an editor)
+// becomes a new document, as pasted text does.
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
   const QMimeData* m = e->mimeData();
-  if (m->hasUrls() && !m->urls().isEmpty() && m->urls().first().isLocalFile() &&
-      !frmaddin_->runUnderWay())
-    e->acceptProposedAction();
+  if (frmaddin_->runUnderWay()) return;
+  if (DropsAFile(*m) || m->hasText() || m->hasHtml()) e->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-  QString path = e->mimeData()->urls().first().toLocalFile();
+  const QMimeData* m = e->mimeData();
+  if (frmaddin_->runUnderWay()) return;
   e->acceptProposedAction();
-  if (MayDiscard()) OpenFile(path);
+  if (DropsAFile(*m)) {
+    QString path = m->urls().first().toLocalFile();
+    if (MayDiscard()) OpenFile(path);
+    return;
+  }
+  QString text = PlainTextOf(*m);
+  if (!text.trimmed().isEmpty()) NewFromText(text);
 }
 
 QMenu* MainWindow::createPopupMenu() {

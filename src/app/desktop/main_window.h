@@ -16,6 +16,8 @@
 
 class QAction;
 class QLabel;
+class QMimeData;
+class QTimer;
 
 namespace desktop {
 
@@ -29,6 +31,15 @@ class MainWindow : public QMainWindow {
   // Both report failures in a message box and return false.
   bool OpenFile(const QString& path);
   bool SaveTo(const QString& path);
+  // A new document holding `text`, one paragraph per line, as pasting it into an empty
+  // document of the word processor makes it; unsaved, named after its first line. Asks to
+  // save the changes of the document shown first; false when the user keeps it.
+  bool NewFromText(const QString& text);
+  // Paste and New from Clipboard: the clipboard's text (the plain text of rich content)
+  // becomes a new document; a file copied in a file manager is opened.
+  bool PasteClipboard();
+  // The text a clipboard or a drop carries: its plain text, or the plain text of its HTML.
+  static QString PlainTextOf(const QMimeData& mime);
   // Draws the document again; the view stays where it was (after a run or an undo) or goes
   // to the top (another document).
   void RefreshPreview(bool keepPosition = true);
@@ -44,6 +55,12 @@ class MainWindow : public QMainWindow {
   const QString& filePath() const { return path_; }
   bool modified() const { return modified_; }
   QAction* undoAction() const { return undo_; }
+  QAction* pasteAction() const { return paste_; }
+  QAction* saveAsAction() const { return saveAs_; }
+  // A message of the app's own, shown in place of the host's status text for `ms`
+  // milliseconds (0: until the next one or the next text of the host's). The status bar
+  // shows one text at a time, always in this one label.
+  void Notify(const QString& text, int ms = 5000);
   // What the status bar shows when the add-in gives it back (StatusBar = False).
   static QString DefaultStatusText();
 
@@ -71,6 +88,9 @@ class MainWindow : public QMainWindow {
   void RunStarted();
   void RunFinished(bool cancelled);
   void Report(const QString& text);
+  void ShowStatus();
+  // The hint an empty window shows: how to bring a document in.
+  void UpdateHint();
   void FillToolbarMenu(QMenu* menu);
   // Where relative picture paths resolve: the open document's folder (empty: never saved).
   std::string DocumentFolder() const;
@@ -92,8 +112,14 @@ class MainWindow : public QMainWindow {
   bool closeAfterRun_ = false;
   PreviewView* preview_ = nullptr;
   QLabel* statusText_ = nullptr;
+  QString hostStatus_;  // the status bar text the host shows: the add-in's, or "Ready"
+  QString notice_;      // the app's own message, shown over it while it lasts
+  QTimer* noticeTimer_ = nullptr;
+  QString undoUnavailable_;      // why the last run cannot be undone; empty when it can
   QList<QAction*> fileActions_;  // disabled while a run works on the document
   QAction* undo_ = nullptr;
+  QAction* paste_ = nullptr;
+  QAction* saveAs_ = nullptr;
   CommandBarView* bars_ = nullptr;
   DocumentServices runServices_;  // before the dialog, which keeps a reference
   std::unique_ptr<FrmaddinInstance> frmaddin_;

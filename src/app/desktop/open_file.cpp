@@ -13,6 +13,10 @@ void SaveDocument(const model::Doc& doc, const std::string& path) { docx::Save(d
 
 std::shared_ptr<model::Doc> NewDocument() { return docx::NewDocument(); }
 
+std::shared_ptr<model::Doc> TextDocument(std::string text, const std::string& name) {
+  return docx::ImportTextBytes(std::make_shared<const std::string>(std::move(text)), name);
+}
+
 std::string PictureBytes(const model::Doc& doc, const model::ObjectInfo& picture) {
   if (!picture.mediaBytes.empty() || picture.relId.empty()) return picture.mediaBytes;
   // The model keeps a read picture as its markup and relationship; its bytes stay in the

@@ -14,6 +14,9 @@ std::shared_ptr<model::Doc> OpenDocument(const std::string& path);
 void SaveDocument(const model::Doc& doc, const std::string& path);
 // A new empty document, with the styles a saved one needs.
 std::shared_ptr<model::Doc> NewDocument();
+// A new document holding UTF-8 `text`, one paragraph per line, as a .md file holding the
+// same text opens; `name` stands for it in messages.
+std::shared_ptr<model::Doc> TextDocument(std::string text, const std::string& name);
 
 // The image bytes of a picture: those the conversion embedded, or for a picture read from a
 // .docx package, its media part. Empty when there are none to be had.

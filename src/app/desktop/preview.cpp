@@ -546,4 +546,21 @@ void PreviewView::Show(const model::Doc& doc, bool keepPosition) {
   }
 }
 
+void PreviewView::GoTo(bool end) {
+  QTextCursor c(document());
+  if (end) c.movePosition(QTextCursor::End);
+  setTextCursor(c);
+  QScrollBar* bar = verticalScrollBar();
+  if (end) {
+    // The end is known once the whole document is laid out; the scroll bar learns the
+    // height only later, from the event loop.
+    double height = document()->documentLayout()->documentSize().height();
+    bar->setRange(0, std::max(0, int(height) - viewport()->height()));
+    bar->setValue(bar->maximum());
+  } else {
+    bar->setValue(0);
+    horizontalScrollBar()->setValue(0);
+  }
+}
+
 }  // namespace desktop

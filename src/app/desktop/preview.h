@@ -21,6 +21,8 @@ class PreviewView : public QTextBrowser {
   explicit PreviewView(QWidget* parent = nullptr);
   // Shows `doc` from its top, or where the view stood (the same document, converted again).
   void Show(const model::Doc& doc, bool keepPosition = false);
+  // Ctrl+Home and Ctrl+End: to the document's beginning or its end.
+  void GoTo(bool end);
 };
 
 }  // namespace desktop

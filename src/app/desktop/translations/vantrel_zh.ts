@@ -4,10 +4,12 @@
 <context>
     <name>desktop::CommandBarView</name>
     <message>
+        <location filename="../command_bar_view.cpp" line="160"/>
         <source>Delete Toolbar “%1”</source>
         <translation>删除工具栏“%1”</translation>
     </message>
     <message>
+        <location filename="../command_bar_view.cpp" line="165"/>
         <source>Delete the toolbar “%1” and its buttons?
 
 An add-in&apos;s toolbar can be brought back under View › Toolbars.</source>
@@ -19,134 +21,239 @@ An add-in&apos;s toolbar can be brought back under View › Toolbars.</source>
 <context>
     <name>desktop::MainWindow</name>
     <message>
+        <location filename="../main_window.cpp" line="51"/>
+        <source>Pasted text</source>
+        <translation>粘贴的文本</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="106"/>
         <source>Ready</source>
         <translation>就绪</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="124"/>
         <source>&amp;File</source>
         <translation>文件(&amp;F)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="125"/>
         <source>&amp;New</source>
         <translation>新建(&amp;N)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="129"/>
+        <source>New from &amp;Clipboard</source>
+        <translation>从剪贴板新建(&amp;B)</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="133"/>
         <source>&amp;Open...</source>
         <translation>打开(&amp;O)...</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="134"/>
         <source>&amp;Save</source>
         <translation>保存(&amp;S)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="137"/>
         <source>Save &amp;As...</source>
         <translation>另存为(&amp;A)...</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="140"/>
         <source>E&amp;xit</source>
         <translation>退出(&amp;X)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="142"/>
         <source>&amp;Edit</source>
         <translation>编辑(&amp;E)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="143"/>
         <source>&amp;Undo Conversion</source>
         <translation>撤销转换(&amp;U)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="149"/>
+        <source>&amp;Paste</source>
+        <translation>粘贴(&amp;P)</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="152"/>
+        <source>Paste a copied answer as a new document (Ctrl+V)</source>
+        <translation>把复制的回答粘贴为新文档 (Ctrl+V)</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="155"/>
         <source>&amp;View</source>
         <translation>视图(&amp;V)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="156"/>
+        <source>Go to &amp;Beginning</source>
+        <translation>转到开头(&amp;B)</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="159"/>
+        <source>Go to &amp;End</source>
+        <translation>转到结尾(&amp;E)</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="163"/>
         <source>&amp;Toolbars</source>
         <translation>工具栏(&amp;T)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="169"/>
         <source>&amp;Help</source>
         <translation>帮助(&amp;H)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="170"/>
         <source>&amp;About</source>
         <translation>关于(&amp;A)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="173"/>
         <source>About Vantrel</source>
         <translation>关于 Vantrel</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="174"/>
         <source>&lt;b&gt;Vantrel&lt;/b&gt; %1&lt;br&gt;Turns the Markdown written in a document into the document&apos;s own formatting.&lt;br&gt;A viewer with conversion, not an editor: open a document, convert it, check it, save it.&lt;br&gt;&lt;br&gt;Add-in: %2 (%3), %4</source>
         <translation>&lt;b&gt;Vantrel&lt;/b&gt; %1&lt;br&gt;把文档中的 Markdown 标记转换为文档自己的格式。&lt;br&gt;这是带转换功能的查看器，不是编辑器：打开文档，转换，检查，保存。&lt;br&gt;&lt;br&gt;加载项: %2 (%3), %4</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="180"/>
         <source>Standard</source>
         <translation>常用</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="197"/>
         <source>The add-in “%1” could not be connected: %2</source>
         <translation>加载项“%1”未能连接: %2</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="208"/>
         <source>The add-in “%1” could not be disconnected: %2</source>
         <translation>加载项“%1”未能断开: %2</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="215"/>
         <source>Document1</source>
         <translation>文档1</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="239"/>
+        <source>To begin, bring in a document:
+
+• paste an answer copied from a chat (Ctrl+V, or the Paste button),
+• drop a file or text on this window, or
+• open a .docx, .md or .txt file (Ctrl+O).
+
+Then press Vantrel, choose what to convert and press OK.</source>
+        <translation>开始时先放入文档：
+
+• 粘贴从聊天中复制的回答（Ctrl+V，或“粘贴”按钮），
+• 把文件或文字拖到本窗口，或
+• 打开 .docx、.md 或 .txt 文件（Ctrl+O）。
+
+然后按 Vantrel，选好要转换的类型，再按确定。</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="266"/>
+        <source>The clipboard holds no text to paste</source>
+        <translation>剪贴板里没有可粘贴的文字</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="279"/>
+        <source>The pasted text cannot be shown: %1</source>
+        <translation>无法显示粘贴的文字：%1</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="290"/>
+        <source>Pasted as a new document: press Vantrel and OK to convert it, then Save</source>
+        <translation>已粘贴为新文档：按 Vantrel 和确定进行转换，然后保存</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="298"/>
         <source>Open</source>
         <translation>打开</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="298"/>
         <source>Documents (*.docx *.md *.markdown *.txt);;All files (*)</source>
         <translation>文档 (*.docx *.md *.markdown *.txt);;所有文件 (*)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="307"/>
         <source>Cannot open “%1”: %2</source>
         <translation>无法打开“%1”: %2</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="313"/>
         <source>Opened %1</source>
         <translation>已打开 %1</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="327"/>
         <source>Save As</source>
         <translation>另存为</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="327"/>
         <source>Word documents (*.docx)</source>
         <translation>Word 文档 (*.docx)</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="337"/>
         <source>Cannot save “%1”: %2</source>
         <translation>无法保存“%1”: %2</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="346"/>
         <source>Saved %1</source>
         <translation>已保存 %1</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="354"/>
         <source>Save the changes to “%1”?</source>
         <translation>是否保存对“%1”的更改？</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="386"/>
         <source>This conversion cannot be undone: %1</source>
         <translation>本次转换无法撤销: %1</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="404"/>
+        <source>Conversion cancelled before anything was converted.</source>
+        <translation>转换已取消，文档未作任何改动。</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="407"/>
+        <source>Nothing was converted: the document holds no Markdown of the kinds ticked.</source>
+        <translation>没有可转换的内容：文档里没有所选类型的 Markdown 标记。</translation>
+    </message>
+    <message>
+        <location filename="../main_window.cpp" line="419"/>
         <source>Cannot undo the conversion: %1</source>
         <translation>无法撤销转换: %1</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="430"/>
         <source>Conversion undone</source>
         <translation>已撤销转换</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="442"/>
         <source>Closing once the conversion has finished</source>
         <translation>转换结束后关闭</translation>
     </message>
     <message>
+        <location filename="../main_window.cpp" line="402"/>
         <source>Conversion cancelled: the steps done before stay; Edit › Undo Conversion restores the document.</source>
         <translation>转换已取消：已完成的步骤保留；编辑 › 撤销转换 可恢复文档。</translation>
     </message>
@@ -154,6 +261,7 @@ An add-in&apos;s toolbar can be brought back under View › Toolbars.</source>
 <context>
     <name>desktop::PreviewView</name>
     <message>
+        <location filename="../preview.cpp" line="367"/>
         <source>[picture]</source>
         <translation>[图片]</translation>
     </message>
@@ -161,10 +269,12 @@ An add-in&apos;s toolbar can be brought back under View › Toolbars.</source>
 <context>
     <name>main</name>
     <message>
+        <location filename="../main.cpp" line="22"/>
         <source>Vantrel: Markdown in a document becomes its own formatting.</source>
         <translation>Vantrel：把文档中的 Markdown 标记变成文档自己的格式。</translation>
     </message>
     <message>
+        <location filename="../main.cpp" line="27"/>
         <source>A .docx, .md or .txt file to open.</source>
         <translation>要打开的 .docx、.md 或 .txt 文件。</translation>
     </message>
