@@ -1,10 +1,72 @@
 // The preview: the model drawn as a Qt text document, and a picture read back from a
 // saved package.
+#include "convert/math/math.h"
 #include "desktop_fixture.h"
+#include "kept_markup.h"
+
+#include <QStyle>
 
 namespace desktop_test {
 
 namespace {
+
+// The view's text, block by block: list labels left out, each object one U+FFFC whatever
+// is drawn for it (an equation's linear text, a picture, a mark).
+QString ViewText(const QTextDocument& view, QStringList* equations = nullptr) {
+  QStringList blocks;
+  for (QTextBlock b = view.begin(); b.isValid(); b = b.next()) {
+    QString text;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      QTextFragment f = it.fragment();
+      if (f.charFormat().boolProperty(desktop::kListLabelProperty)) continue;
+      if (f.charFormat().hasProperty(desktop::kObjectProperty)) {
+        text += QChar(0xFFFC);
+        if (equations && f.charFormat().boolProperty(desktop::kEquationProperty))
+          *equations << f.text();
+      } else {
+        text += f.text();
+      }
+    }
+    blocks << text;
+  }
+  while (!blocks.isEmpty() && blocks.back().isEmpty()) blocks.pop_back();
+  return blocks.join('\n');
+}
+
+// The document's text as the model holds it: a line for each paragraph and cell end (a
+// row's end holds no text of its own), line breaks as the view draws them.
+QString DocText(const model::Doc& doc, int* equations = nullptr) {
+  const model::Story& st = doc.story();
+  QStringList lines;
+  for (long k = 0; k < st.MarkCount(); ++k) {
+    if (st.MarkAt(k).kind == model::MarkKind::RowEnd) continue;
+    long s = st.ParagraphStart(k), e = st.MarkPosition(k);
+    std::u16string t = st.GetText(s, e);
+    QString line;
+    for (long i = 0; i < long(t.size()); ++i) {
+      char16_t ch = t[size_t(i)];
+      if (ch == host::kObjectChar) {
+        const model::CharFormat& cf = doc.charFormats().Get(st.FormatAt(s + i));
+        const model::ObjectInfo& o = doc.objects().at(cf.object);
+        bool math =
+            o.kind == model::ObjectKind::Equation || o.xml.find("oMath") != std::string::npos;
+        if (equations && math) ++*equations;
+        // Markup the word processor does not show either (bookmarks, field codes).
+        if (!math && o.kind == model::ObjectKind::Opaque &&
+            desktop::LookOfKept(o.xml).kind == desktop::KeptLook::Hidden)
+          continue;
+      }
+      line += ch == host::kLineBreak ? QChar(QChar::LineSeparator) : QChar(ch);
+    }
+    lines << line;
+  }
+  while (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  return lines.join('\n');
+}
+
+const model::Doc& ModelOf(Host& h) {
+  return *dynamic_cast<model::DocumentHost*>(h.app.ActiveDocument().get())->doc();
+}
 
 // A document made through the model as the .docx reader and the conversions leave it:
 // a heading, bold, wide and linked text, a list item, a table row of two cells, a picture
@@ -93,10 +155,12 @@ class PreviewTest : public QObject {
     QCOMPARE(c.charFormat().anchorHref(), QString("https://example.com"));
     QCOMPARE(c.charFormat().toolTip(), QString("the tip"));
 
+    // The list paragraph's number, hung in front of its text.
     b = b.next();
-    QCOMPARE(b.text(), QString("item"));
-    QVERIFY(b.textList());
-    QCOMPARE(b.textList()->format().style(), QTextListFormat::ListDecimal);
+    QCOMPARE(b.text(), QString("1.\titem"));
+    c.setPosition(b.position() + 1);
+    QVERIFY(c.charFormat().boolProperty(desktop::kListLabelProperty));
+    QVERIFY(b.blockFormat().textIndent() < 0);
 
     QTextTable* table = nullptr;
     QTextFrame* box = nullptr;
@@ -156,6 +220,140 @@ class PreviewTest : public QObject {
     QCOMPARE(cc.charFormat().background().color(), QColor(255, 255, 0));
     cc.setPosition(6);
     QCOMPARE(cc.charFormat().foreground().style(), Qt::NoBrush);
+  }
+
+  // Equations as their linear text, and the other markup a file keeps: shown as the word
+  // processor shows it, hidden where it shows nothing, marked where the view cannot draw it.
+  void keptMarkupAndEquationsAsText() {
+    const std::pair<const char16_t*, QString> formulas[] = {
+        {u"\\frac{a+b}{2}", "(a+b)/2"},
+        {u"x^{2} + y_{i}", "x^2+y_i"},
+        {u"\\sqrt{2gh}", "√(2gh)"},
+        {u"\\sum_{i=1}^{n} i", "∑_(i=1)^n i"},
+        {u"\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}", "(■(a&b@c&d))"},
+    };
+    for (const auto& [latex, linear] : formulas) {
+      auto omml = convert::math::LatexToOmml(latex, false);
+      QVERIFY(omml);
+      QCOMPARE(desktop::LinearMath(*omml), linear);
+    }
+    using desktop::KeptLook;
+    const std::tuple<const char*, KeptLook::Kind, QString> kept[] = {
+        {"<w:bookmarkStart w:id=\"0\" w:name=\"a\"/>", KeptLook::Hidden, ""},
+        {"<w:fldChar w:fldCharType=\"begin\"/>", KeptLook::Hidden, ""},
+        {"<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>3</w:t></w:r></w:fldSimple>", KeptLook::Text,
+         "3"},
+        {"<w:sdt><w:sdtPr><w:alias w:val=\"x\"/></w:sdtPr><w:sdtContent><w:r><w:t>filled"
+         "</w:t></w:r></w:sdtContent></w:sdt>",
+         KeptLook::Text, "filled"},
+        {"<w:sym w:font=\"Symbol\" w:char=\"F061\"/>", KeptLook::Text, "α"},
+        {"<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>", KeptLook::Math, "x"},
+        {"<w:pict><v:shape/></w:pict>", KeptLook::Unknown, "drawing"},
+        {"<w:footnoteReference w:id=\"2\"/>", KeptLook::Unknown, "note"},
+        {"<w14:unknownThing/>", KeptLook::Unknown, "w14:unknownThing"},
+    };
+    for (const auto& [xml, kind, text] : kept) {
+      KeptLook look = desktop::LookOfKept(xml);
+      QVERIFY2(look.kind == kind, xml);
+      QCOMPARE(look.text, text);
+    }
+  }
+
+  // The chat answers pasted and converted with the defaults, then saved and opened again:
+  // the view holds the document's text, every paragraph and cell, and draws each
+  // equation as text where the file holds it.
+  void viewHoldsTheDocumentsTextForTheAnswers() {
+    QDir answers(VANTREL_SOURCE_DIR "/tests/data/answers");
+    const QStringList names = answers.entryList({"*.md"}, QDir::Files);
+    QVERIFY(names.size() >= 3);
+    int equationsSeen = 0;
+    for (const QString& name : names) {
+      QFile f(answers.filePath(name));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      Host h;
+      QVERIFY(h.window->NewFromText(QString::fromUtf8(f.readAll())));
+      h.ClickVantrel()->OKButton()->click();
+      QString saved = h.dir.filePath("saved.docx");
+      for (bool reopened : {false, true}) {
+        if (reopened) {
+          QVERIFY(h.window->SaveTo(saved));
+          QVERIFY(h.window->OpenFile(saved));
+        }
+        int equations = 0;
+        QStringList drawn;
+        QString view = ViewText(*h.window->preview()->document(), &drawn);
+        QString doc = DocText(ModelOf(h), &equations);
+        if (view != doc)
+          qWarning("%s: view\n%s\ndocument\n%s", qPrintable(name), qPrintable(view),
+                   qPrintable(doc));
+        QCOMPARE(view, doc);
+        QCOMPARE(drawn.size(), equations);
+        for (const QString& e : drawn) QVERIFY2(!e.trimmed().isEmpty(), qPrintable(name));
+        equationsSeen += equations;
+      }
+      QVERIFY(h.services.boxes.empty());
+    }
+    QVERIFY(equationsSeen > 0);
+  }
+
+  // What the file says of lists, quotes and equations set apart, as the view draws them:
+  // numbers resumed after nested bullets and started where the Markdown starts them.
+  void listsQuotesAndEquationsAsTheFileSays() {
+    Host h;
+    QVERIFY(h.window->OpenFile(h.WriteFile(
+        "l.md",
+        "1. one\n2. two\n   - inner\n   - inner\n3. three\n\ntext\n\n7. seven\n8. eight\n\n"
+        "> quoted\n\n$$x^2 + \\frac{a}{b}$$\n")));
+    FrmaddinWindow* w = h.ClickVantrel();
+    w->CmdSelectAll(0)->click();
+    w->OKButton()->click();
+    QStringList labels;
+    QTextBlock quote, display;
+    QTextDocument* view = h.window->preview()->document();
+    for (QTextBlock b = view->begin(); b.isValid(); b = b.next()) {
+      QTextBlock::iterator it = b.begin();
+      if (!it.atEnd() && it.fragment().charFormat().boolProperty(desktop::kListLabelProperty))
+        labels << it.fragment().text().trimmed();
+      if (b.text() == "quoted") quote = b;
+      if (b.text().startsWith("x^2")) display = b;
+    }
+    QCOMPARE(labels, (QStringList{"1.", "2.", "o", "o", "3.", "7.", "8."}));
+    QVERIFY(quote.isValid());
+    QVERIFY(quote.blockFormat().leftMargin() > 0);
+    QTextCursor c(quote);
+    c.setPosition(quote.position() + 1);
+    QVERIFY(c.charFormat().fontItalic());
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0x40, 0x40, 0x40));
+    QVERIFY(display.isValid());
+    QCOMPARE(display.text(), QString("x^2+a/b"));
+    QCOMPARE(display.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  }
+
+  // The page is drawn the same in a dark desktop theme as in a light one: white, with the
+  // document's own colours, code text and table borders on it.
+  void themeDoesNotReachThePage() {
+    const QString md = "text\n\n```\ncode line\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n";
+    auto shot = [&](const QPalette& palette) {
+      QPalette before = QApplication::palette();
+      QApplication::setPalette(palette);
+      Host h;
+      h.window->resize(600, 400);
+      [&] { QVERIFY(h.window->OpenFile(h.WriteFile("t.md", md))); }();
+      h.ClickVantrel()->OKButton()->click();
+      QCoreApplication::processEvents();
+      QImage img = h.window->preview()->viewport()->grab().toImage();
+      QApplication::setPalette(before);
+      return img;
+    };
+    QPalette dark;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+      dark.setColor(role, QColor(0x20, 0x20, 0x20));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+    QImage light = shot(QApplication::style()->standardPalette());
+    QImage darkShot = shot(dark);
+    QCOMPARE(QColor(darkShot.pixel(2, darkShot.height() - 3)), QColor(Qt::white));
+    QCOMPARE(darkShot, light);
   }
 
   // A picture read back from a saved package: the model keeps its relationship only, and

@@ -17,7 +17,10 @@
 #include <unordered_map>
 
 #include "docx/source.h"
+#include "docx/styles_map.h"
 #include "host/host.h"
+#include "kept_markup.h"
+#include "list_labels.h"
 #include "open_file.h"
 
 namespace desktop {
@@ -90,6 +93,112 @@ int HeadingLevel(const model::Doc& doc, uint32_t style) {
   if (name.size() != kPrefix.size() + 1 || name.rfind(kPrefix, 0) != 0) return 0;
   char d = name.back();
   return d >= '1' && d <= '9' ? d - '0' : 0;
+}
+
+// What a paragraph style sets, as its definition says, over the styles it is based on.
+struct StyleLook {
+  std::optional<bool> bold, italic;
+  std::optional<double> sizePt, before, after, left, firstLine;
+  std::optional<Qt::Alignment> align;
+  QColor color, shading;
+  QStringList fonts;
+};
+
+double Twips(const pugi::xml_attribute& a) { return a.as_double() / 20.0; }
+
+QColor HexColor(const char* v) {
+  std::string_view s = v;
+  if (s.size() != 6) return {};
+  QColor c(QString::fromLatin1("#") + QString::fromLatin1(v));
+  return c.isValid() ? c : QColor();
+}
+
+pugi::xml_node ChildLocal(const pugi::xml_node& n, std::string_view local) {
+  for (pugi::xml_node c : n.children())
+    if (c.type() == pugi::node_element && LocalName(c.name()) == local) return c;
+  return {};
+}
+
+pugi::xml_attribute AttrLocal(const pugi::xml_node& n, std::string_view local) {
+  for (pugi::xml_attribute a : n.attributes())
+    if (LocalName(a.name()) == local) return a;
+  return {};
+}
+
+// A toggle such as w:b: on unless its value says off.
+bool On(const pugi::xml_node& n) {
+  pugi::xml_attribute v = AttrLocal(n, "val");
+  std::string_view s = v ? v.value() : "";
+  return s != "0" && s != "false" && s != "off";
+}
+
+void ReadLook(const pugi::xml_node& style, StyleLook& look) {
+  if (pugi::xml_node p = ChildLocal(style, "pPr")) {
+    if (pugi::xml_node sp = ChildLocal(p, "spacing")) {
+      if (auto a = AttrLocal(sp, "before")) look.before = Twips(a);
+      if (auto a = AttrLocal(sp, "after")) look.after = Twips(a);
+    }
+    if (pugi::xml_node ind = ChildLocal(p, "ind")) {
+      if (auto a = AttrLocal(ind, "left")) look.left = Twips(a);
+      if (auto a = AttrLocal(ind, "start")) look.left = Twips(a);
+      if (auto a = AttrLocal(ind, "firstLine")) look.firstLine = Twips(a);
+      if (auto a = AttrLocal(ind, "hanging")) look.firstLine = -Twips(a);
+    }
+    if (pugi::xml_node jc = ChildLocal(p, "jc")) {
+      std::string_view v = AttrLocal(jc, "val").value();
+      look.align = v == "center"                      ? Qt::AlignHCenter
+                   : v == "right" || v == "end"       ? Qt::AlignRight
+                   : v == "both" || v == "distribute" ? Qt::AlignJustify
+                                                      : Qt::AlignLeft;
+    }
+    if (pugi::xml_node shd = ChildLocal(p, "shd"))
+      if (QColor c = HexColor(AttrLocal(shd, "fill").value()); c.isValid()) look.shading = c;
+  }
+  if (pugi::xml_node r = ChildLocal(style, "rPr")) {
+    if (pugi::xml_node b = ChildLocal(r, "b")) look.bold = On(b);
+    if (pugi::xml_node i = ChildLocal(r, "i")) look.italic = On(i);
+    if (pugi::xml_node sz = ChildLocal(r, "sz")) {
+      double half = AttrLocal(sz, "val").as_double();
+      if (half > 0) look.sizePt = half / 2;
+    }
+    if (pugi::xml_node c = ChildLocal(r, "color"))
+      if (QColor col = HexColor(AttrLocal(c, "val").value()); col.isValid()) look.color = col;
+    if (pugi::xml_node f = ChildLocal(r, "rFonts")) {
+      QStringList fonts;
+      for (const char* which : {"ascii", "hAnsi", "eastAsia"})
+        if (auto a = AttrLocal(f, which); a && *a.value()) fonts << QString::fromUtf8(a.value());
+      if (!fonts.isEmpty()) look.fonts = fonts;
+    }
+  }
+}
+
+// The style's definition: as read, or for a style the conversions added, the standard one
+// the saved file will hold.
+StyleLook LookOfStyle(const model::Doc& doc, uint32_t style) {
+  StyleLook look;
+  const model::StyleSheet& styles = doc.styles();
+  std::vector<std::string> chain;
+  for (int depth = 0; depth < 12 && style < styles.Count(); ++depth) {
+    const model::StyleDef& def = styles.At(style);
+    std::string xml =
+        def.xml.empty() && def.added ? docx::StandardStyle(def.name, def.id, styles) : def.xml;
+    if (xml.empty()) break;
+    chain.push_back(std::move(xml));
+    pugi::xml_document x;
+    if (!x.load_buffer(chain.back().data(), chain.back().size(),
+                       pugi::parse_default | pugi::parse_fragment))
+      break;
+    pugi::xml_node based = ChildLocal(x.first_child(), "basedOn");
+    auto next = based ? styles.FindById(AttrLocal(based, "val").value()) : std::nullopt;
+    if (!next || *next == style) break;
+    style = *next;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    pugi::xml_document x;
+    if (x.load_buffer(it->data(), it->size(), pugi::parse_default | pugi::parse_fragment))
+      ReadLook(x.first_child(), look);
+  }
+  return look;
 }
 
 bool IsGridStyle(const model::Doc& doc, std::optional<uint32_t> style) {
@@ -188,6 +297,8 @@ Layout Structure(const model::Doc& doc) {
 class Renderer {
  public:
   Renderer(const model::Doc& doc, QTextDocument& out) : doc_(doc), out_(out) {}
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   void Run() {
     out_.clear();
@@ -196,6 +307,10 @@ class Renderer {
     f.setPointSizeF(kBodyPt);
     out_.setDefaultFont(f);
     out_.setDocumentMargin(24);
+    // The default tab stops of a Chinese-language document: every 21 points.
+    QTextOption tabs = out_.defaultTextOption();
+    tabs.setTabStopDistance(21 * kPxPerPt);
+    out_.setDefaultTextOption(tabs);
     Layout lay = Structure(doc_);
     QTextCursor c(&out_);
     // One edit block: a view lays the document out once at its end, not after each insert.
@@ -229,12 +344,17 @@ class Renderer {
     }
     if (!fresh) c.insertBlock();
     fresh = false;
-    int level = HeadingLevel(doc_, pf.style);
-    c.setBlockFormat(BlockFormatOf(pf, level));
-    QTextCharFormat base = BaseFormat(level);
+    const StyleLook& look = Look(pf.style);
+    QTextBlockFormat bf = BlockFormatOf(pf, HeadingLevel(doc_, pf.style), look);
+    if (DisplayMathOnly(s, e)) bf.setAlignment(Qt::AlignHCenter);
+    ListLabels::Label label;
+    if (pf.numId != 0) label = labels_.Next(pf.numId, pf.ilvl);
+    if (label.level) Hang(bf, pf, *label.level);
+    c.setBlockFormat(bf);
+    const QTextCharFormat& base = CharFormatOf(0, pf.style, false);
     c.setBlockCharFormat(base);
-    Runs(c, s, e, level, box != nullptr);
-    if (pf.numId != 0) AddToList(c, pf);
+    if (label.level && !label.text.isEmpty()) Label(c, label, base);
+    Runs(c, s, e, pf.style, box != nullptr);
     if (box) {
       c.setPosition(box->lastPosition() + 1);
       fresh = true;
@@ -248,50 +368,144 @@ class Renderer {
     return true;
   }
 
-  QTextBlockFormat BlockFormatOf(const model::ParaFormat& pf, int level) {
+  const model::ObjectInfo* ObjectAt(long pos) {
+    const model::CharFormat& cf = doc_.charFormats().Get(doc_.story().FormatAt(pos));
+    if (cf.object == 0 || cf.object >= doc_.objects().size()) return nullptr;
+    return &doc_.objects()[cf.object];
+  }
+
+  // A paragraph that holds one equation set apart: the word processor centres it.
+  bool DisplayMathOnly(long s, long e) {
+    if (e - s != 1 || doc_.story().GetText(s, e)[0] != host::kObjectChar) return false;
+    const model::ObjectInfo* o = ObjectAt(s);
+    if (!o) return false;
+    if (o->kind == model::ObjectKind::Equation) return o->display;
+    return o->kind == model::ObjectKind::Opaque && o->xml.find("oMathPara") != std::string::npos;
+  }
+
+  const StyleLook& Look(uint32_t style) {
+    auto it = looks_.find(style);
+    if (it == looks_.end()) it = looks_.emplace(style, LookOfStyle(doc_, style)).first;
+    return it->second;
+  }
+
+  QTextBlockFormat BlockFormatOf(const model::ParaFormat& pf, int level, const StyleLook& look) {
     QTextBlockFormat bf;
-    switch (pf.alignment.value_or(host::wdAlignParagraphLeft)) {
-      case host::wdAlignParagraphCenter:
-        bf.setAlignment(Qt::AlignHCenter);
-        break;
-      case host::wdAlignParagraphRight:
-        bf.setAlignment(Qt::AlignRight);
-        break;
-      case 3:
-        bf.setAlignment(Qt::AlignJustify);
-        break;
-      default:
-        bf.setAlignment(Qt::AlignLeft);
-        break;
+    Qt::Alignment align = look.align.value_or(Qt::AlignLeft);
+    if (pf.alignment) {
+      switch (*pf.alignment) {
+        case host::wdAlignParagraphCenter:
+          align = Qt::AlignHCenter;
+          break;
+        case host::wdAlignParagraphRight:
+          align = Qt::AlignRight;
+          break;
+        case 3:
+          align = Qt::AlignJustify;
+          break;
+        default:
+          align = Qt::AlignLeft;
+          break;
+      }
     }
-    double before = level ? 12 : 0, after = level ? 6 : 3;
+    bf.setAlignment(align);
+    double before = look.before.value_or(level ? 12 : 0);
+    double after = look.after.value_or(level ? 6 : 3);
     if (pf.spaceBefore) before = *pf.spaceBefore;
     if (pf.spaceAfter) after = *pf.spaceAfter;
     bf.setTopMargin(before * kPxPerPt);
     bf.setBottomMargin(after * kPxPerPt);
-    if (pf.leftIndent) bf.setLeftMargin(*pf.leftIndent * kPxPerPt);
-    if (pf.shading) bf.setBackground(ColorOfRgb(*pf.shading));
+    if (pf.leftIndent)
+      bf.setLeftMargin(*pf.leftIndent * kPxPerPt);
+    else if (look.left)
+      bf.setLeftMargin(*look.left * kPxPerPt);
+    if (look.firstLine) bf.setTextIndent(*look.firstLine * kPxPerPt);
+    if (pf.shading)
+      bf.setBackground(ColorOfRgb(*pf.shading));
+    else if (look.shading.isValid())
+      bf.setBackground(look.shading);
     return bf;
   }
 
-  static QTextCharFormat BaseFormat(int level) {
+  // A list paragraph hangs its label in front of its text: the level places both, unless
+  // the paragraph sets an indent of its own.
+  static void Hang(QTextBlockFormat& bf, const model::ParaFormat& pf,
+                   const model::ListLevelDef& lv) {
+    double text = pf.leftIndent ? *pf.leftIndent : lv.textPosition;
+    double hang = std::max(0.0, double(lv.textPosition - lv.numberPosition));
+    bf.setLeftMargin(text * kPxPerPt);
+    bf.setTextIndent(-hang * kPxPerPt);
+    bf.setTabPositions({QTextOption::Tab(hang * kPxPerPt, QTextOption::LeftTab)});
+  }
+
+  void Label(QTextCursor& c, const ListLabels::Label& label, const QTextCharFormat& base) {
+    QTextCharFormat f = base;
+    f.setProperty(kListLabelProperty, true);
+    QString text = label.text;
+    const model::ListLevelDef& lv = *label.level;
+    if (lv.numberStyle == model::kNumberStyleBullet) text = BulletOf(text, lv.font);
+    // What follows the label: a tab to the text's place, a space, or nothing.
+    text += lv.trailingCharacter == 1 ? QString(" ") : lv.trailingCharacter == 2 ? QString() : "\t";
+    c.insertText(text, f);
+  }
+
+  // A bullet given in a symbol font's own codes, as Word's bullet galleries give them.
+  static QString BulletOf(const QString& bullet, const std::u16string& font) {
+    if (bullet.size() != 1) return bullet.isEmpty() ? QString("•") : bullet;
+    char16_t ch = bullet[0].unicode();
+    QString f = QString::fromStdU16String(font);
+    if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch - 0xF000);
+    // The Symbol font's bullet, often given as the middle dot with no font to draw it in.
+    if (ch == 0xB7) return "•";
+    if (f.startsWith("Wingdings", Qt::CaseInsensitive)) {
+      switch (ch) {
+        case 0xA7:
+          return "▪";
+        case 0x6C:
+          return "●";
+        case 0x6E:
+          return "■";
+        case 0x75:
+          return "◆";
+        case 0x76:
+          return "❖";
+        case 0xD8:
+          return "➢";
+        case 0xFC:
+          return "✓";
+        default:
+          return "•";
+      }
+    }
+    return bullet[0].unicode() >= 0xF000 && bullet[0].unicode() <= 0xF0FF ? QString("•") : bullet;
+  }
+
+  // The character format of a paragraph style with no formatting of its own: the heading
+  // look the view has always given, then what the style's definition says.
+  QTextCharFormat BaseFormat(uint32_t style) {
     QTextCharFormat f;
-    if (level) {
+    if (int level = HeadingLevel(doc_, style)) {
       static const double kSizes[] = {22, 16, 16, 14, 14, 12, 12, 12, 12};
       f.setFontWeight(QFont::Bold);
       f.setFontPointSize(kSizes[level - 1]);
     }
+    const StyleLook& look = Look(style);
+    if (look.bold) f.setFontWeight(*look.bold ? QFont::Bold : QFont::Normal);
+    if (look.italic) f.setFontItalic(*look.italic);
+    if (look.sizePt) f.setFontPointSize(*look.sizePt);
+    if (look.color.isValid()) f.setForeground(look.color);
+    if (!look.fonts.isEmpty()) f.setFontFamilies(look.fonts + QStringList{"Noto Sans CJK SC"});
     return f;
   }
 
-  void Runs(QTextCursor& c, long s, long e, int level, bool boxed) {
+  void Runs(QTextCursor& c, long s, long e, uint32_t style, bool boxed) {
     const model::Story& st = doc_.story();
     std::u16string text = st.GetText(s, e);
     long n = e - s;
     for (long i = 0; i < n;) {
       uint32_t id = st.FormatAt(s + i);
       if (text[size_t(i)] == host::kObjectChar) {
-        Object(c, id, level);
+        Object(c, id, style);
         ++i;
         continue;
       }
@@ -299,17 +513,17 @@ class Renderer {
       while (j < n && st.FormatAt(s + j) == id && text[size_t(j)] != host::kObjectChar) ++j;
       QString piece = Q(std::u16string_view(text).substr(size_t(i), size_t(j - i)));
       piece.replace(QChar(host::kLineBreak), QChar(QChar::LineSeparator));
-      c.insertText(piece, CharFormatOf(id, level, boxed));
+      c.insertText(piece, CharFormatOf(id, style, boxed));
       i = j;
     }
   }
 
-  const QTextCharFormat& CharFormatOf(uint32_t id, int level, bool boxed) {
-    uint64_t key = (uint64_t(id) << 8) | (uint64_t(level) << 1) | (boxed ? 1 : 0);
+  const QTextCharFormat& CharFormatOf(uint32_t id, uint32_t style, bool boxed) {
+    uint64_t key = (uint64_t(id) << 32) | (uint64_t(style) << 1) | (boxed ? 1 : 0);
     auto it = charFormats_.find(key);
     if (it != charFormats_.end()) return it->second;
     const model::CharFormat& cf = doc_.charFormats().Get(id);
-    QTextCharFormat f = BaseFormat(level);
+    QTextCharFormat f = BaseFormat(style);
     if (cf.bold) f.setFontWeight(*cf.bold ? QFont::Bold : QFont::Normal);
     if (cf.italic) f.setFontItalic(*cf.italic);
     if (cf.strike) f.setFontStrikeOut(*cf.strike);
@@ -351,20 +565,40 @@ class Renderer {
     return charFormats_.emplace(key, f).first->second;
   }
 
-  void Object(QTextCursor& c, uint32_t id, int level) {
+  void Object(QTextCursor& c, uint32_t id, uint32_t style) {
     const model::CharFormat& cf = doc_.charFormats().Get(id);
     if (cf.object == 0 || cf.object >= doc_.objects().size()) return;
     const model::ObjectInfo& o = doc_.objects()[cf.object];
-    if (o.kind != model::ObjectKind::Picture) return;  // fields, bookmarks ...: nothing to see
-    QTextCharFormat around = CharFormatOf(id, level, false);
+    QTextCharFormat around = CharFormatOf(id, style, false);
+    around.setProperty(kObjectProperty, int(cf.object));
+    if (o.kind == model::ObjectKind::Equation) {
+      Equation(c, LinearMath(o.xml), around);
+      return;
+    }
+    if (o.kind == model::ObjectKind::Opaque) {
+      KeptLook look = LookOfKept(o.xml);
+      switch (look.kind) {
+        case KeptLook::Hidden:
+          return;
+        case KeptLook::Math:
+          Equation(c, look.text, around);
+          return;
+        case KeptLook::Text:
+          if (!look.symbolFont.isEmpty())
+            around.setFontFamilies({look.symbolFont, "DejaVu Sans", "Noto Sans CJK SC"});
+          c.insertText(look.text, around);
+          return;
+        case KeptLook::Unknown:
+          Unknown(c, look.text, around);
+          return;
+      }
+    }
     QImage img;
     std::string bytes = PictureBytes(doc_, o);
     if (!bytes.empty())
       img.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), qsizetype(bytes.size()));
     if (img.isNull()) {
-      QTextCharFormat f = around;
-      f.setBackground(QColor(0xE0, 0xE0, 0xE0));
-      c.insertText(QCoreApplication::translate("desktop::PreviewView", "[picture]"), f);
+      Unknown(c, QCoreApplication::translate("desktop::PreviewView", "picture"), around);
       return;
     }
     QString name = QString("vantrel-object:%1").arg(cf.object);
@@ -383,57 +617,27 @@ class Renderer {
     c.insertImage(f);
   }
 
-  // Paragraphs of one list and level share a Qt list, so numbering runs on across the
-  // paragraphs between them; an item of a higher level restarts the levels below it.
-  void AddToList(QTextCursor& c, const model::ParaFormat& pf) {
-    for (auto it = lists_.lower_bound({pf.numId, pf.ilvl + 1});
-         it != lists_.end() && it->first.first == pf.numId;)
-      it = lists_.erase(it);
-    QTextList*& list = lists_[{pf.numId, pf.ilvl}];
-    if (list) {
-      list->add(c.block());
-      return;
-    }
-    QTextListFormat lf;
-    lf.setIndent(pf.ilvl + 1);
-    lf.setStyle(QTextListFormat::ListDecimal);
-    const model::ListInstance* inst = doc_.numbering().FindInstance(pf.numId);
-    if (inst && inst->def >= 0 && size_t(inst->def) < doc_.numbering().defs.size()) {
-      const auto& levels = doc_.numbering().defs[size_t(inst->def)].levels;
-      if (pf.ilvl >= 0 && size_t(pf.ilvl) < levels.size()) {
-        const model::ListLevelDef& lv = levels[size_t(pf.ilvl)];
-        static const QTextListFormat::Style kBullets[] = {
-            QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
-        switch (lv.numberStyle) {
-          case 23:
-            lf.setStyle(kBullets[pf.ilvl % 3]);
-            break;
-          case 1:
-            lf.setStyle(QTextListFormat::ListUpperRoman);
-            break;
-          case 2:
-            lf.setStyle(QTextListFormat::ListLowerRoman);
-            break;
-          case 3:
-            lf.setStyle(QTextListFormat::ListUpperAlpha);
-            break;
-          case 4:
-            lf.setStyle(QTextListFormat::ListLowerAlpha);
-            break;
-          default:
-            break;
-        }
-        // "%1." keeps its full stop, "%1)" its parenthesis.
-        if (lv.numberStyle != 23 && !lv.numberFormat.empty() && lv.numberFormat.size() <= 4) {
-          auto pos = lv.numberFormat.find(u"%");
-          if (pos != std::u16string::npos && pos + 2 <= lv.numberFormat.size())
-            lf.setNumberSuffix(Q(std::u16string_view(lv.numberFormat).substr(pos + 2)));
-        }
-      }
-    }
-    list = c.createList(lf);
+  // An equation as its linear text in a math font, upright, on the paragraph's baseline.
+  static void Equation(QTextCursor& c, const QString& linear, QTextCharFormat f) {
+    f.setFontFamilies({"Cambria Math", "STIX Two Math", "Latin Modern Math", "DejaVu Math TeX Gyre",
+                       "DejaVu Serif", "Noto Serif CJK SC"});
+    f.setFontItalic(false);
+    f.setProperty(kEquationProperty, true);
+    QString text = linear;
+    text.replace('\n', QChar(QChar::LineSeparator));
+    c.insertText(text.isEmpty() ? QString(" ") : text, f);
   }
 
+  // What the file holds and the view cannot draw: named in brackets on grey, so that it is
+  // never missed.
+  static void Unknown(QTextCursor& c, const QString& what, QTextCharFormat f) {
+    f.setBackground(QColor(0xE0, 0xE0, 0xE0));
+    f.setForeground(QColor(0x40, 0x40, 0x40));
+    f.setToolTip(QCoreApplication::translate("desktop::PreviewView",
+                                             "Kept in the document, not drawn here: %1")
+                     .arg(what));
+    c.insertText("[" + what + "]", f);
+  }
   void Table(QTextCursor& c, const TableData& t, bool& fresh) {
     size_t cols = 0;
     for (const auto& r : t.rows) cols = std::max(cols, r.size());
@@ -469,7 +673,6 @@ class Renderer {
       tf.setColumnWidthConstraints(widths);
     }
     QTextTable* table = c.insertTable(int(t.rows.size()), int(cols), tf);
-    auto savedLists = std::move(lists_);
     for (size_t r = 0; r < t.rows.size(); ++r) {
       for (size_t j = 0; j < t.rows[r].size(); ++j) {
         QTextTableCell cell = table->cellAt(int(r), int(j));
@@ -484,11 +687,9 @@ class Renderer {
         }
         QTextCursor cc = cell.firstCursorPosition();
         bool cellFresh = true;
-        lists_.clear();
         for (long k : t.rows[r][j]) Paragraph(cc, k, cellFresh);
       }
     }
-    lists_ = std::move(savedLists);
     c.setPosition(table->lastPosition() + 1);
     fresh = true;
   }
@@ -502,7 +703,8 @@ class Renderer {
   const model::Doc& doc_;
   QTextDocument& out_;
   std::unordered_map<uint64_t, QTextCharFormat> charFormats_;
-  std::map<std::pair<int, int>, QTextList*> lists_;
+  std::unordered_map<uint32_t, StyleLook> looks_;
+  ListLabels labels_{doc_.numbering()};
 };
 
 }  // namespace
@@ -510,6 +712,14 @@ class Renderer {
 void RenderDocument(const model::Doc& doc, QTextDocument& out) { Renderer(doc, out).Run(); }
 
 PreviewView::PreviewView(QWidget* parent) : QTextBrowser(parent) {
+  QPalette page = palette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    page.setColor(g, QPalette::Base, Qt::white);
+    page.setColor(g, QPalette::Text, Qt::black);
+    page.setColor(g, QPalette::PlaceholderText, QColor(0x70, 0x70, 0x70));
+    page.setColor(g, QPalette::Link, QColor(0x05, 0x63, 0xC1));
+  }
+  setPalette(page);
   setReadOnly(true);
   setOpenLinks(false);
   setAcceptDrops(false);

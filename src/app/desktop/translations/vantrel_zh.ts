@@ -261,9 +261,29 @@ Then press Vantrel, choose what to convert and press OK.</source>
 <context>
     <name>desktop::PreviewView</name>
     <message>
-        <location filename="../preview.cpp" line="367"/>
-        <source>[picture]</source>
-        <translation>[图片]</translation>
+        <location filename="../preview.cpp" line="601"/>
+        <source>picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <location filename="../preview.cpp" line="636"/>
+        <source>Kept in the document, not drawn here: %1</source>
+        <translation>文档中保留着，这里未画出：%1</translation>
+    </message>
+    <message>
+        <location filename="../kept_markup.cpp" line="247"/>
+        <source>markup</source>
+        <translation>标记</translation>
+    </message>
+    <message>
+        <location filename="../kept_markup.cpp" line="319"/>
+        <source>note</source>
+        <translation>注</translation>
+    </message>
+    <message>
+        <location filename="../kept_markup.cpp" line="326"/>
+        <source>drawing</source>
+        <translation>图形</translation>
     </message>
 </context>
 <context>
