@@ -27,6 +27,63 @@ class DocumentTest : public QObject {
     QCOMPARE(h.window->filePath(), QFileInfo(md).absoluteFilePath());
   }
 
+  // Files that cannot be opened or saved: the message names the file once and says in words
+  // what is wrong, in the user's language only.
+  void fileErrorsNameTheFileOnceInWords() {
+    struct Case {
+      const char* name;
+      std::function<QString(Host&)> make;  // the path to open, or to save to when it is
+      bool save;
+      const char* says;
+    };
+    auto truncated = [](Host& h) {
+      QString whole = h.dir.filePath("whole.docx");
+      [&] { QVERIFY(h.window->SaveTo(whole)); }();
+      QFile f(whole);
+      [&] { QVERIFY(f.open(QIODevice::ReadOnly)); }();
+      return h.WriteFile("cut short.docx", QString::fromLatin1(f.read(f.size() / 2)));
+    };
+    const Case cases[] = {
+        {"missing", [](Host& h) { return h.dir.filePath("missing.md"); }, false,
+         "there is no such file"},
+        {"empty docx", [](Host& h) { return h.WriteFile("empty.docx", ""); }, false,
+         "the file is empty"},
+        {"truncated docx", truncated, false, "the file is incomplete"},
+        {"text named docx", [](Host& h) { return h.WriteFile("notes.docx", "# not a zip"); }, false,
+         "it is not a .docx document"},
+        {"folder",
+         [](Host& h) {
+           QDir(h.dir.path()).mkdir("folder.md");
+           return h.dir.filePath("folder.md");
+         },
+         false, "it is a folder, not a file"},
+        {"no such folder", [](Host& h) { return h.dir.filePath("gone/out.docx"); }, true,
+         "the folder it would be saved in does not exist"},
+    };
+    for (bool chinese : {false, true}) {
+      std::unique_ptr<desktop::Translations> zh;
+      if (chinese) zh = std::make_unique<desktop::Translations>(QLocale(QLocale::Chinese));
+      for (const Case& c : cases) {
+        Host h;
+        QString path = c.make(h);
+        QVERIFY(c.save ? !h.window->SaveTo(path) : !h.window->OpenFile(path));
+        QCOMPARE(h.services.boxes.size(), size_t(1));
+        QCOMPARE(h.services.boxes[0].buttons, int(platform::vbCritical));
+        QString prompt = QString::fromStdString(h.services.boxes[0].prompt);
+        QVERIFY2(prompt.count(QFileInfo(path).fileName()) == 1, qPrintable(prompt));
+        QVERIFY2(prompt.contains(path), qPrintable(prompt));
+        QString words = QString(prompt).remove(path);
+        if (chinese) {
+          // Nothing English is left once the path and the formats' names are taken out.
+          words.remove(QRegularExpression(R"(\.?(docx|doc|md|txt|UTF-8|UTF-16|GB18030))"));
+          QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]{2,}")), qPrintable(prompt));
+        } else {
+          QVERIFY2(words.contains(c.says), qPrintable(prompt));
+        }
+      }
+    }
+  }
+
   // Each run is taken back in turn, down to the document as opened; the title's mark of
   // change follows; saving works on the restored document.
   void undoTakesRunsBackOneByOne() {

@@ -21,6 +21,7 @@
 
 #include "addin/registration.h"
 #include "face_icons.h"
+#include "file_errors.h"
 #include "host/ignoring.h"
 #include "open_file.h"
 
@@ -195,7 +196,7 @@ void MainWindow::ConnectAddin() {
     connected_ = true;
   } catch (const std::exception& e) {
     Report(tr("The add-in “%1” could not be connected: %2")
-               .arg(addin::kRegistration.friendlyName, QString::fromStdString(e.what())));
+               .arg(addin::kRegistration.friendlyName, CauseOf(e.what(), {}, FileTask::Other)));
   }
 }
 
@@ -206,7 +207,7 @@ void MainWindow::DisconnectAddin() {
     connect_->AddinInstance_OnDisconnection(addin::ext_dm_HostShutdown);
   } catch (const std::exception& e) {
     Report(tr("The add-in “%1” could not be disconnected: %2")
-               .arg(addin::kRegistration.friendlyName, QString::fromStdString(e.what())));
+               .arg(addin::kRegistration.friendlyName, CauseOf(e.what(), {}, FileTask::Other)));
   }
 }
 
@@ -276,7 +277,7 @@ bool MainWindow::NewFromText(const QString& text) {
   try {
     doc = TextDocument(text.toStdString(), Std(name));
   } catch (const std::exception& e) {
-    Report(tr("The pasted text cannot be shown: %1").arg(QString::fromStdString(e.what())));
+    Report(tr("The pasted text cannot be shown: %1.").arg(CauseOf(e.what(), {}, FileTask::Other)));
     return false;
   }
   doc->SetName(Std(name));
@@ -304,7 +305,7 @@ bool MainWindow::OpenFile(const QString& path) {
   try {
     doc = OpenDocument(LocalPath(path));
   } catch (const std::exception& e) {
-    Report(tr("Cannot open “%1”: %2").arg(path, QString::fromStdString(e.what())));
+    Report(OpenFailure(path, e.what()));
     return false;
   }
   doc->SetName(Std(QFileInfo(path).fileName()));
@@ -334,7 +335,7 @@ bool MainWindow::SaveTo(const QString& path) {
   try {
     SaveDocument(*doc_, LocalPath(path));
   } catch (const std::exception& e) {
-    Report(tr("Cannot save “%1”: %2").arg(path, QString::fromStdString(e.what())));
+    Report(SaveFailure(path, e.what()));
     return false;
   }
   path_ = QFileInfo(path).absoluteFilePath();
@@ -383,7 +384,7 @@ void MainWindow::RunStarted() {
   } catch (const std::exception& e) {
     // Told once the run is over: its progress texts take the status bar meanwhile.
     undoUnavailable_ =
-        tr("This conversion cannot be undone: %1").arg(QString::fromStdString(e.what()));
+        tr("This conversion cannot be undone: %1.").arg(CauseOf(e.what(), {}, FileTask::Save));
   }
 }
 
@@ -416,7 +417,7 @@ bool MainWindow::UndoConversion() {
   try {
     r = undoStack_.Undo();
   } catch (const std::exception& e) {
-    Report(tr("Cannot undo the conversion: %1").arg(QString::fromStdString(e.what())));
+    Report(tr("Cannot undo the conversion: %1.").arg(CauseOf(e.what(), {}, FileTask::Open)));
     return false;
   }
   r.doc->SetName(doc_->name());
