@@ -60,6 +60,7 @@ class PasteTest : public QObject {
     mime->setHtml("<p>rendered <b>HTML</b></p>");
     QGuiApplication::clipboard()->setMimeData(mime);
     h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QTest::keyClick(h.window.get(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(h.Text(), Paragraphs(answer));
     QVERIFY(h.window->modified());
@@ -187,6 +188,7 @@ class PasteTest : public QObject {
     for (int i = 0; i < 400; ++i) lines += QString("line %1\n").arg(i);
     QVERIFY(h.window->OpenFile(h.WriteFile("long.md", lines)));
     h.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     QScrollBar* bar = h.window->preview()->verticalScrollBar();
     QTest::keyClick(h.window.get(), Qt::Key_End, Qt::ControlModifier);
     QVERIFY(bar->value() > 0);

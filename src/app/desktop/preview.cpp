@@ -443,7 +443,11 @@ class Renderer {
     f.setProperty(kListLabelProperty, true);
     QString text = label.text;
     const model::ListLevelDef& lv = *label.level;
-    if (lv.numberStyle == model::kNumberStyleBullet) text = BulletOf(text, lv.font);
+    if (lv.numberStyle == model::kNumberStyleBullet) {
+      text = BulletOf(text, lv.font);
+      // A Latin face: a CJK face draws the bullet as a small middle dot.
+      f.setFontFamilies({"DejaVu Sans", "Liberation Sans", "Noto Sans CJK SC"});
+    }
     // What follows the label: a tab to the text's place, a space, or nothing.
     text += lv.trailingCharacter == 1 ? QString(" ") : lv.trailingCharacter == 2 ? QString() : "\t";
     c.insertText(text, f);

@@ -4,17 +4,24 @@
 // (desktop-main.png), the dialog while the run goes through its steps (desktop-dialog.png),
 // and the Edit menu with Undo Conversion (desktop-undo.png). The app's own texts are the
 // English of the code, whatever the machine's language.
+// Then the road of a chat answer, in a light and a dark desktop theme, in English and in
+// Chinese: the empty window (desktop-empty-LANG.png), and an answer with code, a table, a
+// formula and a quote pasted (Ctrl+V), before and after the conversion side by side
+// (desktop-paste-THEME-LANG.png).
 // Runs on the offscreen platform unless another is set; message boxes are listed, not shown.
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +31,7 @@
 #include "main_window.h"
 #include "platform/http.h"
 #include "qt_services.h"
+#include "translations.h"
 
 namespace {
 
@@ -94,6 +102,83 @@ int main() {
 [^1]: 脚注的文字显示为链接的提示。
 )";
 
+// Chat answers as they are copied from the chat window: plain Markdown.
+const char* const kAnswerEn = R"(### Binary search in Python
+
+> **Note:** the list must be sorted first.
+
+Each step halves the range, so a list of $n$ items takes at most $\lceil \log_2 n \rceil$ steps:
+
+$$T(n) = T\left(\frac{n}{2}\right) + O(1)$$
+
+```python
+def search(items, x):
+    lo, hi = 0, len(items)
+    while lo < hi:
+        mid = (lo + hi) // 2
+        if items[mid] < x:
+            lo = mid + 1
+        else:
+            hi = mid
+    return lo
+```
+
+| Items | Steps |
+|------:|------:|
+| 1,000 | 10 |
+| 1,000,000 | 20 |
+
+1. Sort the list once.
+2. Search as often as needed.
+)";
+
+const char* const kAnswerZh = R"(### 二分查找
+
+> **提示**：列表必须先排好序。
+
+每一步把范围减半，所以 $n$ 个元素最多查找 $\lceil \log_2 n \rceil$ 次：
+
+$$T(n) = T\left(\frac{n}{2}\right) + O(1)$$
+
+```python
+def search(items, x):
+    lo, hi = 0, len(items)
+    while lo < hi:
+        mid = (lo + hi) // 2
+        if items[mid] < x:
+            lo = mid + 1
+        else:
+            hi = mid
+    return lo
+```
+
+| 元素个数 | 查找次数 |
+|-------:|-------:|
+| 1,000 | 10 |
+| 1,000,000 | 20 |
+
+1. 先把列表排序一次。
+2. 之后可以反复查找。
+)";
+
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2B, 0x2D, 0x31), base(0x1E, 0x1F, 0x22), text(0xE8, 0xE8, 0xE8);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Highlight, QColor(0x3B, 0x82, 0xC4));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::ToolTipBase, window);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+  return p;
+}
+
 QImage SamplePicture() {
   QImage img(360, 140, QImage::Format_ARGB32);
   img.fill(QColor(0xF4, 0xF7, 0xFB));
@@ -119,16 +204,18 @@ QImage Framed(QWidget* w, bool minMax) {
   out.fill(QColor(0x9A, 0xA4, 0xB0));
   QPainter p(&out);
   p.setRenderHint(QPainter::Antialiasing);
+  // The title bar in the theme's colours.
+  QColor top = w->palette().color(QPalette::Window).lighter(108);
   QLinearGradient g(0, 0, 0, bar);
-  g.setColorAt(0, QColor(0xF2, 0xF4, 0xF7));
-  g.setColorAt(1, QColor(0xDD, 0xE2, 0xE8));
+  g.setColorAt(0, top);
+  g.setColorAt(1, top.darker(106));
   p.fillRect(QRect(1, 1, client.width(), bar - 1), g);
   p.drawPixmap(8, (bar - 16) / 2, w->windowIcon().pixmap(16, 16));
   QString title = w->windowTitle().replace("[*]", w->isWindowModified() ? "*" : "");
   QFont f = w->font();
   f.setPointSizeF(9.5);
   p.setFont(f);
-  p.setPen(QColor(0x20, 0x20, 0x20));
+  p.setPen(w->palette().color(QPalette::WindowText));
   p.drawText(QRect(30, 0, client.width() - 120, bar), Qt::AlignVCenter | Qt::AlignLeft, title);
   QStringList glyphs = minMax ? QStringList{"—", "☐", "✕"} : QStringList{"✕"};
   int x = client.width() - 26;
@@ -160,6 +247,75 @@ QImage WithMenuOpen(QMainWindow* w, QMenu* menu) {
   p.drawRect(QRect(below + QPoint(1, bar), shown.size()).adjusted(0, 0, -1, -1));
   menu->hide();
   return out;
+}
+
+// Two pictures side by side, with a gap, each under a caption.
+QImage SideBySide(const QImage& left, const QImage& right, const QString& leftCaption,
+                  const QString& rightCaption, const QPalette& palette) {
+  const int gap = 16, caption = 28;
+  QImage out(left.width() + gap + right.width(), caption + std::max(left.height(), right.height()),
+             QImage::Format_ARGB32);
+  out.fill(palette.color(QPalette::Window));
+  QPainter p(&out);
+  QFont f;
+  f.setFamilies({"Noto Sans CJK SC", "DejaVu Sans"});
+  f.setPointSizeF(11);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(palette.color(QPalette::WindowText));
+  p.drawText(QRect(0, 0, left.width(), caption), Qt::AlignCenter, leftCaption);
+  p.drawText(QRect(left.width() + gap, 0, right.width(), caption), Qt::AlignCenter, rightCaption);
+  p.drawImage(0, caption, left);
+  p.drawImage(left.width() + gap, caption, right);
+  return out;
+}
+
+// The road of a pasted answer in one theme and language: the empty window, Paste, then the
+// toolbar button and OK with the default choice.
+bool PasteShots(const QString& outDir, bool dark, bool chinese, const QString& folder) {
+  QPalette before = QApplication::palette();
+  QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+  std::unique_ptr<desktop::Translations> zh;
+  if (chinese)
+    zh = std::make_unique<desktop::Translations>(QLocale(QLocale::Chinese, QLocale::China));
+  QString lang = chinese ? "zh" : "en";
+  ShotServices services(folder.toStdString());
+  desktop::DesktopApplication app;
+  QTemporaryDir tmp;
+  bool ok = true;
+  {
+    desktop::MainWindow window(app, services, tmp.filePath("commandbars"));
+    window.resize(760, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    if (!dark)
+      ok = Framed(&window, true).save(QDir(outDir).filePath("desktop-empty-" + lang + ".png"));
+
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromUtf8(chinese ? kAnswerZh : kAnswerEn));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window.pasteAction()->trigger();
+    window.preview()->document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    QImage pasted = Framed(&window, true);
+
+    desktop::CommandBarView::Buttons(window.commandBars().toolBars().at(0)).at(0)->click();
+    desktop::FrmaddinWindow* dialog = window.frmaddin().window();
+    if (!dialog) return false;
+    dialog->OKButton()->click();
+    dialog->CancelButton()->click();
+    window.preview()->document()->documentLayout()->documentSize();
+    QCoreApplication::processEvents();
+    QImage converted = Framed(&window, true);
+    QString name = QString("desktop-paste-%1-%2.png").arg(dark ? "dark" : "light", lang);
+    ok = ok && !window.preview()->toPlainText().isEmpty() &&
+         SideBySide(pasted, converted, chinese ? "粘贴后" : "Pasted",
+                    chinese ? "按 Vantrel 和确定之后" : "After Vantrel and OK",
+                    QApplication::palette())
+             .save(QDir(outDir).filePath(name));
+  }
+  QApplication::setPalette(before);
+  return ok;
 }
 
 }  // namespace
@@ -219,5 +375,9 @@ int main(int argc, char** argv) {
             Framed(&window, true).save(QDir(outDir).filePath("desktop-main.png")) &&
             during.save(QDir(outDir).filePath("desktop-dialog.png")) &&
             WithMenuOpen(&window, edit).save(QDir(outDir).filePath("desktop-undo.png"));
+  window.hide();
+  for (bool dark : {false, true})
+    for (bool chinese : {false, true})
+      ok = ok && PasteShots(outDir, dark, chinese, tmp.filePath("data"));
   return ok ? 0 : 1;
 }
