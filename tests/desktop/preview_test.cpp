@@ -227,6 +227,7 @@ class PreviewTest : public QObject {
   void keptMarkupAndEquationsAsText() {
     const std::pair<const char16_t*, QString> formulas[] = {
         {u"\\frac{a+b}{2}", "(a+b)/2"},
+        {u"\\frac{1}{2}mv^2", "1/2 mv^2"},
         {u"x^{2} + y_{i}", "x^2+y_i"},
         {u"\\sqrt{2gh}", "√(2gh)"},
         {u"\\sum_{i=1}^{n} i", "∑_(i=1)^n i"},

@@ -65,11 +65,16 @@ QString Linear(const pugi::xml_node& n);
 
 QString Children(const pugi::xml_node& n, const char* sep = "") {
   QStringList parts;
+  bool afterFraction = false;
   for (pugi::xml_node c : n.children()) {
     if (c.type() != pugi::node_element) continue;
     std::string_view l = Local(c);
     if (l.size() > 2 && l.substr(l.size() - 2) == "Pr") continue;  // properties
-    parts << Linear(c);
+    QString part = Linear(c);
+    // "1/2 mv^2": a fraction ends where a space stands, as in the linear format.
+    if (afterFraction && !*sep && !part.isEmpty() && part[0].isLetterOrNumber()) part.prepend(' ');
+    afterFraction = IsMathNode(c) && l == "f";
+    parts << part;
   }
   return parts.join(QString::fromUtf8(sep));
 }
