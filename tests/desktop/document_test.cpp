@@ -1,5 +1,8 @@
 // The open document around the runs: opening, undo and cancel, pictures beside the document,
 // and the app's own language.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "desktop_fixture.h"
 #include "platform/http.h"
 #include "support/local_http.h"
@@ -59,6 +62,14 @@ class DocumentTest : public QObject {
          false, "it is a folder, not a file"},
         {"no such folder", [](Host& h) { return h.dir.filePath("gone/out.docx"); }, true,
          "the folder it would be saved in does not exist"},
+        // A named pipe no program writes to is refused after a second, not waited for.
+        {"pipe",
+         [](Host& h) {
+           QString p = h.dir.filePath("answer.md");
+           [&] { QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }();
+           return p;
+         },
+         false, "it is not an ordinary file"},
     };
     for (bool chinese : {false, true}) {
       std::unique_ptr<desktop::Translations> zh;
@@ -82,6 +93,31 @@ class DocumentTest : public QObject {
         }
       }
     }
+  }
+
+  // A document saved over a file with another name (a hard link) is a new file: the other
+  // name keeps the document as it was, and the user is told so.
+  void savingOverAHardLinkSaysTheOtherNameKeepsTheOldDocument() {
+    Host h;
+    QString saved = h.dir.filePath("report.docx"), other = h.dir.filePath("copy.docx");
+    QVERIFY(h.window->SaveTo(saved));
+    QVERIFY(h.services.boxes.empty());
+    QCOMPARE(::link(QFile::encodeName(saved).constData(), QFile::encodeName(other).constData()),
+             0);
+    QByteArray before = [&] {
+      QFile f(other);
+      f.open(QIODevice::ReadOnly);
+      return f.readAll();
+    }();
+    QVERIFY(h.window->NewFromText("# Title\n\nchanged"));
+    QVERIFY(h.window->SaveTo(saved));
+    QCOMPARE(h.services.boxes.size(), size_t(1));
+    QCOMPARE(h.services.boxes[0].buttons, int(platform::vbInformation));
+    QString prompt = QString::fromStdString(h.services.boxes[0].prompt);
+    QVERIFY2(prompt.contains(saved) && prompt.contains("1 other name"), qPrintable(prompt));
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
   }
 
   // Each run is taken back in turn, down to the document as opened; the title's mark of

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -332,12 +333,20 @@ bool MainWindow::SaveAs() {
 }
 
 bool MainWindow::SaveTo(const QString& path) {
+  long others = 0;
   try {
-    SaveDocument(*doc_, LocalPath(path));
+    others = SaveDocument(*doc_, LocalPath(path));
   } catch (const std::exception& e) {
     Report(SaveFailure(path, e.what()));
     return false;
   }
+  // Said, so that nobody believes every name of the file now holds the converted document.
+  if (others > 0)
+    services_.MsgBox(Std(tr("“%1” has %n other name(s) (hard links) that still hold the "
+                            "document as it was before this save.",
+                            nullptr, static_cast<int>(others))
+                             .arg(QDir::toNativeSeparators(path))),
+                     platform::vbInformation, kTitle);
   path_ = QFileInfo(path).absoluteFilePath();
   doc_->SetName(Std(QFileInfo(path).fileName()));
   savedState_ = state_;

@@ -4,12 +4,23 @@
 #include "docx/opc.h"
 #include "docx/package.h"
 #include "docx/source.h"
+#include "platform/atomic_file.h"
 
 namespace desktop {
 
-std::shared_ptr<model::Doc> OpenDocument(const std::string& path) { return docx::LoadAny(path); }
+std::shared_ptr<model::Doc> OpenDocument(const std::string& path) {
+  // The window waits while a file is read: a named pipe that no program writes to would
+  // hold it for as long as none does. After the second the reading waits, it is refused.
+  return docx::LoadAny(path, [&](const std::string&) {
+    throw docx::LoadError(path + ": a named pipe that no program is writing to");
+  });
+}
 
-void SaveDocument(const model::Doc& doc, const std::string& path) { docx::Save(doc, path); }
+long SaveDocument(const model::Doc& doc, const std::string& path) {
+  long others = platform::OtherNames(platform::FinalTarget(path));
+  docx::Save(doc, path);
+  return others;
+}
 
 std::shared_ptr<model::Doc> NewDocument() { return docx::NewDocument(); }
 

@@ -9,9 +9,11 @@
 
 namespace desktop {
 
-// Both raise an exception whose what() names the file and the cause.
+// Both raise an exception whose what() names the file and the cause. A saved document is a
+// new file: SaveDocument returns how many other names (hard links) the file it replaced had,
+// which keep the document as it was (mostly 0).
 std::shared_ptr<model::Doc> OpenDocument(const std::string& path);
-void SaveDocument(const model::Doc& doc, const std::string& path);
+long SaveDocument(const model::Doc& doc, const std::string& path);
 // A new empty document, with the styles a saved one needs.
 std::shared_ptr<model::Doc> NewDocument();
 // A new document holding UTF-8 `text`, one paragraph per line, as a .md file holding the

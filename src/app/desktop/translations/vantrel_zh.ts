@@ -340,6 +340,13 @@ Then press Vantrel, choose what to convert and press OK.</source>
         <source>Word documents (*.docx)</source>
         <translation>Word 文档 (*.docx)</translation>
     </message>
+    <message numerus="yes">
+        <location filename="../main_window.cpp" line="346"/>
+        <source>“%1” has %n other name(s) (hard links) that still hold the document as it was before this save.</source>
+        <translation>
+            <numerusform>“%1”还有 %n 个其他名称（硬链接），它们仍是这次保存之前的文档。</numerusform>
+        </translation>
+    </message>
     <message>
         <location filename="../main_window.cpp" line="347"/>
         <source>Saved %1</source>
