@@ -1,0 +1,300 @@
+// The extension's UNO component inside soffice: the command behind the toolbar button
+// (vnd.vantrel:dialog, vnd.vantrel:convert) and a job that runs the conversion on a given
+// document and reports what it did, which the tests and the benchmark drive. A run is one
+// undo step named "Vantrel", with the controllers locked while it works.
+#include <uno/lbnames.h>
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatch.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XInitialization.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/lang/XSingleComponentFactory.hpp>
+#include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/task/XStatusIndicator.hpp>
+#include <com/sun/star/task/XStatusIndicatorFactory.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <cppuhelper/factory.hxx>
+#include <cppuhelper/implbase5.hxx>
+#include <cppuhelper/implementationentry.hxx>
+#include <cppuhelper/supportsservice.hxx>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/common/picture_folder.h"
+#include "dialog/frmaddin.h"
+#include "host/text.h"
+#include "host_uno/uno_host.h"
+#include "host_uno/uno_text.h"
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using rtl::OUString;
+
+namespace {
+
+constexpr char kImplName[] = "org.vantrel.writer.Converter";
+
+using host_uno::S8;
+using host_uno::T;
+using host_uno::U8;
+
+// What a run inside Writer asks of its surroundings. Messages are kept for the caller (the
+// job hands them back); the picture folder is the user's own, as the command's.
+class WriterServices : public platform::Services {
+ public:
+  int MsgBox(const std::string& prompt, int, const std::string&) override {
+    messages.push_back(prompt);
+    return 1;
+  }
+  void DoEvents() override {}
+  std::string LibraryFolder() override { return app::DefaultPictureFolder(); }
+  std::vector<std::string> messages;
+};
+
+// Writer's own description of a paragraph's text, for the comparison with the model: the
+// style, the text, and per character what the conversions set (b, i, s, width, link).
+std::string Describe(const Reference<frame::XModel>& model) {
+  std::string out;
+  Reference<text::XTextDocument> td(model, UNO_QUERY);
+  Reference<container::XEnumerationAccess> body(td->getText(), UNO_QUERY);
+  auto paras = body->createEnumeration();
+  while (paras->hasMoreElements()) {
+    Reference<beans::XPropertySet> para(paras->nextElement(), UNO_QUERY);
+    Reference<lang::XServiceInfo> info(para, UNO_QUERY);
+    if (!info.is() || !info->supportsService("com.sun.star.text.Paragraph")) {
+      out += "<table>\n";
+      continue;
+    }
+    OUString style;
+    para->getPropertyValue("ParaStyleName") >>= style;
+    std::string text, marks;
+    Reference<container::XEnumerationAccess> pe(para, UNO_QUERY);
+    auto portions = pe->createEnumeration();
+    while (portions->hasMoreElements()) {
+      Reference<beans::XPropertySet> p(portions->nextElement(), UNO_QUERY);
+      OUString type;
+      p->getPropertyValue("TextPortionType") >>= type;
+      std::u16string t;
+      if (type == "Text") {
+        t = T(Reference<text::XTextRange>(p, UNO_QUERY)->getString());
+      } else if (type == "Frame" || type == "TextField" || type == "Footnote") {
+        t = u"\uFFFC";
+      }
+      if (t.empty()) continue;
+      // What was set on the characters themselves or their paragraph, not what a style
+      // gives them (Writer keeps a format given to a whole paragraph's text as the
+      // paragraph's own).
+      Reference<beans::XPropertyState> state(p, UNO_QUERY), paraState(para, UNO_QUERY);
+      auto direct = [&](const char* name, auto& v) {
+        OUString n = OUString::createFromAscii(name);
+        if (!state.is() || state->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE ||
+            (paraState.is() && n != "HyperLinkURL" &&
+             paraState->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE))
+          p->getPropertyValue(n) >>= v;
+      };
+      float weight = 100;
+      awt::FontSlant slant = awt::FontSlant_NONE;
+      sal_Int16 strike = 0, width = 100;
+      OUString url;
+      direct("CharWeight", weight);
+      direct("CharPosture", slant);
+      direct("CharStrikeout", strike);
+      direct("CharScaleWidth", width);
+      direct("HyperLinkURL", url);
+      std::string m = std::string(weight > 100 ? "b" : "") +
+                      (slant != awt::FontSlant_NONE ? "i" : "") + (strike != 0 ? "s" : "") +
+                      (width != 100 ? "w" + std::to_string(width) : "") +
+                      (url.isEmpty() ? "" : "a");
+      for (char16_t& c : t)
+        if (c == u'\n') c = u'\v';
+      text += host::Utf8(t);
+      if (!m.empty()) marks += "{" + m + ":" + host::Utf8(t) + "}";
+    }
+    out += S8(style) + "\t" + text + "\t" + marks + "\n";
+  }
+  return out;
+}
+
+class Converter
+    : public cppu::WeakImplHelper5<task::XJob, frame::XDispatchProvider, frame::XDispatch,
+                                   lang::XInitialization, lang::XServiceInfo> {
+ public:
+  explicit Converter(Reference<uno::XComponentContext> context) : context_(std::move(context)) {}
+
+  // XInitialization: a protocol handler is given its frame.
+  void SAL_CALL initialize(const Sequence<Any>& args) override {
+    for (const Any& a : args) {
+      Reference<frame::XFrame> f;
+      if (a >>= f) frame_ = f;
+    }
+  }
+
+  // XJob: "Document" (the model, else the current one), "Options" ("all", "defaults" or
+  // "none"), "Describe" (only describe the document). Returns "Messages", "Label",
+  // "Seconds", "Calls", "Paragraphs" and "Description".
+  Any SAL_CALL execute(const Sequence<beans::NamedValue>& args) override {
+    Reference<frame::XModel> model;
+    OUString options = "defaults";
+    bool describe = false;
+    for (const auto& a : args) {
+      if (a.Name == "Document") a.Value >>= model;
+      if (a.Name == "Options") a.Value >>= options;
+      if (a.Name == "Describe") a.Value >>= describe;
+    }
+    if (!model.is()) model = CurrentModel();
+    std::vector<beans::NamedValue> out;
+    if (!describe) {
+      WriterServices services;
+      auto t0 = std::chrono::steady_clock::now();
+      long calls0 = host_uno::UnoCalls();
+      std::string label = Run(model, S8(options), services);
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::string messages;
+      for (auto& m : services.messages) messages += m + "\n";
+      out.push_back({"Messages", Any(U8(messages))});
+      out.push_back({"Label", Any(U8(label))});
+      out.push_back({"Seconds", Any(seconds)});
+      out.push_back({"Calls", Any(static_cast<sal_Int64>(host_uno::UnoCalls() - calls0))});
+    }
+    out.push_back({"Description", Any(U8(model.is() ? Describe(model) : std::string()))});
+    return Any(Sequence<beans::NamedValue>(out.data(), static_cast<sal_Int32>(out.size())));
+  }
+
+  // XDispatchProvider, XDispatch: the toolbar's commands.
+  Reference<frame::XDispatch> SAL_CALL queryDispatch(const util::URL& url, const OUString&,
+                                                     sal_Int32) override {
+    if (url.Protocol == "vnd.vantrel:") return this;
+    return nullptr;
+  }
+  Sequence<Reference<frame::XDispatch>> SAL_CALL
+  queryDispatches(const Sequence<frame::DispatchDescriptor>& requests) override {
+    Sequence<Reference<frame::XDispatch>> out(requests.getLength());
+    for (sal_Int32 i = 0; i < requests.getLength(); ++i)
+      out.getArray()[i] =
+          queryDispatch(requests[i].FeatureURL, requests[i].FrameName, requests[i].SearchFlags);
+    return out;
+  }
+  void SAL_CALL dispatch(const util::URL&, const Sequence<beans::PropertyValue>& args) override {
+    OUString options = "defaults";
+    for (const auto& a : args)
+      if (a.Name == "Options") a.Value >>= options;
+    Reference<frame::XModel> model;
+    if (frame_.is() && frame_->getController().is()) model = frame_->getController()->getModel();
+    if (!model.is()) model = CurrentModel();
+    WriterServices services;
+    Run(model, S8(options), services);
+  }
+  void SAL_CALL addStatusListener(const Reference<frame::XStatusListener>&,
+                                  const util::URL&) override {}
+  void SAL_CALL removeStatusListener(const Reference<frame::XStatusListener>&,
+                                     const util::URL&) override {}
+
+  OUString SAL_CALL getImplementationName() override { return kImplName; }
+  sal_Bool SAL_CALL supportsService(const OUString& name) override {
+    return cppu::supportsService(this, name);
+  }
+  Sequence<OUString> SAL_CALL getSupportedServiceNames() override { return Names(); }
+  static Sequence<OUString> Names() {
+    Sequence<OUString> names(2);
+    names.getArray()[0] = "org.vantrel.writer.Converter";
+    names.getArray()[1] = "com.sun.star.frame.ProtocolHandler";
+    return names;
+  }
+
+ private:
+  Reference<frame::XModel> CurrentModel() {
+    auto desktop = frame::Desktop::create(context_);
+    return Reference<frame::XModel>(desktop->getCurrentComponent(), UNO_QUERY);
+  }
+
+  // The conversion run on `model` with the dialog's boxes as `options` says, as one undo
+  // step. Returns the status label's last text.
+  std::string Run(const Reference<frame::XModel>& model, const std::string& options,
+                  WriterServices& services) {
+    Reference<task::XStatusIndicator> indicator;
+    if (model.is() && model->getCurrentController().is()) {
+      Reference<task::XStatusIndicatorFactory> f(model->getCurrentController()->getFrame(),
+                                                 UNO_QUERY);
+      if (f.is()) indicator = f->createStatusIndicator();
+    }
+    bool started = false;
+    auto status = [&](const std::string& text) {
+      if (!indicator.is()) return;
+      if (text.empty()) {
+        if (started) indicator->end();
+        started = false;
+      } else if (!started) {
+        indicator->start(U8(text), 0);
+        started = true;
+      } else {
+        indicator->setText(U8(text));
+      }
+    };
+    auto app = host_uno::MakeApplication(context_, model, status);
+    dialog::Frmaddin form(*app, services);
+    if (options == "all")
+      form.Chk_Type.fill(1);
+    else if (options == "none")
+      form.Chk_Type.fill(0);
+    form.onLabtip = [&](const std::string& text) { status(text); };
+    Reference<document::XUndoManager> undo;
+    if (Reference<document::XUndoManagerSupplier> us{model, UNO_QUERY}; us.is())
+      undo = us->getUndoManager();
+    if (undo.is()) undo->enterUndoContext("Vantrel");
+    try {
+      form.OKButton_Click();
+    } catch (...) {
+      if (undo.is()) undo->leaveUndoContext();
+      throw;
+    }
+    if (undo.is()) undo->leaveUndoContext();
+    status("");
+    return form.Labtip();
+  }
+
+  Reference<uno::XComponentContext> context_;
+  Reference<frame::XFrame> frame_;
+};
+
+Reference<uno::XInterface> SAL_CALL Create(const Reference<uno::XComponentContext>& context) {
+  return static_cast<cppu::OWeakObject*>(new Converter(context));
+}
+
+Sequence<OUString> SAL_CALL Names() { return Converter::Names(); }
+OUString SAL_CALL ImplName() { return kImplName; }
+
+const cppu::ImplementationEntry kEntries[] = {
+    {Create, ImplName, Names, cppu::createSingleComponentFactory, nullptr, 0},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, 0}};
+
+}  // namespace
+
+extern "C" SAL_DLLPUBLIC_EXPORT void* SAL_CALL component_getFactory(const char* name, void* smgr,
+                                                                    void* registry) {
+  return cppu::component_getFactoryHelper(name, smgr, registry, kEntries);
+}
+
+extern "C" SAL_DLLPUBLIC_EXPORT void SAL_CALL
+component_getImplementationEnvironment(const char** envTypeName, uno_Environment**) {
+  *envTypeName = CPPU_CURRENT_LANGUAGE_BINDING_NAME;
+}

@@ -1,0 +1,1229 @@
+// The host objects on Writer's API. Every position is an offset of the host interface; the
+// document's paragraph index (UnoDoc) turns it into a Writer cursor when an edit or a
+// format needs one, and every edit made through here brings the index, the live ranges, the
+// literal marks and the edit listeners up to date without reading Writer again.
+#include "host_uno/uno_host.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/FontStrikeout.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexReplace.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/LineSpacing.hpp>
+#include <com/sun/star/style/LineSpacingMode.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/text/LabelFollow.hpp>
+#include <com/sun/star/text/PositionAndSpaceMode.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <osl/file.hxx>
+#include <rtl/ustring.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "host/text.h"
+#include "host_uno/para_index.h"
+#include "host_uno/uno_text.h"
+
+namespace host_uno {
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using host::Text;
+using rtl::OUString;
+
+namespace {
+
+long calls = 0;
+
+// A failure of Writer's as the host's one error type.
+[[noreturn]] void Rethrow(const uno::Exception& e) {
+  throw host::Error(host::Utf8(T(e.Message.isEmpty() ? U8("Writer 操作失败") : e.Message)));
+}
+template <typename F>
+auto Uno(F&& f) -> decltype(f()) {
+  ++calls;
+  try {
+    return f();
+  } catch (const uno::Exception& e) {
+    Rethrow(e);
+  }
+}
+
+// Points to Writer's hundredths of a millimetre.
+sal_Int32 Mm100(float points) {
+  return static_cast<sal_Int32>(std::lround(points * 2540.0 / 72.0));
+}
+float Points(sal_Int32 mm100) { return static_cast<float>(mm100) * 72.0f / 2540.0f; }
+// The host's colours are r + 256 g + 65536 b; Writer's 0xRRGGBB, -1 for automatic.
+sal_Int32 WriterColor(long rgb) {
+  if (rgb == host::wdColorAutomatic) return -1;
+  return static_cast<sal_Int32>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+long HostColor(sal_Int32 c) {
+  if (c == -1) return host::wdColorAutomatic;
+  return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+}
+
+Text Normalized(const Text& v) {  // CR LF and a lone LF end a paragraph, as CR
+  Text out;
+  out.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == u'\r' && i + 1 < v.size() && v[i + 1] == u'\n') ++i;
+    out += v[i] == u'\n' ? u'\r' : v[i];
+  }
+  return out;
+}
+
+class UnoDoc;
+
+class UnoRange : public host::Range {
+ public:
+  UnoRange(std::shared_ptr<UnoDoc> doc, long start, long end);
+  ~UnoRange() override;
+  long Start() override { return start_; }
+  long End() override { return end_; }
+  void SetStart(long v) override;
+  void SetEnd(long v) override;
+  Text GetText() override;
+  void SetText(const Text& v) override;
+  std::shared_ptr<host::Font> Font() override;
+  std::shared_ptr<host::ParagraphFormat> ParagraphFormat() override;
+  std::shared_ptr<host::Shading> Shading() override;
+  std::shared_ptr<host::Style> Style() override;
+  void SetStyle(const Text& name) override;
+  void SetStyle(const std::shared_ptr<host::Style>& style) override;
+  void SetBuiltinStyle(int builtinStyle, const Text& name) override;
+  std::shared_ptr<host::Find> Find() override;
+  std::shared_ptr<host::Paragraphs> Paragraphs() override;
+  std::shared_ptr<host::ListFormat> ListFormat() override;
+  std::shared_ptr<host::Tables> Tables() override;
+  std::shared_ptr<host::Cells> Cells() override;
+  std::shared_ptr<host::InlineShapes> InlineShapes() override;
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override;
+  int HighlightColorIndex() override;
+  void SetHighlightColorIndex(int v) override;
+  void Collapse(int direction) override;
+  long MoveEnd(int unit, long count) override;
+  long Delete() override;
+  void InsertAfter(const Text& v) override;
+  std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override;
+  float SectionTextWidth() override;
+
+  // Moved by an edit made elsewhere.
+  void Follow(long s, long removed, long inserted);
+  void Set(long s, long e) {
+    start_ = s;
+    end_ = e;
+  }
+  const std::shared_ptr<UnoDoc>& doc() { return doc_; }
+
+ private:
+  std::shared_ptr<UnoDoc> doc_;
+  long start_, end_;
+};
+
+// Where a place stands after [s, s + removed) became `inserted` characters: before it, it
+// stays; after it, it moves by the difference; inside it, a start goes to the edit's start
+// and an end to the end of the new text. Text put at a place pushes it on.
+long Mapped(long p, long s, long removed, long inserted, bool isEnd) {
+  if (p < s) return p;
+  if (removed == 0 && p == s) return p + inserted;
+  if (p >= s + removed) return p + inserted - removed;
+  return isEnd ? s + inserted : s;
+}
+
+struct Span {
+  long start, end;
+};
+
+class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
+ public:
+  UnoDoc(Reference<uno::XComponentContext> context, Reference<frame::XModel> model,
+         host::Application& app)
+      : context_(std::move(context)), model_(std::move(model)), app_(app) {
+    Reference<text::XTextDocument> td(model_, UNO_QUERY);
+    if (!td.is()) throw host::Error("活动文档不是 Writer 文本文档");
+    body_ = td->getText();
+    factory_.set(model_, UNO_QUERY_THROW);
+    Reload();
+  }
+
+  host::Application& app() { return app_; }
+  const Reference<frame::XModel>& model() { return model_; }
+  const Reference<uno::XComponentContext>& context() { return context_; }
+  Reference<lang::XMultiServiceFactory>& factory() { return factory_; }
+
+  // Reads the body afresh: its paragraphs and their texts, a field, a footnote anchor or an
+  // inline picture as one object character.
+  void Reload() {
+    std::vector<Text> texts;
+    paras_.clear();
+    Uno([&] {
+      Reference<container::XEnumerationAccess> ea(body_, UNO_QUERY_THROW);
+      auto e = ea->createEnumeration();
+      while (e->hasMoreElements()) {
+        Reference<text::XTextRange> para(e->nextElement(), UNO_QUERY);
+        Reference<lang::XServiceInfo> info(para, UNO_QUERY);
+        if (!para.is() || !info.is() || !info->supportsService("com.sun.star.text.Paragraph"))
+          continue;  // a table: its cells are not part of the text the conversions see
+        texts.push_back(ReadParagraph(para));
+        paras_.push_back(para);
+      }
+      return 0;
+    });
+    if (paras_.empty()) throw host::Error("文档没有段落");
+    index_.Reset(std::move(texts));
+    for (auto* l : listeners_) l->Lost();
+  }
+
+  long Length() { return index_.Total(); }
+  Text GetText(long s, long e) {
+    s = std::clamp(s, 0L, Length());
+    e = std::clamp(e, s, Length());
+    Text out;
+    size_t p = index_.Find(s);
+    long at = index_.StartOf(p);
+    while (at < e && p < index_.Count()) {
+      const Text& t = index_.TextOf(p);
+      long from = std::max(s - at, 0L), to = std::min(e - at, index_.LengthOf(p));
+      if (to > from) {
+        long textTo = std::min(to, static_cast<long>(t.size()));
+        if (textTo > from)
+          out.append(t, static_cast<size_t>(from), static_cast<size_t>(textTo - from));
+        if (to > static_cast<long>(t.size())) out += host::kParagraphMark;
+      }
+      at += index_.LengthOf(p);
+      ++p;
+    }
+    return out;
+  }
+  size_t ParagraphAt(long x) { return index_.Find(std::clamp(x, 0L, std::max(0L, Length() - 1))); }
+  long ParagraphStart(size_t p) { return index_.StartOf(p); }
+  long ParagraphEnd(size_t p) { return index_.StartOf(p) + index_.LengthOf(p); }
+  size_t ParagraphCount() { return index_.Count(); }
+  const Reference<text::XTextRange>& ParagraphObject(size_t p) { return paras_[p]; }
+
+  // A cursor over [s, e): the paragraph's start from the index, then steps to the right.
+  Reference<text::XTextCursor> Cursor(long s, long e) {
+    long last = Length() - 1;  // the final mark cannot be selected past
+    s = std::clamp(s, 0L, last);
+    e = std::clamp(e, s, last);
+    size_t ps = index_.Find(s), pe = index_.Find(e);
+    long os = s - index_.StartOf(ps), oe = e - index_.StartOf(pe);
+    return Uno([&] {
+      auto c = body_->createTextCursorByRange(paras_[ps]->getStart());
+      long cs = CodePoints(index_.TextOf(ps), os);
+      Steps(c, cs, false);
+      if (pe == ps) {
+        long ce = CodePoints(index_.TextOf(pe), oe);
+        Steps(c, ce - cs, true);
+      } else {
+        c->gotoRange(paras_[pe]->getStart(), true);
+        Steps(c, CodePoints(index_.TextOf(pe), oe), true);
+      }
+      return c;
+    });
+  }
+
+  Reference<beans::XPropertySet> Props(long s, long e) {
+    return Reference<beans::XPropertySet>(Cursor(s, e), UNO_QUERY_THROW);
+  }
+  void SetProps(long s, long e, std::initializer_list<const char*> names, const Any& v) {
+    auto p = Props(s, e);
+    Uno([&] {
+      for (const char* n : names) p->setPropertyValue(OUString::createFromAscii(n), v);
+      return 0;
+    });
+  }
+  Any GetProp(long s, long e, const char* name) {
+    // The first character's value, as the host's getters report.
+    long first = std::min(e, s + 1);
+    auto p = Props(s, std::max(first, s));
+    return Uno([&] { return p->getPropertyValue(OUString::createFromAscii(name)); });
+  }
+
+  // [s, e) becomes `raw`: the index, ranges, marks and listeners follow. Returns the new text's
+  // length.
+  long Write(long s, long e, const Text& raw) {
+    Text v = Normalized(raw);
+    long last = Length() - 1;
+    s = std::clamp(s, 0L, last);
+    e = std::clamp(e, s, last);
+    size_t p0 = index_.Find(s), p1 = index_.Find(e);
+    long o0 = s - index_.StartOf(p0), o1 = e - index_.StartOf(p1);
+    Text joined = index_.TextOf(p0).substr(0, static_cast<size_t>(o0)) + v +
+                  index_.TextOf(p1).substr(static_cast<size_t>(o1));
+    std::vector<Text> texts(1);
+    for (char16_t ch : joined) {
+      if (ch == host::kParagraphMark)
+        texts.emplace_back();
+      else
+        texts.back() += ch;
+    }
+    // Writer reads CR as a paragraph break and LF as a line break.
+    Text w = v;
+    for (auto& ch : w)
+      if (ch == host::kLineBreak) ch = u'\n';
+    auto c = Cursor(s, e);
+    Uno([&] {
+      c->setString(U(w));
+      return 0;
+    });
+    RefreshParagraphs(p0, p1, std::move(texts));
+    Edited(s, e - s, static_cast<long>(v.size()));
+    return static_cast<long>(v.size());
+  }
+
+  // An edit that left [s, e) in place but changed what stands there to one object character
+  // (a picture): the index follows.
+  void ReplacedByObject(long s, long e) {
+    size_t p0 = index_.Find(s), p1 = index_.Find(e);
+    long o0 = s - index_.StartOf(p0), o1 = e - index_.StartOf(p1);
+    Text joined = index_.TextOf(p0).substr(0, static_cast<size_t>(o0)) + host::kObjectChar +
+                  index_.TextOf(p1).substr(static_cast<size_t>(o1));
+    RefreshParagraphs(p0, p1, {joined});
+    Edited(s, e - s, 1);
+  }
+
+  void Edited(long s, long removed, long inserted) {
+    if (removed == 0 && inserted == 0) return;
+    for (UnoRange* r : ranges_) r->Follow(s, removed, inserted);
+    for (auto* list : {&literals_, &links_}) {
+      std::vector<Span> kept;
+      for (Span sp : *list) {
+        long a = Mapped(sp.start, s, removed, inserted, false);
+        long b = Mapped(sp.end, s, removed, inserted, true);
+        if (b > a) kept.push_back({a, b});
+      }
+      *list = std::move(kept);
+    }
+    for (auto* l : listeners_) l->Edited(s, removed, inserted);
+  }
+
+  void Track(UnoRange* r) { ranges_.push_back(r); }
+  void Untrack(UnoRange* r) {
+    auto it = std::find(ranges_.rbegin(), ranges_.rend(), r);
+    if (it != ranges_.rend()) ranges_.erase(std::next(it).base());
+  }
+
+  // Literal marks and the hyperlinks made here, as spans kept in document order.
+  static void AddSpan(std::vector<Span>& list, long s, long e) {
+    if (e <= s) return;
+    auto it = std::lower_bound(list.begin(), list.end(), s,
+                               [](const Span& sp, long v) { return sp.start < v; });
+    list.insert(it, {s, e});
+  }
+  static std::vector<std::pair<long, long>> Overlapping(const std::vector<Span>& list, long s,
+                                                        long e) {
+    std::vector<std::pair<long, long>> out;
+    for (const Span& sp : list) {
+      if (sp.start >= e && sp.start >= s + (e == s ? 1 : 0)) break;
+      long a = std::max(s, sp.start), b = std::min(e, sp.end);
+      if (a < b || (s == e && sp.start <= s && s < sp.end)) out.emplace_back(a, std::max(a, b));
+    }
+    return out;
+  }
+  std::vector<Span> literals_, links_;
+  std::vector<host::EditListener*> listeners_;
+
+ private:
+  static void Steps(const Reference<text::XTextCursor>& c, long n, bool expand) {
+    while (n > 0) {
+      auto step = static_cast<sal_Int16>(std::min(n, 32767L));
+      c->goRight(step, expand);
+      n -= step;
+    }
+  }
+
+  static Text ReadParagraph(const Reference<text::XTextRange>& para) {
+    Text out;
+    Reference<container::XEnumerationAccess> ea(para, UNO_QUERY_THROW);
+    auto e = ea->createEnumeration();
+    while (e->hasMoreElements()) {
+      Reference<beans::XPropertySet> portion(e->nextElement(), UNO_QUERY);
+      if (!portion.is()) continue;
+      OUString type;
+      portion->getPropertyValue("TextPortionType") >>= type;
+      if (type == "Text") {
+        Text s = T(Reference<text::XTextRange>(portion, UNO_QUERY_THROW)->getString());
+        for (auto& ch : s)
+          if (ch == u'\n') ch = host::kLineBreak;
+        out += s;
+      } else if (type == "Frame") {
+        // Only a frame anchored as a character stands in the text.
+        Reference<container::XContentEnumerationAccess> frames(portion, UNO_QUERY);
+        bool asChar = false;
+        if (frames.is()) {
+          auto fe = frames->createContentEnumeration("com.sun.star.text.TextContent");
+          while (fe.is() && fe->hasMoreElements()) {
+            Reference<beans::XPropertySet> f(fe->nextElement(), UNO_QUERY);
+            text::TextContentAnchorType anchor{};
+            if (f.is() && (f->getPropertyValue("AnchorType") >>= anchor) &&
+                anchor == text::TextContentAnchorType_AS_CHARACTER)
+              asChar = true;
+          }
+        }
+        if (asChar) out += host::kObjectChar;
+      } else if (type == "TextField" || type == "Footnote" || type == "Annotation") {
+        out += host::kObjectChar;  // one place in Writer's text, whatever it shows
+      }
+    }
+    return out;
+  }
+
+  // Paragraphs [p0, p1] were edited into `texts`: their Writer objects are taken afresh from
+  // the paragraph before them on (an edit may have removed the objects it joined).
+  void RefreshParagraphs(size_t p0, size_t p1, std::vector<Text> texts) {
+    const size_t k = texts.size();
+    std::vector<Reference<text::XTextRange>> fresh;
+    bool ok = Uno([&] {
+      Reference<text::XTextCursor> at;
+      if (p0 > 0) {
+        at = body_->createTextCursorByRange(paras_[p0 - 1]->getStart());
+        Reference<text::XParagraphCursor> pc(at, UNO_QUERY_THROW);
+        if (!pc->gotoNextParagraph(false)) return false;
+      } else {
+        at = body_->createTextCursorByRange(body_->getStart());
+      }
+      Reference<text::XParagraphCursor> pc(at, UNO_QUERY_THROW);
+      for (size_t i = 1; i < k; ++i)
+        if (!pc->gotoNextParagraph(true)) return false;
+      pc->gotoEndOfParagraph(true);
+      Reference<container::XEnumerationAccess> ea(at, UNO_QUERY_THROW);
+      auto e = ea->createEnumeration();
+      while (e->hasMoreElements()) {
+        Reference<text::XTextRange> para(e->nextElement(), UNO_QUERY);
+        Reference<lang::XServiceInfo> info(para, UNO_QUERY);
+        if (!para.is() || !info.is() || !info->supportsService("com.sun.star.text.Paragraph"))
+          return false;
+        fresh.push_back(para);
+      }
+      return fresh.size() == k;
+    });
+    if (!ok) {  // not as expected: read everything again
+      Reload();
+      return;
+    }
+    paras_.erase(paras_.begin() + static_cast<long>(p0),
+                 paras_.begin() + static_cast<long>(p1) + 1);
+    paras_.insert(paras_.begin() + static_cast<long>(p0), fresh.begin(), fresh.end());
+    index_.Replace(p0, p1, std::move(texts));
+  }
+
+  Reference<uno::XComponentContext> context_;
+  Reference<frame::XModel> model_;
+  host::Application& app_;
+  Reference<text::XText> body_;
+  Reference<lang::XMultiServiceFactory> factory_;
+  ParaIndex index_;
+  std::vector<Reference<text::XTextRange>> paras_;
+  std::vector<UnoRange*> ranges_;
+};
+
+std::shared_ptr<UnoRange> MakeRange(const std::shared_ptr<UnoDoc>& d, long s, long e) {
+  return std::make_shared<UnoRange>(d, s, e);
+}
+
+// --- formats -----------------------------------------------------------------------------
+
+class UnoBorder : public host::Border {
+ public:
+  UnoBorder(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  int LineStyle() override {
+    table::BorderLine2 b;
+    r_->doc()->GetProp(r_->Start(), r_->End(), "CharTopBorder") >>= b;
+    return b.LineWidth > 0 || b.OuterLineWidth > 0 ? host::wdLineStyleSingle
+                                                   : host::wdLineStyleNone;
+  }
+  void SetLineStyle(int v) override {
+    style_ = v;
+    Apply();
+  }
+  void SetLineWidth(int v) override {
+    width_ = v;
+    Apply();
+  }
+  void SetColor(long v) override {
+    color_ = v;
+    Apply();
+  }
+
+ private:
+  void Apply() {
+    table::BorderLine2 b;
+    if (style_ != host::wdLineStyleNone) {
+      b.LineStyle = table::BorderLineStyle::SOLID;
+      // The host's widths are eighths of a point.
+      b.LineWidth = static_cast<sal_uInt32>(Mm100(static_cast<float>(width_) / 8.0f));
+      b.OuterLineWidth = static_cast<sal_Int16>(b.LineWidth);
+      b.Color = WriterColor(color_) == -1 ? 0 : WriterColor(color_);
+    } else {
+      b.LineStyle = table::BorderLineStyle::NONE;
+    }
+    r_->doc()->SetProps(r_->Start(), r_->End(),
+                        {"CharTopBorder", "CharBottomBorder", "CharLeftBorder", "CharRightBorder"},
+                        Any(b));
+  }
+  std::shared_ptr<UnoRange> r_;
+  int style_ = host::wdLineStyleSingle;
+  int width_ = host::wdLineWidth050pt;
+  long color_ = host::wdColorAutomatic;
+};
+
+class UnoFont : public host::Font {
+ public:
+  UnoFont(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  bool Bold() override { return Get<float>("CharWeight") > 100.0f; }
+  void SetBold(bool v) override {
+    Set({"CharWeight", "CharWeightAsian", "CharWeightComplex"},
+        Any(v ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
+  }
+  bool Italic() override { return Get<awt::FontSlant>("CharPosture") != awt::FontSlant_NONE; }
+  void SetItalic(bool v) override {
+    Set({"CharPosture", "CharPostureAsian", "CharPostureComplex"},
+        Any(v ? awt::FontSlant_ITALIC : awt::FontSlant_NONE));
+  }
+  bool StrikeThrough() override {
+    return Get<sal_Int16>("CharStrikeout") != awt::FontStrikeout::NONE;
+  }
+  void SetStrikeThrough(bool v) override {
+    Set({"CharStrikeout"},
+        Any(static_cast<sal_Int16>(v ? awt::FontStrikeout::SINGLE : awt::FontStrikeout::NONE)));
+  }
+  int Scaling() override { return Get<sal_Int16>("CharScaleWidth"); }
+  void SetScaling(int v) override { Set({"CharScaleWidth"}, Any(static_cast<sal_Int16>(v))); }
+  Text Name() override { return T(Get<OUString>("CharFontName")); }
+  void SetName(const Text& v) override { Set({"CharFontName"}, Any(U(v))); }
+  float Size() override { return Get<float>("CharHeight"); }
+  void SetSize(float v) override {
+    Set({"CharHeight", "CharHeightAsian", "CharHeightComplex"}, Any(v));
+  }
+  std::shared_ptr<host::Border> Borders(int) override { return std::make_shared<UnoBorder>(r_); }
+
+ private:
+  template <typename V>
+  V Get(const char* name) {
+    V v{};
+    r_->doc()->GetProp(r_->Start(), r_->End(), name) >>= v;
+    return v;
+  }
+  void Set(std::initializer_list<const char*> names, const Any& v) {
+    r_->doc()->SetProps(r_->Start(), r_->End(), names, v);
+  }
+  std::shared_ptr<UnoRange> r_;
+};
+
+class UnoParagraphFormat : public host::ParagraphFormat {
+ public:
+  UnoParagraphFormat(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  int Alignment() override {
+    sal_Int16 a = 0;
+    r_->doc()->GetProp(r_->Start(), r_->End(), "ParaAdjust") >>= a;
+    switch (static_cast<style::ParagraphAdjust>(a)) {
+      case style::ParagraphAdjust_RIGHT:
+        return host::wdAlignParagraphRight;
+      case style::ParagraphAdjust_CENTER:
+        return host::wdAlignParagraphCenter;
+      case style::ParagraphAdjust_BLOCK:
+      case style::ParagraphAdjust_STRETCH:
+        return host::wdAlignParagraphJustify;
+      default:
+        return host::wdAlignParagraphLeft;
+    }
+  }
+  void SetAlignment(int v) override { Set({"ParaAdjust"}, Any(WriterAdjust(v))); }
+  float LeftIndent() override { return Points(GetInt("ParaLeftMargin")); }
+  void SetLeftIndent(float v) override { Set({"ParaLeftMargin"}, Any(Mm100(v))); }
+  float SpaceBefore() override { return Points(GetInt("ParaTopMargin")); }
+  void SetSpaceBefore(float v) override { Set({"ParaTopMargin"}, Any(Mm100(v))); }
+  float SpaceAfter() override { return Points(GetInt("ParaBottomMargin")); }
+  void SetSpaceAfter(float v) override { Set({"ParaBottomMargin"}, Any(Mm100(v))); }
+  int LineSpacingRule() override { return host::wdLineSpaceSingle; }
+  void SetLineSpacingRule(int) override {
+    style::LineSpacing single;
+    single.Mode = style::LineSpacingMode::PROP;
+    single.Height = 100;
+    Set({"ParaLineSpacing"}, Any(single));
+  }
+  static sal_Int16 WriterAdjust(int v) {
+    switch (v) {
+      case host::wdAlignParagraphCenter:
+        return static_cast<sal_Int16>(style::ParagraphAdjust_CENTER);
+      case host::wdAlignParagraphRight:
+        return static_cast<sal_Int16>(style::ParagraphAdjust_RIGHT);
+      case host::wdAlignParagraphJustify:
+        return static_cast<sal_Int16>(style::ParagraphAdjust_BLOCK);
+      default:
+        return static_cast<sal_Int16>(style::ParagraphAdjust_LEFT);
+    }
+  }
+
+ private:
+  sal_Int32 GetInt(const char* name) {
+    sal_Int32 v = 0;
+    r_->doc()->GetProp(r_->Start(), r_->End(), name) >>= v;
+    return v;
+  }
+  void Set(std::initializer_list<const char*> names, const Any& v) {
+    r_->doc()->SetProps(r_->Start(), r_->End(), names, v);
+  }
+  std::shared_ptr<UnoRange> r_;
+};
+
+// A range that holds a paragraph mark shades its paragraphs; a shorter one its characters.
+class UnoShading : public host::Shading {
+ public:
+  UnoShading(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  long BackgroundPatternColor() override {
+    sal_Int32 c = -1;
+    r_->doc()->GetProp(r_->Start(), r_->End(), Paragraphs() ? "ParaBackColor" : "CharBackColor") >>=
+        c;
+    return HostColor(c);
+  }
+  void SetBackgroundPatternColor(long rgb) override {
+    r_->doc()->SetProps(r_->Start(), r_->End(), {Paragraphs() ? "ParaBackColor" : "CharBackColor"},
+                        Any(WriterColor(rgb)));
+  }
+
+ private:
+  bool Paragraphs() { return r_->GetText().find(host::kParagraphMark) != Text::npos; }
+  std::shared_ptr<UnoRange> r_;
+};
+
+class UnoStyle : public host::Style {
+ public:
+  explicit UnoStyle(Text name) : name_(std::move(name)) {}
+  Text NameLocal() override { return name_; }
+
+ private:
+  Text name_;
+};
+
+// Find serves the run's reset of the search settings; no step searches through the host.
+class UnoReplacement : public host::Replacement {
+ public:
+  void ClearFormatting() override {}
+  void SetText(const Text&) override {}
+};
+class UnoFind : public host::Find {
+ public:
+  void ClearFormatting() override {}
+  void SetText(const Text&) override {}
+  void SetMatchWildcards(bool) override {}
+  void SetForward(bool) override {}
+  void SetWrap(int) override {}
+  void SetFormat(bool) override {}
+  void SetMatchCase(bool) override {}
+  void SetMatchWholeWord(bool) override {}
+  void SetMatchByte(bool) override {}
+  void SetMatchSoundsLike(bool) override {}
+  void SetMatchAllWordForms(bool) override {}
+  std::shared_ptr<host::Replacement> Replacement() override {
+    return std::make_shared<UnoReplacement>();
+  }
+  bool Execute(int) override { throw host::Error("Writer 中不能通过此接口查找"); }
+  bool Found() override { return false; }
+};
+
+// --- paragraphs --------------------------------------------------------------------------
+
+class UnoParagraph : public host::Paragraph {
+ public:
+  // `at`: a collapsed range at the paragraph's start, which follows edits.
+  explicit UnoParagraph(std::shared_ptr<UnoRange> at) : at_(std::move(at)) {}
+  std::shared_ptr<host::Range> Range() override {
+    auto& d = at_->doc();
+    size_t p = d->ParagraphAt(at_->Start());
+    return MakeRange(d, d->ParagraphStart(p), d->ParagraphEnd(p));
+  }
+  std::shared_ptr<host::Paragraph> Next() override {
+    auto& d = at_->doc();
+    size_t p = d->ParagraphAt(at_->Start());
+    if (p + 1 >= d->ParagraphCount()) return nullptr;
+    long s = d->ParagraphStart(p + 1);
+    return std::make_shared<UnoParagraph>(MakeRange(d, s, s));
+  }
+  Text GetText() override {
+    auto& d = at_->doc();
+    size_t p = d->ParagraphAt(at_->Start());
+    return d->GetText(d->ParagraphStart(p), d->ParagraphEnd(p));
+  }
+
+ private:
+  std::shared_ptr<UnoRange> at_;
+};
+
+class UnoParagraphs : public host::Paragraphs {
+ public:
+  UnoParagraphs(std::shared_ptr<UnoDoc> d, long s, long e) : d_(std::move(d)), s_(s), e_(e) {}
+  long Count() override {
+    size_t a = d_->ParagraphAt(s_), b = d_->ParagraphAt(std::max(s_, e_ - 1));
+    return static_cast<long>(b - a + 1);
+  }
+  std::shared_ptr<host::Paragraph> Item(long index) override {
+    if (index < 1 || index > Count()) throw host::Error("请求的集合成员不存在。");
+    size_t p = d_->ParagraphAt(s_) + static_cast<size_t>(index - 1);
+    long s = d_->ParagraphStart(p);
+    return std::make_shared<UnoParagraph>(MakeRange(d_, s, s));
+  }
+  void SetAlignment(int v) override {
+    d_->SetProps(s_, std::max(s_, e_ - 1), {"ParaAdjust"},
+                 Any(UnoParagraphFormat::WriterAdjust(v)));
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  long s_, e_;
+};
+
+// --- lists -------------------------------------------------------------------------------
+
+struct LevelSettings {
+  Text numberFormat = u"%1.";
+  int numberStyle = 0;  // wdListNumberStyleArabic; 23 a bullet
+  float numberPosition = 0, textPosition = 18;
+  int trailing = 0;  // tab
+  long startAt = 1;
+  char16_t bullet = 0;
+  Text bulletFont;
+};
+
+class UnoListLevel : public host::ListLevel {
+ public:
+  explicit UnoListLevel(LevelSettings& s) : s_(s) {}
+  void SetNumberFormat(const Text& v) override { s_.numberFormat = v; }
+  void SetTrailingCharacter(int v) override { s_.trailing = v; }
+  void SetNumberStyle(int v) override { s_.numberStyle = v; }
+  void SetNumberPosition(float v) override { s_.numberPosition = v; }
+  void SetAlignment(int) override {}
+  void SetTextPosition(float v) override { s_.textPosition = v; }
+  void SetResetOnHigher(int) override {}
+  void SetLinkedStyle(const Text&) override {}
+  void SetStartAt(long v) override { s_.startAt = v; }
+
+ private:
+  LevelSettings& s_;
+};
+
+class UnoListTemplate : public host::ListTemplate {
+ public:
+  UnoListTemplate(bool bullet, int index) {
+    for (int i = 0; i < 9; ++i) {
+      LevelSettings& s = levels[static_cast<size_t>(i)];
+      s.numberPosition = 18.0f * static_cast<float>(i);
+      s.textPosition = 18.0f * static_cast<float>(i + 1);
+      if (bullet) {
+        s.numberStyle = 23;
+        s.bullet = index == 1 ? u'•' : u'◦';
+        s.numberFormat = Text(1, s.bullet);
+      }
+    }
+  }
+  std::shared_ptr<host::ListLevel> ListLevels(int index) override {
+    if (index < 1 || index > 9) throw host::Error("请求的集合成员不存在。");
+    return std::make_shared<UnoListLevel>(levels[static_cast<size_t>(index - 1)]);
+  }
+  void SetName(const Text&) override {}
+  std::array<LevelSettings, 9> levels;
+};
+
+class UnoListGallery : public host::ListGallery {
+ public:
+  explicit UnoListGallery(bool bullet) : bullet_(bullet) {}
+  std::shared_ptr<host::ListTemplate> ListTemplates(int index) override {
+    if (index < 1 || index > 7) throw host::Error("请求的集合成员不存在。");
+    auto& t = templates_[index];
+    if (!t) t = std::make_shared<UnoListTemplate>(bullet_, index);
+    return t;
+  }
+
+ private:
+  bool bullet_;
+  std::map<int, std::shared_ptr<UnoListTemplate>> templates_;
+};
+
+class UnoListFormat : public host::ListFormat {
+ public:
+  explicit UnoListFormat(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  // The paragraphs the range touches become one new list of the template's levels, shown
+  // from the first level's start value: Writer numbers a list from its rules' own start.
+  void ApplyListTemplate(const std::shared_ptr<host::ListTemplate>& tmpl, std::optional<bool>,
+                         std::optional<int>, std::optional<int>) override {
+    auto* t = dynamic_cast<UnoListTemplate*>(tmpl.get());
+    if (!t) throw host::Error("列表模板不属于此应用程序");
+    auto& d = r_->doc();
+    Uno([&] {
+      Reference<container::XIndexReplace> rules(
+          d->factory()->createInstance("com.sun.star.text.NumberingRules"), UNO_QUERY_THROW);
+      for (sal_Int32 i = 0; i < rules->getCount() && i < 9; ++i) {
+        const LevelSettings& s = t->levels[static_cast<size_t>(i)];
+        std::vector<beans::PropertyValue> props;
+        auto add = [&](const char* n, const Any& v) {
+          beans::PropertyValue p;
+          p.Name = OUString::createFromAscii(n);
+          p.Value = v;
+          props.push_back(p);
+        };
+        if (s.bullet) {
+          add("NumberingType", Any(style::NumberingType::CHAR_SPECIAL));
+          add("BulletChar", Any(U(Text(1, s.bullet))));
+        } else {
+          add("NumberingType", Any(style::NumberingType::ARABIC));
+          // "%1." : what stands before and after the number.
+          Text f = s.numberFormat;
+          size_t at = f.find(u"%1");
+          add("Prefix", Any(U(at == Text::npos ? Text() : f.substr(0, at))));
+          add("Suffix", Any(U(at == Text::npos ? f : f.substr(at + 2))));
+          add("StartWith", Any(static_cast<sal_Int16>(s.startAt)));
+        }
+        add("PositionAndSpaceMode", Any(text::PositionAndSpaceMode::LABEL_ALIGNMENT));
+        add("LabelFollowedBy",
+            Any(static_cast<sal_Int16>(s.trailing == 0 ? text::LabelFollow::LISTTAB
+                                                       : text::LabelFollow::NOTHING)));
+        add("ListtabStopPosition", Any(Mm100(s.textPosition)));
+        add("IndentAt", Any(Mm100(s.textPosition)));
+        add("FirstLineIndent", Any(Mm100(s.numberPosition - s.textPosition)));
+        rules->replaceByIndex(i, Any(uno::Sequence<beans::PropertyValue>(
+                                     props.data(), static_cast<sal_Int32>(props.size()))));
+      }
+      auto c = d->Props(r_->Start(), std::max(r_->Start(), r_->End() - 1));
+      c->setPropertyValue("NumberingRules", Any(rules));
+      c->setPropertyValue("NumberingLevel", Any(sal_Int16(0)));
+      return 0;
+    });
+  }
+
+ private:
+  std::shared_ptr<UnoRange> r_;
+};
+
+// --- tables, pictures, links -------------------------------------------------------------
+
+class NoTables : public host::Tables {
+ public:
+  long Count() override { return 0; }
+  std::shared_ptr<host::Table> Item(long) override { throw host::Error("请求的集合成员不存在。"); }
+};
+class NoCells : public host::Cells {
+ public:
+  long Count() override { return 0; }
+  std::shared_ptr<host::Cell> Item(long) override { throw host::Error("请求的集合成员不存在。"); }
+  void SetVerticalAlignment(int) override {}
+};
+
+class UnoInlineShape : public host::InlineShape {
+ public:
+  UnoInlineShape(std::shared_ptr<UnoRange> at, Reference<beans::XPropertySet> shape)
+      : at_(std::move(at)), shape_(std::move(shape)) {}
+  std::shared_ptr<host::Range> Range() override {
+    return MakeRange(at_->doc(), at_->Start(), at_->End());
+  }
+  float Width() override { return Points(Size().Width); }
+  void SetWidth(float v) override {
+    awt::Size s = Size();
+    s.Width = Mm100(v);
+    Uno([&] { return shape_->setPropertyValue("Size", Any(s)), 0; });
+  }
+  float Height() override { return Points(Size().Height); }
+  void SetHeight(float v) override {
+    awt::Size s = Size();
+    s.Height = Mm100(v);
+    Uno([&] { return shape_->setPropertyValue("Size", Any(s)), 0; });
+  }
+
+ private:
+  awt::Size Size() {
+    awt::Size s;
+    Uno([&] { return shape_->getPropertyValue("Size") >>= s; });
+    return s;
+  }
+  std::shared_ptr<UnoRange> at_;
+  Reference<beans::XPropertySet> shape_;
+};
+
+class UnoInlineShapes : public host::InlineShapes {
+ public:
+  explicit UnoInlineShapes(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  long Count() override {
+    Text t = r_->GetText();
+    return static_cast<long>(std::count(t.begin(), t.end(), host::kObjectChar));
+  }
+  // The picture takes the range's place, anchored as a character, embedded in the document.
+  std::shared_ptr<host::InlineShape> AddPicture(const Text& fileName, bool, bool) override {
+    auto& d = r_->doc();
+    long s = r_->Start(), e = r_->End();
+    Reference<beans::XPropertySet> shape;
+    Uno([&] {
+      auto provider = graphic::GraphicProvider::create(d->context());
+      uno::Sequence<beans::PropertyValue> what(1);
+      what.getArray()[0].Name = "URL";
+      OUString url;
+      if (osl::FileBase::getFileURLFromSystemPath(U(fileName), url) != osl::FileBase::E_None)
+        url = U(fileName);
+      what.getArray()[0].Value <<= url;
+      Reference<graphic::XGraphic> g = provider->queryGraphic(what);
+      if (!g.is()) throw host::Error("无法读取图片: " + host::Utf8(fileName));
+      shape.set(d->factory()->createInstance("com.sun.star.text.TextGraphicObject"),
+                UNO_QUERY_THROW);
+      shape->setPropertyValue("Graphic", Any(g));
+      shape->setPropertyValue("AnchorType", Any(text::TextContentAnchorType_AS_CHARACTER));
+      Reference<beans::XPropertySet> gp(g, UNO_QUERY);
+      awt::Size size;
+      if (gp.is() && (gp->getPropertyValue("Size100thMM") >>= size) && size.Width > 0)
+        shape->setPropertyValue("Size", Any(size));
+      auto c = d->Cursor(s, e);
+      Reference<text::XTextContent> content(shape, UNO_QUERY_THROW);
+      c->getText()->insertTextContent(Reference<text::XTextRange>(c, UNO_QUERY_THROW), content,
+                                      true);
+      return 0;
+    });
+    d->ReplacedByObject(s, e);
+    r_->Set(s, s + 1);
+    return std::make_shared<UnoInlineShape>(MakeRange(d, s, s + 1), shape);
+  }
+
+ private:
+  std::shared_ptr<UnoRange> r_;
+};
+
+class UnoHyperlink : public host::Hyperlink {
+ public:
+  UnoHyperlink(std::shared_ptr<UnoRange> r, Text address, Text tip)
+      : r_(std::move(r)), address_(std::move(address)), tip_(std::move(tip)) {}
+  std::shared_ptr<host::Range> Range() override {
+    return MakeRange(r_->doc(), r_->Start(), r_->End());
+  }
+  Text Address() override { return address_; }
+  Text ScreenTip() override { return tip_; }
+
+ private:
+  std::shared_ptr<UnoRange> r_;
+  Text address_, tip_;
+};
+
+class UnoHyperlinks : public host::Hyperlinks {
+ public:
+  UnoHyperlinks(std::shared_ptr<UnoDoc> d, long s, long e, bool whole)
+      : d_(std::move(d)), s_(s), e_(e), whole_(whole) {}
+  long Count() override {
+    if (whole_) return static_cast<long>(d_->links_.size());
+    return static_cast<long>(UnoDoc::Overlapping(d_->links_, s_, e_).size());
+  }
+  // Writer keeps a link as its characters' URL. It has no screen tip: the tip is kept by the
+  // link object only (a footnote's text, which the footnote step puts there, is not shown).
+  std::shared_ptr<host::Hyperlink> Add(const std::shared_ptr<host::Range>& anchor,
+                                       const Text& address, std::optional<Text> sub,
+                                       std::optional<Text> tip, std::optional<Text> shown,
+                                       std::optional<Text>) override {
+    auto* r = dynamic_cast<UnoRange*>(anchor.get());
+    if (!r) throw host::Error("超链接的位置不属于此文档");
+    if (shown && !shown->empty()) r->SetText(*shown);
+    Text url = address;
+    if (sub && !sub->empty()) url += u"#" + *sub;
+    d_->SetProps(r->Start(), r->End(), {"HyperLinkURL"}, Any(U(url)));
+    UnoDoc::AddSpan(d_->links_, r->Start(), r->End());
+    return std::make_shared<UnoHyperlink>(MakeRange(d_, r->Start(), r->End()), address,
+                                          tip.value_or(Text()));
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  long s_, e_;
+  bool whole_;
+};
+
+// --- the range ---------------------------------------------------------------------------
+
+UnoRange::UnoRange(std::shared_ptr<UnoDoc> doc, long start, long end)
+    : doc_(std::move(doc)), start_(start), end_(std::max(start, end)) {
+  doc_->Track(this);
+}
+UnoRange::~UnoRange() { doc_->Untrack(this); }
+
+void UnoRange::Follow(long s, long removed, long inserted) {
+  start_ = Mapped(start_, s, removed, inserted, false);
+  end_ = std::max(start_, Mapped(end_, s, removed, inserted, true));
+}
+
+void UnoRange::SetStart(long v) {
+  start_ = std::clamp(v, 0L, doc_->Length());
+  end_ = std::max(end_, start_);
+}
+void UnoRange::SetEnd(long v) {
+  end_ = std::clamp(v, 0L, doc_->Length());
+  start_ = std::min(start_, end_);
+}
+Text UnoRange::GetText() { return doc_->GetText(start_, end_); }
+void UnoRange::SetText(const Text& v) {
+  long s = start_;
+  long n = doc_->Write(start_, end_, v);
+  Set(s, s + n);
+}
+
+std::shared_ptr<UnoRange> Self(UnoRange* r) { return MakeRange(r->doc(), r->Start(), r->End()); }
+
+std::shared_ptr<host::Font> UnoRange::Font() { return std::make_shared<UnoFont>(Self(this)); }
+std::shared_ptr<host::ParagraphFormat> UnoRange::ParagraphFormat() {
+  auto& d = doc_;
+  size_t a = d->ParagraphAt(start_), b = d->ParagraphAt(std::max(start_, end_ - 1));
+  return std::make_shared<UnoParagraphFormat>(
+      MakeRange(d, d->ParagraphStart(a), d->ParagraphEnd(b) - 1));
+}
+std::shared_ptr<host::Shading> UnoRange::Shading() {
+  return std::make_shared<UnoShading>(Self(this));
+}
+std::shared_ptr<host::Style> UnoRange::Style() {
+  OUString name;
+  auto para = doc_->ParagraphObject(doc_->ParagraphAt(start_));
+  Uno([&] {
+    return Reference<beans::XPropertySet>(para, UNO_QUERY_THROW)
+               ->getPropertyValue("ParaStyleName") >>= name;
+  });
+  return std::make_shared<UnoStyle>(T(name));
+}
+void UnoRange::SetStyle(const Text& name) {
+  doc_->SetProps(start_, end_, {"ParaStyleName"}, Any(U(WriterStyleName(name))));
+}
+void UnoRange::SetStyle(const std::shared_ptr<host::Style>& style) { SetStyle(style->NameLocal()); }
+void UnoRange::SetBuiltinStyle(int id, const Text& name) {
+  Text writer;
+  if (id == host::wdStyleNormal)
+    writer = u"Standard";
+  else if (id <= host::wdStyleHeading1 && id >= host::wdStyleHeading9)
+    writer = u"Heading " + host::Utf16(std::to_string(host::wdStyleHeading1 - id + 1));
+  else if (id == host::wdStyleQuote)
+    writer = u"Quotations";
+  else
+    writer = WriterStyleName(name);
+  doc_->SetProps(start_, end_, {"ParaStyleName"}, Any(U(writer)));
+}
+std::shared_ptr<host::Find> UnoRange::Find() { return std::make_shared<UnoFind>(); }
+std::shared_ptr<host::Paragraphs> UnoRange::Paragraphs() {
+  return std::make_shared<UnoParagraphs>(doc_, start_, end_);
+}
+std::shared_ptr<host::ListFormat> UnoRange::ListFormat() {
+  return std::make_shared<UnoListFormat>(Self(this));
+}
+std::shared_ptr<host::Tables> UnoRange::Tables() { return std::make_shared<NoTables>(); }
+std::shared_ptr<host::Cells> UnoRange::Cells() { return std::make_shared<NoCells>(); }
+std::shared_ptr<host::InlineShapes> UnoRange::InlineShapes() {
+  return std::make_shared<UnoInlineShapes>(Self(this));
+}
+std::shared_ptr<host::Hyperlinks> UnoRange::Hyperlinks() {
+  return std::make_shared<UnoHyperlinks>(doc_, start_, end_, false);
+}
+int UnoRange::HighlightColorIndex() {
+  sal_Int32 c = -1;
+  doc_->GetProp(start_, end_, "CharHighlight") >>= c;
+  return c == -1 ? 0 : c == 0xC0C0C0 ? host::wdGray25 : c == 0xFFFF00 ? 7 : 0;
+}
+void UnoRange::SetHighlightColorIndex(int v) {
+  sal_Int32 c = v == host::wdGray25 ? 0xC0C0C0 : v == 7 ? 0xFFFF00 : v == 0 ? -1 : 0xC0C0C0;
+  doc_->SetProps(start_, end_, {"CharHighlight"}, Any(c));
+}
+void UnoRange::Collapse(int direction) {
+  if (direction == host::wdCollapseEnd)
+    start_ = end_;
+  else
+    end_ = start_;
+}
+long UnoRange::MoveEnd(int unit, long count) {
+  long was = end_;
+  if (unit == host::wdParagraph) {
+    for (long i = 0; i < count; ++i) {
+      if (end_ >= doc_->Length()) break;
+      end_ = doc_->ParagraphEnd(doc_->ParagraphAt(end_));
+    }
+    return end_ == was ? 0 : count;
+  }
+  end_ = std::clamp(end_ + count, start_, doc_->Length());
+  return end_ - was;
+}
+long UnoRange::Delete() {
+  long n = end_ - start_;
+  if (n <= 0) return 0;
+  doc_->Write(start_, end_, u"");
+  end_ = start_;
+  return n;
+}
+void UnoRange::InsertAfter(const Text& v) {
+  long s = start_;
+  long n = doc_->Write(end_, end_, v);
+  long e = end_;  // pushed on by the insertion
+  Set(s, std::max(e, s + n));
+}
+std::shared_ptr<host::Table> UnoRange::ConvertToTable(const host::ConvertToTableArgs&) {
+  throw host::Error("Writer 中暂不能把文字转换为表格");
+}
+float UnoRange::SectionTextWidth() {
+  // The page style of the first paragraph: its width less the margins.
+  float width = 453.5f;  // A4 less 2 cm margins, should the style not answer
+  Uno([&] {
+    auto para = doc_->ParagraphObject(doc_->ParagraphAt(start_));
+    OUString pageStyle;
+    Reference<beans::XPropertySet>(para, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>=
+        pageStyle;
+    Reference<style::XStyleFamiliesSupplier> fs(doc_->model(), UNO_QUERY_THROW);
+    Reference<container::XNameAccess> pages(fs->getStyleFamilies()->getByName("PageStyles"),
+                                            UNO_QUERY_THROW);
+    if (pageStyle.isEmpty()) pageStyle = "Standard";
+    Reference<beans::XPropertySet> ps(pages->getByName(pageStyle), UNO_QUERY_THROW);
+    sal_Int32 w = 0, l = 0, r = 0;
+    ps->getPropertyValue("Width") >>= w;
+    ps->getPropertyValue("LeftMargin") >>= l;
+    ps->getPropertyValue("RightMargin") >>= r;
+    if (w > l + r) width = Points(w - l - r);
+    return 0;
+  });
+  return width;
+}
+
+// --- document and application ------------------------------------------------------------
+
+class UnoDocument : public host::Document {
+ public:
+  explicit UnoDocument(std::shared_ptr<UnoDoc> d) : d_(std::move(d)) {}
+  host::Application& Application() override { return d_->app(); }
+  std::shared_ptr<host::Range> Content() override { return MakeRange(d_, 0, d_->Length()); }
+  std::shared_ptr<host::Paragraphs> Paragraphs() override {
+    return std::make_shared<UnoParagraphs>(d_, 0, d_->Length());
+  }
+  std::shared_ptr<host::Range> Range(long start, long end) override {
+    long n = d_->Length();
+    if (start < 0 || end < start || end > n) throw host::Error("值超出范围。");
+    return MakeRange(d_, start, end);
+  }
+  std::shared_ptr<host::Hyperlinks> Hyperlinks() override {
+    return std::make_shared<UnoHyperlinks>(d_, 0, d_->Length(), true);
+  }
+  std::shared_ptr<host::Tables> Tables() override { return std::make_shared<NoTables>(); }
+  void MarkLiteral(long start, long end) override { UnoDoc::AddSpan(d_->literals_, start, end); }
+  std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override {
+    std::vector<std::pair<long, long>> out;
+    for (auto& sp : UnoDoc::Overlapping(d_->literals_, start, end))
+      if (sp.second > sp.first) out.push_back(sp);
+    return out;
+  }
+  bool HasLiteral(long start, long end) override {
+    if (end <= start) return false;
+    for (auto& sp : UnoDoc::Overlapping(d_->literals_, start, end))
+      if (sp.second > sp.first) return true;
+    return false;
+  }
+  void ClearLiterals() override { d_->literals_.clear(); }
+  bool AddEditListener(host::EditListener* l) override {
+    d_->listeners_.push_back(l);
+    return true;
+  }
+  void RemoveEditListener(host::EditListener* l) override {
+    auto& v = d_->listeners_;
+    v.erase(std::remove(v.begin(), v.end(), l), v.end());
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+};
+
+class UnoOptions : public host::Options {
+ public:
+  int DefaultBorderLineStyle() override { return host::wdLineStyleSingle; }
+  int DefaultBorderLineWidth() override { return host::wdLineWidth050pt; }
+  long DefaultBorderColor() override { return host::wdColorAutomatic; }
+};
+
+class UnoApplication : public host::Application {
+ public:
+  UnoApplication(Reference<uno::XComponentContext> context, Reference<frame::XModel> model,
+                 std::function<void(const std::string&)> status)
+      : context_(std::move(context)), model_(std::move(model)), status_(std::move(status)) {}
+  ~UnoApplication() override {
+    try {
+      while (locks_-- > 0) model_->unlockControllers();
+    } catch (const uno::Exception&) {
+    }
+  }
+  std::shared_ptr<host::Document> ActiveDocument() override {
+    if (!model_.is()) throw host::Error("没有打开的文档");
+    if (!doc_)
+      doc_ = std::make_shared<UnoDocument>(std::make_shared<UnoDoc>(context_, model_, *this));
+    return doc_;
+  }
+  bool ScreenUpdating() override { return locks_ == 0; }
+  // Writer repaints and reformats after each edit unless the controllers are locked.
+  void SetScreenUpdating(bool v) override {
+    Uno([&] {
+      if (!v && locks_ == 0) {
+        model_->lockControllers();
+        ++locks_;
+      } else if (v) {
+        for (; locks_ > 0; --locks_) model_->unlockControllers();
+      }
+      return 0;
+    });
+  }
+  std::string StatusBar() override { return statusText_; }
+  void SetStatusBar(const std::string& v) override {
+    statusText_ = v;
+    if (status_) status_(v == "False" ? std::string() : v);
+  }
+  Text DefaultTableSeparator() override { return separator_; }
+  void SetDefaultTableSeparator(const Text& v) override { separator_ = v; }
+  std::shared_ptr<host::ListGallery> ListGalleries(int index) override {
+    if (index != host::wdBulletGallery && index != host::wdNumberGallery)
+      throw host::Error("请求的集合成员不存在。");
+    auto& g = galleries_[index];
+    if (!g) g = std::make_shared<UnoListGallery>(index == host::wdBulletGallery);
+    return g;
+  }
+  std::shared_ptr<host::Options> Options() override { return std::make_shared<UnoOptions>(); }
+
+ private:
+  Reference<uno::XComponentContext> context_;
+  Reference<frame::XModel> model_;
+  std::function<void(const std::string&)> status_;
+  std::shared_ptr<UnoDocument> doc_;
+  int locks_ = 0;
+  std::string statusText_;
+  Text separator_ = u"\t";
+  std::map<int, std::shared_ptr<UnoListGallery>> galleries_;
+};
+
+}  // namespace
+
+long UnoCalls() { return calls; }
+
+std::unique_ptr<host::Application> MakeApplication(const Reference<uno::XComponentContext>& context,
+                                                   const Reference<frame::XModel>& model,
+                                                   std::function<void(const std::string&)> status) {
+  return std::make_unique<UnoApplication>(context, model, std::move(status));
+}
+
+}  // namespace host_uno
