@@ -26,6 +26,7 @@
 #include <com/sun/star/task/XStatusIndicatorFactory.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <cppuhelper/factory.hxx>
 #include <cppuhelper/implbase5.hxx>
@@ -34,6 +35,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,65 +73,108 @@ class WriterServices : public platform::Services {
   std::vector<std::string> messages;
 };
 
-// Writer's own description of a paragraph's text, for the comparison with the model: the
-// style, the text, and per character what the conversions set (b, i, s, width, link).
+// Writer's own description of a paragraph's text and the runs the conversions formatted:
+// per run what was set on the characters or their paragraph, not what a style gives them
+// (Writer keeps a format given to a whole paragraph's text as the paragraph's own).
+void DescribeParagraph(const Reference<beans::XPropertySet>& para, std::string& text,
+                       std::string& marks) {
+  std::string run, runMarks;
+  auto flush = [&] {
+    if (!runMarks.empty()) marks += "{" + runMarks + ":" + run + "}";
+    run.clear();
+  };
+  Reference<container::XEnumerationAccess> pe(para, UNO_QUERY);
+  auto portions = pe->createEnumeration();
+  Reference<beans::XPropertyState> paraState(para, UNO_QUERY);
+  while (portions->hasMoreElements()) {
+    Reference<beans::XPropertySet> p(portions->nextElement(), UNO_QUERY);
+    OUString type;
+    p->getPropertyValue("TextPortionType") >>= type;
+    std::u16string t;
+    if (type == "Text")
+      t = T(Reference<text::XTextRange>(p, UNO_QUERY)->getString());
+    else if (type == "Frame" || type == "TextField" || type == "Footnote")
+      t = u"\uFFFC";
+    if (t.empty()) continue;
+    Reference<beans::XPropertyState> state(p, UNO_QUERY);
+    auto direct = [&](const char* name, auto& v) {
+      OUString n = OUString::createFromAscii(name);
+      if (!state.is() || state->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE ||
+          (paraState.is() && n != "HyperLinkURL" &&
+           paraState->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE))
+        p->getPropertyValue(n) >>= v;
+    };
+    float weight = 100;
+    awt::FontSlant slant = awt::FontSlant_NONE;
+    sal_Int16 strike = 0, width = 100;
+    OUString url;
+    direct("CharWeight", weight);
+    direct("CharPosture", slant);
+    direct("CharStrikeout", strike);
+    direct("CharScaleWidth", width);
+    direct("HyperLinkURL", url);
+    std::string m = std::string(weight > 100 ? "b" : "") +
+                    (slant != awt::FontSlant_NONE ? "i" : "") + (strike != 0 ? "s" : "") +
+                    (width != 100 ? "w" + std::to_string(width) : "") + (url.isEmpty() ? "" : "a");
+    for (char16_t& c : t)
+      if (c == u'\n') c = u'\v';
+    if (m != runMarks) {
+      flush();
+      runMarks = m;
+    }
+    run += host::Utf8(t);
+    text += host::Utf8(t);
+  }
+  flush();
+}
+
+// The document, one line a paragraph: its style, its text (a line break as \v) and its
+// formatted runs ({b i s wNNN a:text}); a table one line a row, "row" and each cell's text
+// and runs (a cell's paragraphs joined by "¶").
 std::string Describe(const Reference<frame::XModel>& model) {
   std::string out;
   Reference<text::XTextDocument> td(model, UNO_QUERY);
   Reference<container::XEnumerationAccess> body(td->getText(), UNO_QUERY);
   auto paras = body->createEnumeration();
   while (paras->hasMoreElements()) {
-    Reference<beans::XPropertySet> para(paras->nextElement(), UNO_QUERY);
-    Reference<lang::XServiceInfo> info(para, UNO_QUERY);
-    if (!info.is() || !info->supportsService("com.sun.star.text.Paragraph")) {
-      out += "<table>\n";
+    Any next = paras->nextElement();
+    Reference<text::XTextTable> table(next, UNO_QUERY);
+    if (table.is()) {
+      std::map<std::pair<int, int>, OUString> cells;
+      for (const OUString& name : table->getCellNames()) {
+        int col = 0, i = 0;
+        for (; i < name.getLength() && !(name[i] >= '0' && name[i] <= '9'); ++i)
+          col = col * 52 + (name[i] >= 'a' ? name[i] - 'a' + 26 : name[i] - 'A');
+        cells[{name.copy(i).toInt32(), col}] = name;
+      }
+      int row = -1;
+      for (auto& [place, name] : cells) {
+        if (place.first != row) {
+          if (row >= 0) out += "\n";
+          out += "row";
+          row = place.first;
+        }
+        Reference<container::XEnumerationAccess> ce(table->getCellByName(name), UNO_QUERY);
+        auto cps = ce->createEnumeration();
+        std::string text, marks;
+        bool firstPara = true;
+        while (cps->hasMoreElements()) {
+          Reference<beans::XPropertySet> cp(cps->nextElement(), UNO_QUERY);
+          if (!firstPara) text += "¶";
+          firstPara = false;
+          DescribeParagraph(cp, text, marks);
+        }
+        out += "\t" + text + "\t" + marks;
+      }
+      if (row >= 0) out += "\n";
       continue;
     }
+    Reference<beans::XPropertySet> para(next, UNO_QUERY);
+    if (!para.is()) continue;
     OUString style;
     para->getPropertyValue("ParaStyleName") >>= style;
     std::string text, marks;
-    Reference<container::XEnumerationAccess> pe(para, UNO_QUERY);
-    auto portions = pe->createEnumeration();
-    while (portions->hasMoreElements()) {
-      Reference<beans::XPropertySet> p(portions->nextElement(), UNO_QUERY);
-      OUString type;
-      p->getPropertyValue("TextPortionType") >>= type;
-      std::u16string t;
-      if (type == "Text") {
-        t = T(Reference<text::XTextRange>(p, UNO_QUERY)->getString());
-      } else if (type == "Frame" || type == "TextField" || type == "Footnote") {
-        t = u"\uFFFC";
-      }
-      if (t.empty()) continue;
-      // What was set on the characters themselves or their paragraph, not what a style
-      // gives them (Writer keeps a format given to a whole paragraph's text as the
-      // paragraph's own).
-      Reference<beans::XPropertyState> state(p, UNO_QUERY), paraState(para, UNO_QUERY);
-      auto direct = [&](const char* name, auto& v) {
-        OUString n = OUString::createFromAscii(name);
-        if (!state.is() || state->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE ||
-            (paraState.is() && n != "HyperLinkURL" &&
-             paraState->getPropertyState(n) == beans::PropertyState_DIRECT_VALUE))
-          p->getPropertyValue(n) >>= v;
-      };
-      float weight = 100;
-      awt::FontSlant slant = awt::FontSlant_NONE;
-      sal_Int16 strike = 0, width = 100;
-      OUString url;
-      direct("CharWeight", weight);
-      direct("CharPosture", slant);
-      direct("CharStrikeout", strike);
-      direct("CharScaleWidth", width);
-      direct("HyperLinkURL", url);
-      std::string m = std::string(weight > 100 ? "b" : "") +
-                      (slant != awt::FontSlant_NONE ? "i" : "") + (strike != 0 ? "s" : "") +
-                      (width != 100 ? "w" + std::to_string(width) : "") +
-                      (url.isEmpty() ? "" : "a");
-      for (char16_t& c : t)
-        if (c == u'\n') c = u'\v';
-      text += host::Utf8(t);
-      if (!m.empty()) marks += "{" + m + ":" + host::Utf8(t) + "}";
-    }
+    DescribeParagraph(para, text, marks);
     out += S8(style) + "\t" + text + "\t" + marks + "\n";
   }
   return out;

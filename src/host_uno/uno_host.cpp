@@ -18,6 +18,7 @@
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/LineSpacing.hpp>
@@ -27,15 +28,22 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/LabelFollow.hpp>
 #include <com/sun/star/text/PositionAndSpaceMode.hpp>
+#include <com/sun/star/text/TableColumnSeparator.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <osl/file.hxx>
 #include <rtl/ustring.hxx>
 
@@ -164,6 +172,18 @@ struct Span {
   long start, end;
 };
 
+// What stands at one place of the index: a paragraph of the body or of a table cell (the
+// cell's last ends the cell, as its end mark), or the end of a table row, which is a mark of
+// its own with no Writer paragraph behind it.
+enum class Kind : uint8_t { Paragraph, CellEnd, RowEnd };
+struct Entry {
+  Reference<text::XTextRange> para;  // null for a row end
+  Reference<text::XText> owner;      // the body or the cell
+  Kind kind = Kind::Paragraph;
+  int table = -1;  // the table's number in UnoDoc::tables_, -1 in the body
+  int row = 0, col = 0;
+};
+
 class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
  public:
   UnoDoc(Reference<uno::XComponentContext> context, Reference<frame::XModel> model,
@@ -182,24 +202,29 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   Reference<lang::XMultiServiceFactory>& factory() { return factory_; }
 
   // Reads the body afresh: its paragraphs and their texts, a field, a footnote anchor or an
-  // inline picture as one object character.
+  // inline picture as one object character; a table cell by cell, row by row.
   void Reload() {
     std::vector<Text> texts;
-    paras_.clear();
+    entries_.clear();
+    tables_.clear();
     Uno([&] {
       Reference<container::XEnumerationAccess> ea(body_, UNO_QUERY_THROW);
       auto e = ea->createEnumeration();
       while (e->hasMoreElements()) {
-        Reference<text::XTextRange> para(e->nextElement(), UNO_QUERY);
-        Reference<lang::XServiceInfo> info(para, UNO_QUERY);
-        if (!para.is() || !info.is() || !info->supportsService("com.sun.star.text.Paragraph"))
-          continue;  // a table: its cells are not part of the text the conversions see
+        Any next = e->nextElement();
+        Reference<text::XTextTable> table(next, UNO_QUERY);
+        if (table.is()) {
+          AppendTable(table, texts, entries_);
+          continue;
+        }
+        Reference<text::XTextRange> para(next, UNO_QUERY);
+        if (!para.is()) continue;
         texts.push_back(ReadParagraph(para));
-        paras_.push_back(para);
+        entries_.push_back({para, body_, Kind::Paragraph, -1, 0, 0});
       }
       return 0;
     });
-    if (paras_.empty()) throw host::Error("文档没有段落");
+    if (entries_.empty()) throw host::Error("文档没有段落");
     index_.Reset(std::move(texts));
     for (auto* l : listeners_) l->Lost();
   }
@@ -229,39 +254,124 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   long ParagraphStart(size_t p) { return index_.StartOf(p); }
   long ParagraphEnd(size_t p) { return index_.StartOf(p) + index_.LengthOf(p); }
   size_t ParagraphCount() { return index_.Count(); }
-  const Reference<text::XTextRange>& ParagraphObject(size_t p) { return paras_[p]; }
+  const Entry& At(size_t p) { return entries_[p]; }
+  // The paragraph object of the place `x`, a row end's being its row's last paragraph's.
+  Reference<text::XTextRange> ParagraphObject(long x) {
+    size_t p = ParagraphAt(x);
+    while (p > 0 && !entries_[p].para.is()) --p;
+    return entries_[p].para;
+  }
 
-  // A cursor over [s, e): the paragraph's start from the index, then steps to the right.
+  // The table number `t`, as Writer's object; null when it is gone.
+  Reference<text::XTextTable> TableObject(int t) {
+    return t >= 0 && t < static_cast<int>(tables_.size()) ? tables_[static_cast<size_t>(t)]
+                                                          : nullptr;
+  }
+  // The places of table `t`'s entries: [first, last]; false when none is left.
+  bool TableEntries(int t, size_t& first, size_t& last) {
+    bool any = false;
+    for (size_t p = 0; p < entries_.size(); ++p) {
+      if (entries_[p].table != t) {
+        if (any) break;
+        continue;
+      }
+      if (!any) first = p;
+      last = p;
+      any = true;
+    }
+    return any;
+  }
+  // The tables that have an entry in [s, e) (at s when the span is empty), in order.
+  std::vector<int> TablesIn(long s, long e) {
+    std::vector<int> out;
+    size_t a = ParagraphAt(s), b = ParagraphAt(std::max(s, e - 1));
+    for (size_t p = a; p <= b && p < entries_.size(); ++p)
+      if (entries_[p].table >= 0 && (out.empty() || out.back() != entries_[p].table))
+        out.push_back(entries_[p].table);
+    return out;
+  }
+  std::vector<int> AllTables() {
+    std::vector<int> out;
+    for (const Entry& en : entries_)
+      if (en.table >= 0 && (out.empty() || out.back() != en.table)) out.push_back(en.table);
+    return out;
+  }
+
+  // A cursor over [s, e) within one text (the body or one cell): the paragraph's start from
+  // the index, then steps to the right. An end at the start of another text stops at the end
+  // of the one the span began in.
   Reference<text::XTextCursor> Cursor(long s, long e) {
     long last = Length() - 1;  // the final mark cannot be selected past
     s = std::clamp(s, 0L, last);
     e = std::clamp(e, s, last);
     size_t ps = index_.Find(s), pe = index_.Find(e);
+    if (!entries_[ps].para.is()) {  // a row end: the end of its row's last cell
+      while (ps > 0 && !entries_[ps].para.is()) --ps;
+      s = index_.StartOf(ps) + index_.LengthOf(ps) - 1;
+    }
+    if (pe != ps && (entries_[pe].owner != entries_[ps].owner || !entries_[pe].para.is())) {
+      size_t q = ps;
+      while (q + 1 < pe && entries_[q + 1].owner == entries_[ps].owner && entries_[q + 1].para.is())
+        ++q;
+      if (e > index_.StartOf(q) + index_.LengthOf(q) - 1 || pe != q) {
+        // The span leaves its text: only whole texts' ends may be passed over (a range that
+        // covers a cell with its end mark), and the cursor stops at the text's end.
+        pe = q;
+        e = index_.StartOf(q) + index_.LengthOf(q) - 1;
+      }
+    }
     long os = s - index_.StartOf(ps), oe = e - index_.StartOf(pe);
+    const Entry& es = entries_[ps];
     return Uno([&] {
-      auto c = body_->createTextCursorByRange(paras_[ps]->getStart());
+      auto c = es.owner->createTextCursorByRange(es.para->getStart());
       long cs = CodePoints(index_.TextOf(ps), os);
       Steps(c, cs, false);
       if (pe == ps) {
         long ce = CodePoints(index_.TextOf(pe), oe);
         Steps(c, ce - cs, true);
       } else {
-        c->gotoRange(paras_[pe]->getStart(), true);
+        c->gotoRange(entries_[pe].para->getStart(), true);
         Steps(c, CodePoints(index_.TextOf(pe), oe), true);
       }
       return c;
     });
   }
 
+  // [s, e) cut where it passes from one text into another (the body, each cell): the pieces
+  // a cursor can cover.
+  std::vector<Span> Pieces(long s, long e) {
+    std::vector<Span> out;
+    if (e <= s) return {{s, s}};
+    size_t p = ParagraphAt(s), last = ParagraphAt(std::max(s, e - 1));
+    long from = s;
+    for (; p <= last; ++p) {
+      bool ends =
+          p == last || entries_[p + 1].owner != entries_[p].owner || !entries_[p + 1].para.is();
+      if (!entries_[p].para.is()) {
+        from = ParagraphEnd(p);
+        continue;
+      }
+      if (ends) {
+        long to = std::min(e, ParagraphEnd(p));
+        if (to > from) out.push_back({from, to});
+        from = ParagraphEnd(p);
+      }
+    }
+    if (out.empty()) out.push_back({s, s});
+    return out;
+  }
+
   Reference<beans::XPropertySet> Props(long s, long e) {
     return Reference<beans::XPropertySet>(Cursor(s, e), UNO_QUERY_THROW);
   }
   void SetProps(long s, long e, std::initializer_list<const char*> names, const Any& v) {
-    auto p = Props(s, e);
-    Uno([&] {
-      for (const char* n : names) p->setPropertyValue(OUString::createFromAscii(n), v);
-      return 0;
-    });
+    for (Span piece : Pieces(s, e)) {
+      auto p = Props(piece.start, piece.end);
+      Uno([&] {
+        for (const char* n : names) p->setPropertyValue(OUString::createFromAscii(n), v);
+        return 0;
+      });
+    }
   }
   Any GetProp(long s, long e, const char* name) {
     // The first character's value, as the host's getters report.
@@ -271,13 +381,19 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   }
 
   // [s, e) becomes `raw`: the index, ranges, marks and listeners follow. Returns the new text's
-  // length.
+  // length. An edit stays within one text: a cell's end and a row's end cannot be written over.
   long Write(long s, long e, const Text& raw) {
     Text v = Normalized(raw);
     long last = Length() - 1;
     s = std::clamp(s, 0L, last);
     e = std::clamp(e, s, last);
     size_t p0 = index_.Find(s), p1 = index_.Find(e);
+    for (size_t p = p0; p <= p1; ++p) {
+      bool markTaken = p < p1;
+      if (entries_[p].owner != entries_[p0].owner || !entries_[p].para.is() ||
+          (markTaken && entries_[p].kind == Kind::CellEnd))
+        throw host::Error("不能跨越表格单元格编辑文字");
+    }
     long o0 = s - index_.StartOf(p0), o1 = e - index_.StartOf(p1);
     Text joined = index_.TextOf(p0).substr(0, static_cast<size_t>(o0)) + v +
                   index_.TextOf(p1).substr(static_cast<size_t>(o1));
@@ -311,6 +427,132 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
                   index_.TextOf(p1).substr(static_cast<size_t>(o1));
     RefreshParagraphs(p0, p1, {joined});
     Edited(s, e - s, 1);
+  }
+
+  // The body paragraphs that [s, e) touches become a table, as the word processor converts
+  // text: a row at each line break and paragraph mark (the mark that ends the text closes the
+  // last row and goes, unless it is the document's last), cells at each `sep`, the grid as
+  // wide as the widest row. The cells get their text; the characters' formatting stays
+  // behind (the table step comes before any formatting).
+  int ConvertToTable(long s, long e, char16_t sep) {
+    size_t first = ParagraphAt(s), last = ParagraphAt(std::max(s, e - 1));
+    for (size_t p = first; p <= last; ++p)
+      if (entries_[p].table >= 0) throw host::Error("表格中的文字不能再转换为表格");
+    bool keepLastMark = last + 1 == entries_.size();
+    long ps = ParagraphStart(first), pe = ParagraphEnd(last) - 1;
+    Text text = GetText(ps, pe);
+    std::vector<std::vector<Text>> rows(1, std::vector<Text>(1));
+    for (char16_t ch : text) {
+      if (ch == sep)
+        rows.back().emplace_back();
+      else if (ch == host::kLineBreak || ch == host::kParagraphMark)
+        rows.emplace_back(1);
+      else
+        rows.back().back() += ch;
+    }
+    size_t cols = 1;
+    std::vector<long> typedCells;
+    for (auto& r : rows) {
+      cols = std::max(cols, r.size());
+      typedCells.push_back(static_cast<long>(r.size()));
+    }
+    for (auto& r : rows) r.resize(cols);
+    // The rows' text goes with the mark that ends it (the document's last stays), so that the
+    // paragraph after it starts where the table is put, before it.
+    Uno([&] {
+      auto c = Cursor(ps, keepLastMark ? pe : pe + 1);
+      c->setString(OUString());
+      Reference<text::XTextTable> table(factory_->createInstance("com.sun.star.text.TextTable"),
+                                        UNO_QUERY_THROW);
+      table->initialize(static_cast<sal_Int32>(rows.size()), static_cast<sal_Int32>(cols));
+      body_->insertTextContent(Reference<text::XTextRange>(c, UNO_QUERY_THROW),
+                               Reference<text::XTextContent>(table, UNO_QUERY_THROW), false);
+      Reference<table::XCellRange> cells(table, UNO_QUERY_THROW);
+      for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < cols; ++k)
+          if (!rows[r][k].empty())
+            Reference<text::XText>(
+                cells->getCellByPosition(static_cast<sal_Int32>(k), static_cast<sal_Int32>(r)),
+                UNO_QUERY_THROW)
+                ->setString(U(rows[r][k]));
+      tables_.push_back(table);
+      return 0;
+    });
+    int id = static_cast<int>(tables_.size()) - 1;
+    // The index: the rows' paragraphs (and the mark that went) become the table's entries.
+    std::vector<Text> texts;
+    std::vector<Entry> fresh;
+    Uno([&] {
+      AppendTable(tables_.back(), texts, fresh, id);
+      return 0;
+    });
+    size_t replaceLast = last;
+    if (keepLastMark) {
+      // The document's last paragraph, now empty, stays after the table.
+      Uno([&] {
+        auto c = body_->createTextCursorByRange(body_->getEnd());
+        Reference<text::XParagraphCursor>(c, UNO_QUERY_THROW)->gotoStartOfParagraph(true);
+        Reference<container::XEnumerationAccess> ea(c, UNO_QUERY_THROW);
+        auto en = ea->createEnumeration();
+        Reference<text::XTextRange> para(en->nextElement(), UNO_QUERY_THROW);
+        texts.emplace_back();
+        fresh.push_back({para, body_, Kind::Paragraph, -1, 0, 0});
+        return 0;
+      });
+    } else {
+      // The paragraph after the rows took the table's place before it; its object holds.
+    }
+    long before = Length();
+    index_.Replace(first, replaceLast, texts);
+    entries_.erase(entries_.begin() + static_cast<long>(first),
+                   entries_.begin() + static_cast<long>(replaceLast) + 1);
+    entries_.insert(entries_.begin() + static_cast<long>(first), fresh.begin(), fresh.end());
+    // Told row by row, so that what was read of the rows' text follows it into the cells: a
+    // separator stands where a cell's end mark now is; a row's ending (a line break or a
+    // paragraph mark) becomes its last cell's end, the empty cells that pad it and the row's
+    // end.
+    std::vector<long> endings;  // where each row's ending stood, the last's where the text ends
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == host::kLineBreak || text[i] == host::kParagraphMark)
+        endings.push_back(ps + static_cast<long>(i));
+    endings.push_back(pe);
+    long delta = 0;
+    for (size_t r = 0; r < endings.size(); ++r) {
+      long added = static_cast<long>(cols) - typedCells[r] + 2;
+      long removed = r + 1 < endings.size() || !keepLastMark ? 1 : 0;
+      Edited(endings[r] + delta, removed, added);
+      delta += added - removed;
+    }
+    if (Length() != before + delta) Reload();  // not as expected: read everything again
+    return id;
+  }
+
+  // Row `row` (from 0) of table `t` goes, in Writer and in the index.
+  void DeleteRow(int t, int row) {
+    size_t first = 0, last = 0;
+    if (!TableEntries(t, first, last)) throw host::Error("对象已被删除。");
+    size_t a = last + 1, b = 0;
+    for (size_t p = first; p <= last; ++p)
+      if (entries_[p].row == row) {
+        a = std::min(a, p);
+        b = p;
+      }
+    if (a > last) throw host::Error("请求的集合成员不存在。");
+    bool wholeTable = a == first && b == last;
+    long s = ParagraphStart(a), e = ParagraphEnd(b);
+    Uno([&] {
+      if (wholeTable) {
+        Reference<text::XTextContent>(tables_[static_cast<size_t>(t)], UNO_QUERY_THROW)->dispose();
+      } else {
+        tables_[static_cast<size_t>(t)]->getRows()->removeByIndex(row, 1);
+      }
+      return 0;
+    });
+    index_.Replace(a, b, {});
+    entries_.erase(entries_.begin() + static_cast<long>(a),
+                   entries_.begin() + static_cast<long>(b) + 1);
+    for (size_t p = a; p < entries_.size() && entries_[p].table == t; ++p) --entries_[p].row;
+    Edited(s, e - s, 0);
   }
 
   void Edited(long s, long removed, long inserted) {
@@ -399,21 +641,34 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
     return out;
   }
 
-  // Paragraphs [p0, p1] were edited into `texts`: their Writer objects are taken afresh from
-  // the paragraph before them on (an edit may have removed the objects it joined).
+  // Paragraphs [p0, p1] were edited into `texts`: their Writer objects are taken afresh (an
+  // edit may have removed the ones it joined), stepping from a neighbour in the same text
+  // that the edit left alone: the paragraph before, else the one after, else the text's
+  // start.
   void RefreshParagraphs(size_t p0, size_t p1, std::vector<Text> texts) {
     const size_t k = texts.size();
+    const Entry model = entries_[p0];
+    Entry lastModel = entries_[p1];
     std::vector<Reference<text::XTextRange>> fresh;
+    auto same = [&](size_t q) {
+      return q < entries_.size() && entries_[q].para.is() && entries_[q].owner == model.owner;
+    };
     bool ok = Uno([&] {
       Reference<text::XTextCursor> at;
-      if (p0 > 0) {
-        at = body_->createTextCursorByRange(paras_[p0 - 1]->getStart());
-        Reference<text::XParagraphCursor> pc(at, UNO_QUERY_THROW);
+      Reference<text::XParagraphCursor> pc;
+      if (p0 > 0 && same(p0 - 1)) {
+        at = model.owner->createTextCursorByRange(entries_[p0 - 1].para->getStart());
+        pc.set(at, UNO_QUERY_THROW);
         if (!pc->gotoNextParagraph(false)) return false;
+      } else if (same(p1 + 1)) {
+        at = model.owner->createTextCursorByRange(entries_[p1 + 1].para->getStart());
+        pc.set(at, UNO_QUERY_THROW);
+        for (size_t i = 0; i < k; ++i)
+          if (!pc->gotoPreviousParagraph(false)) return false;
       } else {
-        at = body_->createTextCursorByRange(body_->getStart());
+        at = model.owner->createTextCursorByRange(model.owner->getStart());
+        pc.set(at, UNO_QUERY_THROW);
       }
-      Reference<text::XParagraphCursor> pc(at, UNO_QUERY_THROW);
       for (size_t i = 1; i < k; ++i)
         if (!pc->gotoNextParagraph(true)) return false;
       pc->gotoEndOfParagraph(true);
@@ -432,10 +687,63 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
       Reload();
       return;
     }
-    paras_.erase(paras_.begin() + static_cast<long>(p0),
-                 paras_.begin() + static_cast<long>(p1) + 1);
-    paras_.insert(paras_.begin() + static_cast<long>(p0), fresh.begin(), fresh.end());
+    std::vector<Entry> made;
+    for (size_t i = 0; i < k; ++i) {
+      Entry en = model;
+      en.para = fresh[i];
+      en.kind = i + 1 == k ? lastModel.kind : Kind::Paragraph;
+      made.push_back(en);
+    }
+    entries_.erase(entries_.begin() + static_cast<long>(p0),
+                   entries_.begin() + static_cast<long>(p1) + 1);
+    entries_.insert(entries_.begin() + static_cast<long>(p0), made.begin(), made.end());
     index_.Replace(p0, p1, std::move(texts));
+  }
+
+  // A table's cells, row by row, each cell's paragraphs (its last ending it) and then the
+  // row's end, into `texts` and `entries`. `id`: the table's number, -1 for a new one.
+  void AppendTable(const Reference<text::XTextTable>& table, std::vector<Text>& texts,
+                   std::vector<Entry>& entries, int id = -1) {
+    if (id < 0) {
+      tables_.push_back(table);
+      id = static_cast<int>(tables_.size()) - 1;
+    }
+    // Cells by name ("B3": column B, row 3), which holds for tables with merged cells too.
+    std::map<std::pair<int, int>, OUString> cells;
+    for (const OUString& name : table->getCellNames()) {
+      int col = 0, row = 0, i = 0;
+      for (; i < name.getLength() && !(name[i] >= '0' && name[i] <= '9'); ++i) {
+        int v = name[i] >= 'a' ? name[i] - 'a' + 26 : name[i] - 'A';
+        col = col * 52 + v;
+      }
+      row = name.copy(i).toInt32();
+      cells[{row - 1, col}] = name;
+    }
+    int lastRow = -1;
+    auto endRow = [&] {
+      if (lastRow < 0) return;
+      texts.emplace_back();
+      entries.push_back({nullptr, nullptr, Kind::RowEnd, id, lastRow, 0});
+    };
+    for (auto& [place, name] : cells) {
+      if (place.first != lastRow) {
+        endRow();
+        lastRow = place.first;
+      }
+      Reference<text::XText> cell(table->getCellByName(name), UNO_QUERY_THROW);
+      Reference<container::XEnumerationAccess> ea(cell, UNO_QUERY_THROW);
+      auto e = ea->createEnumeration();
+      size_t at = entries.size();
+      while (e->hasMoreElements()) {
+        Reference<text::XTextRange> para(e->nextElement(), UNO_QUERY);
+        if (!para.is()) continue;
+        texts.push_back(ReadParagraph(para));
+        entries.push_back({para, cell, Kind::Paragraph, id, place.first, place.second});
+      }
+      if (entries.size() == at) throw host::Error("表格单元格没有段落");
+      entries.back().kind = Kind::CellEnd;
+    }
+    endRow();
   }
 
   Reference<uno::XComponentContext> context_;
@@ -444,7 +752,8 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   Reference<text::XText> body_;
   Reference<lang::XMultiServiceFactory> factory_;
   ParaIndex index_;
-  std::vector<Reference<text::XTextRange>> paras_;
+  std::vector<Entry> entries_;
+  std::vector<Reference<text::XTextTable>> tables_;
   std::vector<UnoRange*> ranges_;
 };
 
@@ -827,17 +1136,275 @@ class UnoListFormat : public host::ListFormat {
 
 // --- tables, pictures, links -------------------------------------------------------------
 
-class NoTables : public host::Tables {
- public:
-  long Count() override { return 0; }
-  std::shared_ptr<host::Table> Item(long) override { throw host::Error("请求的集合成员不存在。"); }
+// --- tables ------------------------------------------------------------------------------
+//
+// A table is known by its number in the document's list; its cells and rows by the entries
+// of the index that carry that number, so every question is answered from the index and
+// only the changes go to Writer.
+
+class UnoTable;
+std::shared_ptr<host::Table> MakeTable(const std::shared_ptr<UnoDoc>& d, int t);
+
+// The places of a table's cells, row by row: [first, last] entries of each.
+struct CellPlace {
+  int row, col;
+  size_t first, last;
 };
-class NoCells : public host::Cells {
+std::vector<CellPlace> CellsOf(UnoDoc& d, int t) {
+  std::vector<CellPlace> out;
+  size_t first = 0, last = 0;
+  if (!d.TableEntries(t, first, last)) throw host::Error("对象已被删除。");
+  for (size_t p = first; p <= last; ++p) {
+    const Entry& en = d.At(p);
+    if (en.kind == Kind::RowEnd) continue;
+    if (!out.empty() && out.back().row == en.row && out.back().col == en.col)
+      out.back().last = p;
+    else
+      out.push_back({en.row, en.col, p, p});
+  }
+  return out;
+}
+
+class UnoCell : public host::Cell {
  public:
-  long Count() override { return 0; }
-  std::shared_ptr<host::Cell> Item(long) override { throw host::Error("请求的集合成员不存在。"); }
-  void SetVerticalAlignment(int) override {}
+  UnoCell(std::shared_ptr<UnoDoc> d, int t, int row, int col)
+      : d_(std::move(d)), t_(t), row_(row), col_(col) {}
+  std::shared_ptr<host::Range> Range() override {
+    auto p = Place();
+    return MakeRange(d_, d_->ParagraphStart(p.first), d_->ParagraphEnd(p.last));
+  }
+  int VerticalAlignment() override {
+    sal_Int16 v = 0;
+    Uno([&] { return Props()->getPropertyValue("VertOrient") >>= v; });
+    return v == text::VertOrientation::CENTER ? host::wdCellAlignVerticalCenter : 0;
+  }
+  void SetVerticalAlignment(int v) override {
+    sal_Int16 o = v == host::wdCellAlignVerticalCenter ? text::VertOrientation::CENTER
+                                                       : text::VertOrientation::TOP;
+    Uno([&] { return Props()->setPropertyValue("VertOrient", Any(o)), 0; });
+  }
+  void ReadText(Text& out) override {
+    auto p = Place();
+    out = d_->GetText(d_->ParagraphStart(p.first), d_->ParagraphEnd(p.last));
+    out += u'\a';  // the end mark reads as CR BEL
+  }
+
+ private:
+  CellPlace Place() {
+    for (const CellPlace& c : CellsOf(*d_, t_))
+      if (c.row == row_ && c.col == col_) return c;
+    throw host::Error("请求的集合成员不存在。");
+  }
+  Reference<beans::XPropertySet> Props() {
+    auto p = Place();
+    return Reference<beans::XPropertySet>(d_->At(p.first).owner, UNO_QUERY_THROW);
+  }
+  std::shared_ptr<UnoDoc> d_;
+  int t_, row_, col_;
 };
+
+class UnoCells : public host::Cells {
+ public:
+  UnoCells(std::shared_ptr<UnoDoc> d, std::vector<std::pair<int, std::pair<int, int>>> cells)
+      : d_(std::move(d)), cells_(std::move(cells)) {}
+  long Count() override { return static_cast<long>(cells_.size()); }
+  std::shared_ptr<host::Cell> Item(long i) override {
+    if (i < 1 || i > Count()) throw host::Error("请求的集合成员不存在。");
+    auto& c = cells_[static_cast<size_t>(i - 1)];
+    return std::make_shared<UnoCell>(d_, c.first, c.second.first, c.second.second);
+  }
+  void SetVerticalAlignment(int v) override {
+    for (long i = 1; i <= Count(); ++i) Item(i)->SetVerticalAlignment(v);
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  std::vector<std::pair<int, std::pair<int, int>>> cells_;
+};
+
+class UnoRow : public host::Row {
+ public:
+  UnoRow(std::shared_ptr<UnoDoc> d, int t, int row) : d_(std::move(d)), t_(t), row_(row) {}
+  std::shared_ptr<host::Range> Range() override {
+    size_t first = 0, last = 0, a = SIZE_MAX, b = 0;
+    d_->TableEntries(t_, first, last);
+    for (size_t p = first; p <= last; ++p)
+      if (d_->At(p).row == row_ && d_->At(p).table == t_) a = std::min(a, p), b = p;
+    if (a == SIZE_MAX) throw host::Error("对象已被删除。");
+    return MakeRange(d_, d_->ParagraphStart(a), d_->ParagraphEnd(b));
+  }
+  void Delete() override { d_->DeleteRow(t_, row_); }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  int t_, row_;
+};
+
+int RowCount(UnoDoc& d, int t) {
+  int rows = 0;
+  for (const CellPlace& c : CellsOf(d, t)) rows = std::max(rows, c.row + 1);
+  return rows;
+}
+int ColumnCount(UnoDoc& d, int t) {
+  int cols = 0;
+  for (const CellPlace& c : CellsOf(d, t)) cols = std::max(cols, c.col + 1);
+  return cols;
+}
+
+class UnoRows : public host::Rows {
+ public:
+  UnoRows(std::shared_ptr<UnoDoc> d, int t) : d_(std::move(d)), t_(t) {}
+  long Count() override { return RowCount(*d_, t_); }
+  std::shared_ptr<host::Row> Item(long i) override {
+    if (i < 1 || i > Count()) throw host::Error("请求的集合成员不存在。");
+    return std::make_shared<UnoRow>(d_, t_, static_cast<int>(i - 1));
+  }
+  int Alignment() override {
+    sal_Int16 o = 0;
+    Uno([&] { return Table()->getPropertyValue("HoriOrient") >>= o; });
+    return o == text::HoriOrientation::CENTER ? host::wdAlignRowCenter : 0;
+  }
+  void SetAlignment(int v) override {
+    sal_Int16 o =
+        v == host::wdAlignRowCenter ? text::HoriOrientation::CENTER : text::HoriOrientation::LEFT;
+    Uno([&] { return Table()->setPropertyValue("HoriOrient", Any(o)), 0; });
+  }
+
+ private:
+  Reference<beans::XPropertySet> Table() {
+    return Reference<beans::XPropertySet>(d_->TableObject(t_), UNO_QUERY_THROW);
+  }
+  std::shared_ptr<UnoDoc> d_;
+  int t_;
+};
+
+// Column widths: Writer keeps a table's widths as separator places relative to its width;
+// the preferred widths asked for are kept here and given to Writer as the table's width and
+// its separators.
+class UnoColumn : public host::Column {
+ public:
+  UnoColumn(std::shared_ptr<UnoDoc> d, int t, int col, std::shared_ptr<std::vector<float>> widths)
+      : d_(std::move(d)), t_(t), col_(col), widths_(std::move(widths)) {}
+  std::shared_ptr<host::Cells> Cells() override {
+    std::vector<std::pair<int, std::pair<int, int>>> cells;
+    for (const CellPlace& c : CellsOf(*d_, t_))
+      if (c.col == col_) cells.push_back({t_, {c.row, c.col}});
+    return std::make_shared<UnoCells>(d_, std::move(cells));
+  }
+  float PreferredWidth() override { return (*widths_)[static_cast<size_t>(col_)]; }
+  void SetPreferredWidth(float points) override {
+    (*widths_)[static_cast<size_t>(col_)] = points;
+    float total = 0;
+    for (float w : *widths_) total += w;
+    if (total <= 0) return;
+    Uno([&] {
+      Reference<beans::XPropertySet> t(d_->TableObject(t_), UNO_QUERY_THROW);
+      sal_Int16 sum = 0;
+      t->getPropertyValue("TableColumnRelativeSum") >>= sum;
+      uno::Sequence<text::TableColumnSeparator> seps;
+      t->getPropertyValue("TableColumnSeparators") >>= seps;
+      if (seps.getLength() + 1 != static_cast<sal_Int32>(widths_->size())) return 0;
+      float at = 0;
+      for (sal_Int32 i = 0; i < seps.getLength(); ++i) {
+        at += (*widths_)[static_cast<size_t>(i)];
+        seps.getArray()[i].Position = static_cast<sal_Int16>(std::lround(at / total * sum));
+      }
+      t->setPropertyValue("HoriOrient", Any(text::HoriOrientation::CENTER));
+      t->setPropertyValue("Width", Any(Mm100(total)));
+      t->setPropertyValue("TableColumnSeparators", Any(seps));
+      return 0;
+    });
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  int t_, col_;
+  std::shared_ptr<std::vector<float>> widths_;
+};
+
+class UnoColumns : public host::Columns {
+ public:
+  UnoColumns(std::shared_ptr<UnoDoc> d, int t, std::shared_ptr<std::vector<float>> widths)
+      : d_(std::move(d)), t_(t), widths_(std::move(widths)) {}
+  long Count() override { return static_cast<long>(widths_->size()); }
+  std::shared_ptr<host::Column> Item(long i) override {
+    if (i < 1 || i > Count()) throw host::Error("请求的集合成员不存在。");
+    return std::make_shared<UnoColumn>(d_, t_, static_cast<int>(i - 1), widths_);
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  int t_;
+  std::shared_ptr<std::vector<float>> widths_;
+};
+
+class UnoTable : public host::Table {
+ public:
+  UnoTable(std::shared_ptr<UnoDoc> d, int t) : d_(std::move(d)), t_(t) {
+    int cols = ColumnCount(*d_, t_);
+    widths_ = std::make_shared<std::vector<float>>(static_cast<size_t>(cols), 0.0f);
+  }
+  std::shared_ptr<host::Rows> Rows() override { return std::make_shared<UnoRows>(d_, t_); }
+  std::shared_ptr<host::Columns> Columns() override {
+    return std::make_shared<UnoColumns>(d_, t_, widths_);
+  }
+  std::shared_ptr<host::Cell> Cell(long row, long column) override {
+    if (row < 1 || column < 1) throw host::Error("请求的集合成员不存在。");
+    return std::make_shared<UnoCell>(d_, t_, static_cast<int>(row - 1),
+                                     static_cast<int>(column - 1));
+  }
+  std::shared_ptr<host::Range> Range() override {
+    size_t first = 0, last = 0;
+    if (!d_->TableEntries(t_, first, last)) throw host::Error("对象已被删除。");
+    return MakeRange(d_, d_->ParagraphStart(first), d_->ParagraphEnd(last));
+  }
+  // Writer 7.4 has no grid style by the names the conversions ask for: its new tables are
+  // drawn with a grid of their own already.
+  void SetStyle(const Text& name) override {
+    throw host::Error("Writer 没有表格样式 " + host::Utf8(name));
+  }
+  bool AllowAutoFit() override { return autoFit_; }
+  void SetAllowAutoFit(bool v) override { autoFit_ = v; }
+  void AutoFitBehavior(int) override {}
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  int t_;
+  bool autoFit_ = true;
+  std::shared_ptr<std::vector<float>> widths_;
+};
+
+std::shared_ptr<host::Table> MakeTable(const std::shared_ptr<UnoDoc>& d, int t) {
+  return std::make_shared<UnoTable>(d, t);
+}
+
+class UnoTables : public host::Tables {
+ public:
+  UnoTables(std::shared_ptr<UnoDoc> d, std::vector<int> ids)
+      : d_(std::move(d)), ids_(std::move(ids)) {}
+  long Count() override { return static_cast<long>(ids_.size()); }
+  std::shared_ptr<host::Table> Item(long i) override {
+    if (i < 1 || i > Count()) throw host::Error("请求的集合成员不存在。");
+    return MakeTable(d_, ids_[static_cast<size_t>(i - 1)]);
+  }
+
+ private:
+  std::shared_ptr<UnoDoc> d_;
+  std::vector<int> ids_;
+};
+
+// The cells that [s, e) has characters in (at s when it is empty), in document order.
+std::vector<std::pair<int, std::pair<int, int>>> CellsIn(UnoDoc& d, long s, long e) {
+  std::vector<std::pair<int, std::pair<int, int>>> out;
+  size_t a = d.ParagraphAt(s), b = d.ParagraphAt(std::max(s, e - 1));
+  for (size_t p = a; p <= b && p < d.ParagraphCount(); ++p) {
+    const Entry& en = d.At(p);
+    if (en.table < 0 || en.kind == Kind::RowEnd) continue;
+    std::pair<int, std::pair<int, int>> c{en.table, {en.row, en.col}};
+    if (out.empty() || out.back() != c) out.push_back(c);
+  }
+  return out;
+}
 
 class UnoInlineShape : public host::InlineShape {
  public:
@@ -1002,7 +1569,7 @@ std::shared_ptr<host::Shading> UnoRange::Shading() {
 }
 std::shared_ptr<host::Style> UnoRange::Style() {
   OUString name;
-  auto para = doc_->ParagraphObject(doc_->ParagraphAt(start_));
+  auto para = doc_->ParagraphObject(start_);
   Uno([&] {
     return Reference<beans::XPropertySet>(para, UNO_QUERY_THROW)
                ->getPropertyValue("ParaStyleName") >>= name;
@@ -1032,8 +1599,12 @@ std::shared_ptr<host::Paragraphs> UnoRange::Paragraphs() {
 std::shared_ptr<host::ListFormat> UnoRange::ListFormat() {
   return std::make_shared<UnoListFormat>(Self(this));
 }
-std::shared_ptr<host::Tables> UnoRange::Tables() { return std::make_shared<NoTables>(); }
-std::shared_ptr<host::Cells> UnoRange::Cells() { return std::make_shared<NoCells>(); }
+std::shared_ptr<host::Tables> UnoRange::Tables() {
+  return std::make_shared<UnoTables>(doc_, doc_->TablesIn(start_, end_));
+}
+std::shared_ptr<host::Cells> UnoRange::Cells() {
+  return std::make_shared<UnoCells>(doc_, CellsIn(*doc_, start_, end_));
+}
 std::shared_ptr<host::InlineShapes> UnoRange::InlineShapes() {
   return std::make_shared<UnoInlineShapes>(Self(this));
 }
@@ -1080,14 +1651,27 @@ void UnoRange::InsertAfter(const Text& v) {
   long e = end_;  // pushed on by the insertion
   Set(s, std::max(e, s + n));
 }
-std::shared_ptr<host::Table> UnoRange::ConvertToTable(const host::ConvertToTableArgs&) {
-  throw host::Error("Writer 中暂不能把文字转换为表格");
+std::shared_ptr<host::Table> UnoRange::ConvertToTable(const host::ConvertToTableArgs& args) {
+  char16_t sep = u'\t';
+  if (args.Separator) {
+    int v = *args.Separator;
+    if (v == 0) throw host::Error("不支持按段落分隔转换表格。");
+    sep = v == 1 ? u'\t' : v == 2 || v == 3 ? u',' : static_cast<char16_t>(v);
+  } else {
+    Text def = doc_->app().DefaultTableSeparator();
+    if (!def.empty()) sep = def[0];
+  }
+  int t = doc_->ConvertToTable(start_, end_, sep);
+  auto table = MakeTable(doc_, t);
+  auto r = table->Range();
+  Set(r->Start(), r->End());
+  return table;
 }
 float UnoRange::SectionTextWidth() {
   // The page style of the first paragraph: its width less the margins.
   float width = 453.5f;  // A4 less 2 cm margins, should the style not answer
   Uno([&] {
-    auto para = doc_->ParagraphObject(doc_->ParagraphAt(start_));
+    auto para = doc_->ParagraphObject(start_);
     OUString pageStyle;
     Reference<beans::XPropertySet>(para, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>=
         pageStyle;
@@ -1124,7 +1708,9 @@ class UnoDocument : public host::Document {
   std::shared_ptr<host::Hyperlinks> Hyperlinks() override {
     return std::make_shared<UnoHyperlinks>(d_, 0, d_->Length(), true);
   }
-  std::shared_ptr<host::Tables> Tables() override { return std::make_shared<NoTables>(); }
+  std::shared_ptr<host::Tables> Tables() override {
+    return std::make_shared<UnoTables>(d_, d_->AllTables());
+  }
   void MarkLiteral(long start, long end) override { UnoDoc::AddSpan(d_->literals_, start, end); }
   std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override {
     std::vector<std::pair<long, long>> out;

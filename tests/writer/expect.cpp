@@ -27,6 +27,30 @@ std::string Marks(host::Document& doc, long at) {
   return m;
 }
 
+// The text `t` that stands at `start` of `doc`, and its formatted runs; paragraph marks
+// inside it (a cell's) as "¶".
+void Describe(host::Document& doc, long start, const host::Text& t, std::string& text,
+              std::string& marks) {
+  std::string run, runMarks;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == host::kParagraphMark) {
+      text += "¶";
+      continue;
+    }
+    std::string m = Marks(doc, start + static_cast<long>(i));
+    host::Text ch(1, t[i] == host::kLineBreak ? u'\v' : t[i]);
+    if (ch[0] >= 0xD800 && ch[0] < 0xDC00 && i + 1 < t.size()) ch += t[++i];
+    if (m != runMarks) {
+      if (!runMarks.empty()) marks += "{" + runMarks + ":" + run + "}";
+      run.clear();
+      runMarks = m;
+    }
+    run += host::Utf8(ch);
+    text += host::Utf8(ch);
+  }
+  if (!runMarks.empty()) marks += "{" + runMarks + ":" + run + "}";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,28 +72,35 @@ int main(int argc, char** argv) {
   auto host = app.ActiveDocument();
   auto paras = host->Paragraphs();
   std::string out;
+  long tableEnd = -1;
   for (auto p = paras->Item(1); p; p = p->Next()) {
     auto r = p->Range();
-    host::Text t = r->GetText();
-    if (!t.empty() && (t.back() == host::kParagraphMark || t.back() == 7)) t.pop_back();
+    if (r->Start() < tableEnd) continue;
     if (r->Tables()->Count() > 0) {
-      if (out.size() < 8 || out.compare(out.size() - 8, 8, "<table>\n") != 0) out += "<table>\n";
+      // A table: one line a row, each cell's text and runs.
+      auto t = r->Tables()->Item(1);
+      tableEnd = t->Range()->End();
+      auto rows = t->Rows();
+      for (long i = 1; i <= rows->Count(); ++i) {
+        out += "row";
+        auto cells = rows->Item(i)->Range()->Cells();
+        for (long k = 1; k <= cells->Count(); ++k) {
+          auto cr = cells->Item(k)->Range();
+          host::Text ct = cr->GetText();
+          while (!ct.empty() && (ct.back() == host::kParagraphMark || ct.back() == 7))
+            ct.pop_back();
+          std::string text, marks;
+          Describe(*host, cr->Start(), ct, text, marks);
+          out += "\t" + text + "\t" + marks;
+        }
+        out += "\n";
+      }
       continue;
     }
-    std::string text, marks, run, runMarks;
-    for (size_t i = 0; i < t.size(); ++i) {
-      std::string m = Marks(*host, r->Start() + static_cast<long>(i));
-      host::Text ch(1, t[i] == host::kLineBreak ? u'\v' : t[i]);
-      if (ch[0] >= 0xD800 && ch[0] < 0xDC00 && i + 1 < t.size()) ch += t[++i];
-      if (m != runMarks) {
-        if (!runMarks.empty()) marks += "{" + runMarks + ":" + run + "}";
-        run.clear();
-        runMarks = m;
-      }
-      run += host::Utf8(ch);
-      text += host::Utf8(ch);
-    }
-    if (!runMarks.empty()) marks += "{" + runMarks + ":" + run + "}";
+    host::Text t = r->GetText();
+    if (!t.empty() && t.back() == host::kParagraphMark) t.pop_back();
+    std::string text, marks;
+    Describe(*host, r->Start(), t, text, marks);
     out += host::Utf8(host_uno::WriterStyleName(r->Style()->NameLocal())) + "\t" + text + "\t" +
            marks + "\n";
   }
