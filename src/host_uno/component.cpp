@@ -32,6 +32,7 @@
 #include <cppuhelper/implbase5.hxx>
 #include <cppuhelper/implementationentry.hxx>
 #include <cppuhelper/supportsservice.hxx>
+#include <osl/file.hxx>
 
 #include <chrono>
 #include <cmath>
@@ -55,6 +56,8 @@ using rtl::OUString;
 namespace {
 
 constexpr char kImplName[] = "org.vantrel.writer.Converter";
+// The extra box "公式(&M)".
+constexpr size_t kMathBox = dialog::kBoxCount + 3;
 
 using host_uno::S8;
 using host_uno::T;
@@ -70,7 +73,9 @@ class WriterServices : public platform::Services {
   }
   void DoEvents() override {}
   std::string LibraryFolder() override { return app::DefaultPictureFolder(); }
+  std::string CurrentFolder() override { return folder; }
   std::vector<std::string> messages;
+  std::string folder;  // where relative picture paths start: the document's folder
 };
 
 // Writer's own description of a paragraph's text and the runs the conversions formatted:
@@ -180,6 +185,17 @@ std::string Describe(const Reference<frame::XModel>& model) {
   return out;
 }
 
+// The folder of the document's file, empty for a document never saved.
+std::string DocumentFolder(const Reference<frame::XModel>& model) {
+  if (!model.is() || model->getURL().isEmpty()) return {};
+  OUString path;
+  if (osl::FileBase::getSystemPathFromFileURL(model->getURL(), path) != osl::FileBase::E_None)
+    return {};
+  std::string p = S8(path);
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
 class Converter
     : public cppu::WeakImplHelper5<task::XJob, frame::XDispatchProvider, frame::XDispatch,
                                    lang::XInitialization, lang::XServiceInfo> {
@@ -201,7 +217,9 @@ class Converter
     Reference<frame::XModel> model;
     OUString options = "defaults";
     bool describe = false;
+    OUString folder;
     for (const auto& a : args) {
+      if (a.Name == "Folder") a.Value >>= folder;
       if (a.Name == "Document") a.Value >>= model;
       if (a.Name == "Options") a.Value >>= options;
       if (a.Name == "Describe") a.Value >>= describe;
@@ -210,6 +228,7 @@ class Converter
     std::vector<beans::NamedValue> out;
     if (!describe) {
       WriterServices services;
+      services.folder = folder.isEmpty() ? DocumentFolder(model) : S8(folder);
       auto t0 = std::chrono::steady_clock::now();
       long calls0 = host_uno::UnoCalls();
       std::string label = Run(model, S8(options), services);
@@ -247,6 +266,7 @@ class Converter
     if (frame_.is() && frame_->getController().is()) model = frame_->getController()->getModel();
     if (!model.is()) model = CurrentModel();
     WriterServices services;
+    services.folder = DocumentFolder(model);
     Run(model, S8(options), services);
   }
   void SAL_CALL addStatusListener(const Reference<frame::XStatusListener>&,
@@ -301,6 +321,9 @@ class Converter
       form.Chk_Type.fill(1);
     else if (options == "none")
       form.Chk_Type.fill(0);
+    // Formulas stay as typed: this host cannot make Writer formula objects yet, and a run
+    // should not report that as a failure on every document that holds one.
+    form.Chk_Type[kMathBox] = 0;
     form.onLabtip = [&](const std::string& text) { status(text); };
     Reference<document::XUndoManager> undo;
     if (Reference<document::XUndoManagerSupplier> us{model, UNO_QUERY}; us.is())

@@ -7,6 +7,8 @@ namespace host_uno {
 
 void ParaIndex::Reset(std::vector<Text> texts) {
   texts_ = std::move(texts);
+  total_ = 0;
+  for (const Text& t : texts_) total_ += static_cast<long>(t.size()) + 1;
   starts_.assign(texts_.size(), 0);
   valid_ = 0;
 }
@@ -27,12 +29,6 @@ long ParaIndex::StartOf(size_t p) {
   return starts_[p];
 }
 
-long ParaIndex::Total() {
-  if (texts_.empty()) return 0;
-  size_t last = texts_.size() - 1;
-  return StartOf(last) + LengthOf(last);
-}
-
 size_t ParaIndex::Find(long x) {
   if (texts_.empty()) return 0;
   // Grow the valid part until it holds x, then search it.
@@ -44,6 +40,18 @@ size_t ParaIndex::Find(long x) {
 }
 
 void ParaIndex::Replace(size_t first, size_t last, std::vector<Text> texts) {
+  if (texts.size() == last - first + 1) {  // the common edit: no paragraph comes or goes
+    bool same = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      same = same && texts[i].size() == texts_[first + i].size();
+      total_ += static_cast<long>(texts[i].size()) - static_cast<long>(texts_[first + i].size());
+      texts_[first + i] = std::move(texts[i]);
+    }
+    if (!same) valid_ = std::min(valid_, first + 1);
+    return;
+  }
+  for (size_t p = first; p <= last && p < texts_.size(); ++p) total_ -= LengthOf(p);
+  for (const Text& t : texts) total_ += static_cast<long>(t.size()) + 1;
   auto b = texts_.begin() + static_cast<long>(first);
   texts_.erase(b, texts_.begin() + static_cast<long>(last) + 1);
   texts_.insert(texts_.begin() + static_cast<long>(first), std::make_move_iterator(texts.begin()),
@@ -53,11 +61,123 @@ void ParaIndex::Replace(size_t first, size_t last, std::vector<Text> texts) {
   valid_ = texts_.empty() ? 0 : std::min(valid_, first + 1);
 }
 
+std::vector<Text> ParaIndex::Rewritten(long s, long e, const Text& v, size_t& p0, size_t& p1) {
+  p0 = Find(s);
+  p1 = Find(e);
+  long o0 = s - StartOf(p0), o1 = e - StartOf(p1);
+  Text joined = texts_[p0].substr(0, static_cast<size_t>(o0)) + v +
+                texts_[p1].substr(
+                    static_cast<size_t>(std::min<long>(o1, static_cast<long>(texts_[p1].size()))));
+  std::vector<Text> out(1);
+  for (char16_t ch : joined) {
+    if (ch == u'\r')
+      out.emplace_back();
+    else
+      out.back() += ch;
+  }
+  return out;
+}
+
 Text ParaIndex::All(char16_t mark) const {
   Text out;
   for (const Text& t : texts_) {
     out += t;
     out += mark;
+  }
+  return out;
+}
+
+long Mapped(long p, long s, long removed, long inserted, bool isEnd) {
+  if (p < s) return p;
+  if (p == s) return isEnd || removed > 0 ? p : p + inserted;
+  if (p >= s + removed) return p + inserted - removed;
+  // Inside the text written over: the new text takes what its first character had, which
+  // an end inside had (its span began before) and a start inside had not.
+  return s + inserted;
+}
+
+void SpanList::Settle(size_t a, size_t b) {
+  for (size_t k = std::max(a, from_); k < b && k < spans_.size(); ++k) {
+    spans_[k].start += delta_;
+    spans_[k].end += delta_;
+  }
+  if (a <= from_ && b > from_) from_ = b;
+}
+
+size_t SpanList::FirstEndingAfter(long p) const {
+  size_t lo = 0, hi = spans_.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (At(mid).end > p)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+void SpanList::Add(long start, long end) {
+  if (end <= start) return;
+  if (spans_.empty() || At(spans_.size() - 1).start < start) {
+    // After the others (spans are marked in document order): stored as the pending ones are.
+    spans_.push_back({start - delta_, end - delta_});
+    return;
+  }
+  // Anywhere else: everything settles first, and the span is stored as it stands.
+  Settle(0, spans_.size());
+  from_ = 0;
+  delta_ = 0;
+  size_t k = 0;
+  while (k < spans_.size() && spans_[k].start < start) ++k;
+  if (k == spans_.size() || spans_[k].start != start || spans_[k].end != end)
+    spans_.insert(spans_.begin() + static_cast<long>(k), {start, end});
+}
+
+void SpanList::Edited(long s, long removed, long inserted, bool paragraphStart) {
+  if (spans_.empty() || (removed == 0 && inserted == 0)) return;
+  const long delta = inserted - removed;
+  // The new text takes the mark of the character it is written over first; text put
+  // between two characters takes the one before's, or at a paragraph's start the one after's.
+  const bool takesBefore = removed == 0 && !paragraphStart;
+  // [j, m): the spans the edit touches; from m on, spans only move.
+  size_t j = FirstEndingAfter(takesBefore ? s - 1 : s), m = j;
+  while (m < spans_.size() && (At(m).start < s + removed || (!takesBefore && At(m).start == s)))
+    ++m;
+  if (m < from_) {
+    // Before the pending ones (edits made from the back): the spans up to them move now,
+    // the pending ones take this shift too.
+    for (size_t k = m; k < from_; ++k) spans_[k].start += delta, spans_[k].end += delta;
+  } else {
+    Settle(from_, m);
+  }
+  size_t keep = j;
+  for (size_t k = j; k < m; ++k) {
+    Span sp = spans_[k];
+    sp.start = sp.start == s && !takesBefore ? s : Mapped(sp.start, s, removed, inserted, false);
+    sp.end = sp.end == s && takesBefore ? s + inserted : Mapped(sp.end, s, removed, inserted, true);
+    if (sp.end > sp.start) spans_[keep++] = sp;
+  }
+  size_t gone = m - keep;
+  if (gone > 0)
+    spans_.erase(spans_.begin() + static_cast<long>(keep), spans_.begin() + static_cast<long>(m));
+  if (m < from_)
+    from_ -= gone;
+  else
+    from_ = keep;
+  delta_ += delta;
+}
+
+std::vector<std::pair<long, long>> SpanList::Overlapping(long start, long end) {
+  std::vector<std::pair<long, long>> out;
+  for (size_t k = FirstEndingAfter(start); k < spans_.size(); ++k) {
+    Span sp = At(k);
+    if (end > start ? sp.start >= end : sp.start > start) break;
+    long a = std::max(start, sp.start), b = std::max(a, std::min(end, sp.end));
+    // Marked characters are marked alike: spans that touch read as one.
+    if (!out.empty() && out.back().second == a && b > a)
+      out.back().second = b;
+    else
+      out.emplace_back(a, b);
   }
   return out;
 }

@@ -158,16 +158,6 @@ class UnoRange : public host::Range {
   long start_, end_;
 };
 
-// Where a place stands after [s, s + removed) became `inserted` characters: before it, it
-// stays; after it, it moves by the difference; inside it, a start goes to the edit's start
-// and an end to the end of the new text. Text put at a place pushes it on.
-long Mapped(long p, long s, long removed, long inserted, bool isEnd) {
-  if (p < s) return p;
-  if (removed == 0 && p == s) return p + inserted;
-  if (p >= s + removed) return p + inserted - removed;
-  return isEnd ? s + inserted : s;
-}
-
 struct Span {
   long start, end;
 };
@@ -269,17 +259,24 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   }
   // The places of table `t`'s entries: [first, last]; false when none is left.
   bool TableEntries(int t, size_t& first, size_t& last) {
-    bool any = false;
-    for (size_t p = 0; p < entries_.size(); ++p) {
-      if (entries_[p].table != t) {
-        if (any) break;
-        continue;
-      }
-      if (!any) first = p;
-      last = p;
-      any = true;
+    // Where the table was last found, if it still starts there; else a walk.
+    size_t& hint = tableStarts_[t];
+    auto starts = [&](size_t p) {
+      return p < entries_.size() && entries_[p].table == t &&
+             (p == 0 || entries_[p - 1].table != t);
+    };
+    if (!starts(hint)) {
+      hint = entries_.size();
+      for (size_t p = 0; p < entries_.size(); ++p)
+        if (entries_[p].table == t) {
+          hint = p;
+          break;
+        }
+      if (hint == entries_.size()) return false;
     }
-    return any;
+    first = last = hint;
+    while (last + 1 < entries_.size() && entries_[last + 1].table == t) ++last;
+    return true;
   }
   // The tables that have an entry in [s, e) (at s when the span is empty), in order.
   std::vector<int> TablesIn(long s, long e) {
@@ -394,16 +391,7 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
           (markTaken && entries_[p].kind == Kind::CellEnd))
         throw host::Error("不能跨越表格单元格编辑文字");
     }
-    long o0 = s - index_.StartOf(p0), o1 = e - index_.StartOf(p1);
-    Text joined = index_.TextOf(p0).substr(0, static_cast<size_t>(o0)) + v +
-                  index_.TextOf(p1).substr(static_cast<size_t>(o1));
-    std::vector<Text> texts(1);
-    for (char16_t ch : joined) {
-      if (ch == host::kParagraphMark)
-        texts.emplace_back();
-      else
-        texts.back() += ch;
-    }
+    std::vector<Text> texts = index_.Rewritten(s, e, v, p0, p1);
     // Writer reads CR as a paragraph break and LF as a line break.
     Text w = v;
     for (auto& ch : w)
@@ -413,8 +401,9 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
       c->setString(U(w));
       return 0;
     });
+    bool paragraphStart = index_.StartOf(p0) == s;
     RefreshParagraphs(p0, p1, std::move(texts));
-    Edited(s, e - s, static_cast<long>(v.size()));
+    Edited(s, e - s, static_cast<long>(v.size()), paragraphStart);
     return static_cast<long>(v.size());
   }
 
@@ -425,8 +414,9 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
     long o0 = s - index_.StartOf(p0), o1 = e - index_.StartOf(p1);
     Text joined = index_.TextOf(p0).substr(0, static_cast<size_t>(o0)) + host::kObjectChar +
                   index_.TextOf(p1).substr(static_cast<size_t>(o1));
+    bool paragraphStart = o0 == 0;
     RefreshParagraphs(p0, p1, {joined});
-    Edited(s, e - s, 1);
+    Edited(s, e - s, 1, paragraphStart);
   }
 
   // The body paragraphs that [s, e) touches become a table, as the word processor converts
@@ -555,18 +545,11 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
     Edited(s, e - s, 0);
   }
 
-  void Edited(long s, long removed, long inserted) {
+  void Edited(long s, long removed, long inserted, bool paragraphStart = false) {
     if (removed == 0 && inserted == 0) return;
     for (UnoRange* r : ranges_) r->Follow(s, removed, inserted);
-    for (auto* list : {&literals_, &links_}) {
-      std::vector<Span> kept;
-      for (Span sp : *list) {
-        long a = Mapped(sp.start, s, removed, inserted, false);
-        long b = Mapped(sp.end, s, removed, inserted, true);
-        if (b > a) kept.push_back({a, b});
-      }
-      *list = std::move(kept);
-    }
+    literals_.Edited(s, removed, inserted, paragraphStart);
+    links_.Edited(s, removed, inserted, paragraphStart);
     for (auto* l : listeners_) l->Edited(s, removed, inserted);
   }
 
@@ -576,24 +559,8 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
     if (it != ranges_.rend()) ranges_.erase(std::next(it).base());
   }
 
-  // Literal marks and the hyperlinks made here, as spans kept in document order.
-  static void AddSpan(std::vector<Span>& list, long s, long e) {
-    if (e <= s) return;
-    auto it = std::lower_bound(list.begin(), list.end(), s,
-                               [](const Span& sp, long v) { return sp.start < v; });
-    list.insert(it, {s, e});
-  }
-  static std::vector<std::pair<long, long>> Overlapping(const std::vector<Span>& list, long s,
-                                                        long e) {
-    std::vector<std::pair<long, long>> out;
-    for (const Span& sp : list) {
-      if (sp.start >= e && sp.start >= s + (e == s ? 1 : 0)) break;
-      long a = std::max(s, sp.start), b = std::min(e, sp.end);
-      if (a < b || (s == e && sp.start <= s && s < sp.end)) out.emplace_back(a, std::max(a, b));
-    }
-    return out;
-  }
-  std::vector<Span> literals_, links_;
+  // Literal marks and the hyperlinks made here.
+  SpanList literals_, links_;
   std::vector<host::EditListener*> listeners_;
 
  private:
@@ -694,9 +661,13 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
       en.kind = i + 1 == k ? lastModel.kind : Kind::Paragraph;
       made.push_back(en);
     }
-    entries_.erase(entries_.begin() + static_cast<long>(p0),
-                   entries_.begin() + static_cast<long>(p1) + 1);
-    entries_.insert(entries_.begin() + static_cast<long>(p0), made.begin(), made.end());
+    if (k == p1 - p0 + 1) {  // as many paragraphs as before: nothing moves
+      std::move(made.begin(), made.end(), entries_.begin() + static_cast<long>(p0));
+    } else {
+      entries_.erase(entries_.begin() + static_cast<long>(p0),
+                     entries_.begin() + static_cast<long>(p1) + 1);
+      entries_.insert(entries_.begin() + static_cast<long>(p0), made.begin(), made.end());
+    }
     index_.Replace(p0, p1, std::move(texts));
   }
 
@@ -754,6 +725,7 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
   ParaIndex index_;
   std::vector<Entry> entries_;
   std::vector<Reference<text::XTextTable>> tables_;
+  std::map<int, size_t> tableStarts_;  // where each table's entries were last found
   std::vector<UnoRange*> ranges_;
 };
 
@@ -1501,8 +1473,8 @@ class UnoHyperlinks : public host::Hyperlinks {
   UnoHyperlinks(std::shared_ptr<UnoDoc> d, long s, long e, bool whole)
       : d_(std::move(d)), s_(s), e_(e), whole_(whole) {}
   long Count() override {
-    if (whole_) return static_cast<long>(d_->links_.size());
-    return static_cast<long>(UnoDoc::Overlapping(d_->links_, s_, e_).size());
+    if (whole_) return static_cast<long>(d_->links_.Size());
+    return static_cast<long>(d_->links_.Overlapping(s_, e_).size());
   }
   // Writer keeps a link as its characters' URL. It has no screen tip: the tip is kept by the
   // link object only (a footnote's text, which the footnote step puts there, is not shown).
@@ -1516,7 +1488,7 @@ class UnoHyperlinks : public host::Hyperlinks {
     Text url = address;
     if (sub && !sub->empty()) url += u"#" + *sub;
     d_->SetProps(r->Start(), r->End(), {"HyperLinkURL"}, Any(U(url)));
-    UnoDoc::AddSpan(d_->links_, r->Start(), r->End());
+    d_->links_.Add(r->Start(), r->End());
     return std::make_shared<UnoHyperlink>(MakeRange(d_, r->Start(), r->End()), address,
                                           tip.value_or(Text()));
   }
@@ -1711,20 +1683,20 @@ class UnoDocument : public host::Document {
   std::shared_ptr<host::Tables> Tables() override {
     return std::make_shared<UnoTables>(d_, d_->AllTables());
   }
-  void MarkLiteral(long start, long end) override { UnoDoc::AddSpan(d_->literals_, start, end); }
+  void MarkLiteral(long start, long end) override { d_->literals_.Add(start, end); }
   std::vector<std::pair<long, long>> LiteralSpans(long start, long end) override {
     std::vector<std::pair<long, long>> out;
-    for (auto& sp : UnoDoc::Overlapping(d_->literals_, start, end))
+    for (auto& sp : d_->literals_.Overlapping(start, end))
       if (sp.second > sp.first) out.push_back(sp);
     return out;
   }
   bool HasLiteral(long start, long end) override {
     if (end <= start) return false;
-    for (auto& sp : UnoDoc::Overlapping(d_->literals_, start, end))
+    for (auto& sp : d_->literals_.Overlapping(start, end))
       if (sp.second > sp.first) return true;
     return false;
   }
-  void ClearLiterals() override { d_->literals_.clear(); }
+  void ClearLiterals() override { d_->literals_.Clear(); }
   bool AddEditListener(host::EditListener* l) override {
     d_->listeners_.push_back(l);
     return true;

@@ -76,8 +76,8 @@ class Office:
         doc.getText().setString(text)
         return doc
 
-    def run(self, doc, options, describe=False):
-        args = [named("Document", doc), named("Options", options)]
+    def run(self, doc, options, describe=False, folder=""):
+        args = [named("Document", doc), named("Options", options), named("Folder", folder)]
         if describe:
             args.append(named("Describe", True))
         return {v.Name: v.Value for v in self.job.execute(tuple(args))}
@@ -123,7 +123,7 @@ def main():
                 want = subprocess.run([expect, path, options], check=True, capture_output=True,
                                       text=True).stdout
                 doc = office.document(text)
-                got = office.run(doc, options)
+                got = office.run(doc, options, folder=os.path.dirname(os.path.abspath(path)))
                 name = "%s (%s)" % (os.path.basename(path), options)
                 n = diff(name, want, got["Description"])
                 print("%s: %d differing paragraphs, %.3f s, %d Writer calls, label %r%s" %
