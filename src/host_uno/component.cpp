@@ -231,6 +231,7 @@ class Converter
       services.folder = folder.isEmpty() ? DocumentFolder(model) : S8(folder);
       auto t0 = std::chrono::steady_clock::now();
       long calls0 = host_uno::UnoCalls();
+      double uno0 = host_uno::UnoSeconds();
       std::string label = Run(model, S8(options), services);
       double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::string messages;
@@ -239,6 +240,7 @@ class Converter
       out.push_back({"Label", Any(U8(label))});
       out.push_back({"Seconds", Any(seconds)});
       out.push_back({"Calls", Any(static_cast<sal_Int64>(host_uno::UnoCalls() - calls0))});
+      out.push_back({"WriterSeconds", Any(host_uno::UnoSeconds() - uno0)});
     }
     out.push_back({"Description", Any(U8(model.is() ? Describe(model) : std::string()))});
     return Any(Sequence<beans::NamedValue>(out.data(), static_cast<sal_Int32>(out.size())));

@@ -61,6 +61,15 @@ void ParaIndex::Replace(size_t first, size_t last, std::vector<Text> texts) {
   valid_ = texts_.empty() ? 0 : std::min(valid_, first + 1);
 }
 
+void ParaIndex::EditInParagraph(size_t p, long from, long to, const Text& v) {
+  Text& t = texts_[p];
+  to = std::min(to, static_cast<long>(t.size()));
+  t.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), v);
+  long delta = static_cast<long>(v.size()) - (to - from);
+  total_ += delta;
+  if (delta != 0) valid_ = std::min(valid_, p + 1);
+}
+
 std::vector<Text> ParaIndex::Rewritten(long s, long e, const Text& v, size_t& p0, size_t& p1) {
   p0 = Find(s);
   p1 = Find(e);
@@ -68,13 +77,13 @@ std::vector<Text> ParaIndex::Rewritten(long s, long e, const Text& v, size_t& p0
   Text joined = texts_[p0].substr(0, static_cast<size_t>(o0)) + v +
                 texts_[p1].substr(
                     static_cast<size_t>(std::min<long>(o1, static_cast<long>(texts_[p1].size()))));
-  std::vector<Text> out(1);
-  for (char16_t ch : joined) {
-    if (ch == u'\r')
-      out.emplace_back();
-    else
-      out.back() += ch;
+  std::vector<Text> out;
+  size_t from = 0;
+  for (size_t at = joined.find(u'\r'); at != Text::npos; at = joined.find(u'\r', from)) {
+    out.push_back(joined.substr(from, at - from));
+    from = at + 1;
   }
+  out.push_back(joined.substr(from));
   return out;
 }
 

@@ -27,6 +27,8 @@ class ParaIndex {
   // What paragraphs [p0, p1] become when [s, e) is written over with `v` (CR ends a
   // paragraph): the texts that Replace(p0, p1, ...) then takes.
   std::vector<Text> Rewritten(long s, long e, const Text& v, size_t& p0, size_t& p1);
+  // [from, to) of paragraph p's text is now `v`, which holds no paragraph mark.
+  void EditInParagraph(size_t p, long from, long to, const Text& v);
   // Paragraphs [first, last] are now `texts` (as many as the edit left).
   void Replace(size_t first, size_t last, std::vector<Text> texts);
   // The whole text, each paragraph followed by `mark`.

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -75,9 +76,18 @@ long calls = 0;
 [[noreturn]] void Rethrow(const uno::Exception& e) {
   throw host::Error(host::Utf8(T(e.Message.isEmpty() ? U8("Writer 操作失败") : e.Message)));
 }
+double unoSeconds = 0;
+// Times the calls into Writer, for the benchmark's split between Writer and this host.
+struct UnoTimer {
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  ~UnoTimer() {
+    unoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
 template <typename F>
 auto Uno(F&& f) -> decltype(f()) {
   ++calls;
+  UnoTimer timer;
   try {
     return f();
   } catch (const uno::Exception& e) {
@@ -391,18 +401,28 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
           (markTaken && entries_[p].kind == Kind::CellEnd))
         throw host::Error("不能跨越表格单元格编辑文字");
     }
-    std::vector<Text> texts = index_.Rewritten(s, e, v, p0, p1);
     // Writer reads CR as a paragraph break and LF as a line break.
     Text w = v;
     for (auto& ch : w)
       if (ch == host::kLineBreak) ch = u'\n';
     auto c = Cursor(s, e);
-    Uno([&] {
-      c->setString(U(w));
-      return 0;
-    });
     bool paragraphStart = index_.StartOf(p0) == s;
-    RefreshParagraphs(p0, p1, std::move(texts));
+    if (p0 == p1 && v.find(host::kParagraphMark) == Text::npos) {
+      // Within one paragraph (the most edits): its Writer object stays, the index's text
+      // is edited in place.
+      Uno([&] {
+        c->setString(U(w));
+        return 0;
+      });
+      index_.EditInParagraph(p0, s - index_.StartOf(p0), e - index_.StartOf(p0), v);
+    } else {
+      std::vector<Text> texts = index_.Rewritten(s, e, v, p0, p1);
+      Uno([&] {
+        c->setString(U(w));
+        return 0;
+      });
+      RefreshParagraphs(p0, p1, std::move(texts));
+    }
     Edited(s, e - s, static_cast<long>(v.size()), paragraphStart);
     return static_cast<long>(v.size());
   }
@@ -1777,6 +1797,7 @@ class UnoApplication : public host::Application {
 }  // namespace
 
 long UnoCalls() { return calls; }
+double UnoSeconds() { return unoSeconds; }
 
 std::unique_ptr<host::Application> MakeApplication(const Reference<uno::XComponentContext>& context,
                                                    const Reference<frame::XModel>& model,

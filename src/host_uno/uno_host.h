@@ -19,6 +19,8 @@ namespace host_uno {
 
 // How many calls into Writer the host made (for the benchmark's calls per paragraph).
 long UnoCalls();
+// How long those calls took, in seconds (nested calls counted once each).
+double UnoSeconds();
 
 // An application whose active document is `model`; `status` shows a text in the document
 // window's status bar (empty: cleared). Screen updating off locks the model's controllers.

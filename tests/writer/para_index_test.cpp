@@ -53,9 +53,14 @@ TEST(WriterParaIndex, FollowsTheModelThroughEdits) {
       const std::u16string& v = writes[rng() % writes.size()];
       host->Range(s, e)->SetText(v);
       bool paragraphStart = index.StartOf(index.Find(s)) == s;
-      size_t p0 = 0, p1 = 0;
-      auto texts = index.Rewritten(s, e, v, p0, p1);
-      index.Replace(p0, p1, std::move(texts));
+      size_t p0 = index.Find(s);
+      if (p0 == index.Find(e) && v.find(u'\r') == std::u16string::npos) {
+        index.EditInParagraph(p0, s - index.StartOf(p0), e - index.StartOf(p0), v);
+      } else {
+        size_t p1 = 0;
+        auto texts = index.Rewritten(s, e, v, p0, p1);
+        index.Replace(p0, p1, std::move(texts));
+      }
       marks.Edited(s, e - s, static_cast<long>(v.size()), paragraphStart);
 
       auto want = ModelParagraphs(*host);

@@ -73,7 +73,8 @@ class Office:
     def document(self, text):
         doc = self.desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0,
                                                 (prop("Hidden", True),))
-        doc.getText().setString(text)
+        # CR ends a paragraph in Writer's text; LF would be a line break.
+        doc.getText().setString(text.replace("\r\n", "\n").replace("\n", "\r"))
         return doc
 
     def run(self, doc, options, describe=False, folder=""):
@@ -149,8 +150,9 @@ def main():
             doc = office.document("\n".join(lines[:a.big]))
             got = office.run(doc, "all")
             print("big document, %d paragraphs: %.3f s (%.1f us a paragraph), %d Writer calls "
-                  "(%.1f a paragraph)" % (a.big, got["Seconds"], got["Seconds"] * 1e6 / a.big,
-                                          got["Calls"], got["Calls"] / a.big))
+                  "(%.1f a paragraph) taking %.3f s" %
+                  (a.big, got["Seconds"], got["Seconds"] * 1e6 / a.big, got["Calls"],
+                   got["Calls"] / a.big, got["WriterSeconds"]))
             doc.close(True)
     finally:
         office.close()
