@@ -3,6 +3,7 @@
 // remote picture, which goes to the user's default picture folder. Runs as the ctest
 // "deb_package", which names the build folder; elsewhere it is skipped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,28 @@ TEST(DebPackage, InstallsAndConvertsThroughItsDefaultFolder) {
     files.push_back("/usr/share/applications/vantrel-desktop.desktop");
     files.push_back("/usr/share/icons/hicolor/scalable/apps/vantrel.svg");
   }
+  const bool writer = std::getenv("VANTREL_DEB_WRITER") != nullptr;
+  if (writer) files.push_back("/usr/share/vantrel/vantrel.oxt");
   for (const auto& f : files) EXPECT_TRUE(fs::exists(root + f)) << f;
+  if (writer) {
+    ASSERT_EQ(pkg::Run("dpkg-deb -f " + Quote(deb) + " Recommends", &out), 0) << out;
+    EXPECT_NE(out.find("libreoffice-writer"), std::string::npos) << out;
+    // The packaged extension adds to a fresh profile (unopkg refuses root a user's
+    // extensions: as root, an unprivileged user adds it).
+    std::string profile = dir + "/lo-profile";
+    fs::create_directories(profile);
+    fs::permissions(dir, fs::perms::all, fs::perm_options::add);
+    fs::permissions(profile, fs::perms::all, fs::perm_options::add);
+    std::string as = geteuid() == 0 ? "runuser -u nobody -- env HOME=" + Quote(profile) + " "
+                                    : "env HOME=" + Quote(profile) + " ";
+    EXPECT_EQ(pkg::Run(as + "unopkg add -s -env:UserInstallation=file://" + profile + " " +
+                           Quote(root + "/usr/share/vantrel/vantrel.oxt"),
+                       &out),
+              0)
+        << out;
+    EXPECT_EQ(pkg::Run(as + "unopkg list -env:UserInstallation=file://" + profile, &out), 0);
+    EXPECT_NE(out.find("org.vantrel.writer"), std::string::npos) << out;
+  }
   ASSERT_EQ(pkg::Run("dpkg-deb -f " + Quote(deb) + " Depends", &out), 0) << out;
   EXPECT_NE(out.find("libcurl4 (>= 7.85)"), std::string::npos) << out;
   ASSERT_EQ(pkg::Run("dpkg-deb -f " + Quote(deb) + " Version", &out), 0) << out;
@@ -54,8 +76,8 @@ TEST(DebPackage, InstallsAndConvertsThroughItsDefaultFolder) {
   // The installed program, as a user with a fresh home runs it.
   std::string home = dir + "/home";
   fs::create_directories(home);
-  std::string vantrel = "env -u XDG_DATA_HOME HOME=" + Quote(home) + " " +
-                        Quote(root + "/usr/bin/vantrel");
+  std::string vantrel =
+      "env -u XDG_DATA_HOME HOME=" + Quote(home) + " " + Quote(root + "/usr/bin/vantrel");
   std::string showcase = std::string(VANTREL_SOURCE_DIR) + "/examples/showcase.md";
   fs::copy_file(showcase, dir + "/showcase.md");
   fs::copy_file(std::string(VANTREL_SOURCE_DIR) + "/examples/showcase.png", dir + "/showcase.png");
