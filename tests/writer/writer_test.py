@@ -6,7 +6,8 @@
 # must be the model's conversion of the same file (vantrel_writer_expect).
 #
 # usage: writer_test.py BUILD_DIR [--options all,defaults] [--big N] FILE.md...
-#   --big N   also converts a document of N paragraphs and reports its time
+#   --big N[,N...]  also converts documents of N paragraphs (the files' lines over and over)
+#             with every option and reports the time, in Writer and in all
 #   --undo    also checks that one undo gives back the document as it was
 import argparse
 import os
@@ -109,7 +110,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--options", default="defaults,all")
-    ap.add_argument("--big", type=int, default=0)
+    ap.add_argument("--big", default="")
     ap.add_argument("--undo", action="store_true")
     ap.add_argument("files", nargs="*")
     a = ap.parse_intermixed_args()
@@ -141,18 +142,20 @@ def main():
                         diff(name + " undo", before, after)
                         failures += 1
                 doc.close(True)
-        if a.big:
+        sample = []
+        for path in a.files:
+            with open(path, encoding="utf-8") as f:
+                sample.extend(f.read().splitlines())
+        for n in [int(x) for x in a.big.split(",") if x]:
             lines = []
-            with open(a.files[0], encoding="utf-8") as f:
-                sample = f.read().splitlines()
-            while len(lines) < a.big:
+            while len(lines) < n:
                 lines.extend(sample)
-            doc = office.document("\n".join(lines[:a.big]))
+            doc = office.document("\n".join(lines[:n]))
             got = office.run(doc, "all")
             print("big document, %d paragraphs: %.3f s (%.1f us a paragraph), %d Writer calls "
                   "(%.1f a paragraph) taking %.3f s" %
-                  (a.big, got["Seconds"], got["Seconds"] * 1e6 / a.big, got["Calls"],
-                   got["Calls"] / a.big, got["WriterSeconds"]))
+                  (n, got["Seconds"], got["Seconds"] * 1e6 / n, got["Calls"], got["Calls"] / n,
+                   got["WriterSeconds"]))
             doc.close(True)
     finally:
         office.close()
