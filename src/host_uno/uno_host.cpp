@@ -1286,9 +1286,13 @@ class UnoColumn : public host::Column {
   float PreferredWidth() override { return (*widths_)[static_cast<size_t>(col_)]; }
   void SetPreferredWidth(float points) override {
     (*widths_)[static_cast<size_t>(col_)] = points;
+    // Writer drops a separator that another one meets: nothing goes to Writer until every
+    // column has a width.
     float total = 0;
-    for (float w : *widths_) total += w;
-    if (total <= 0) return;
+    for (float w : *widths_) {
+      if (w <= 0) return;
+      total += w;
+    }
     Uno([&] {
       Reference<beans::XPropertySet> t(d_->TableObject(t_), UNO_QUERY_THROW);
       sal_Int16 sum = 0;
@@ -1357,7 +1361,36 @@ class UnoTable : public host::Table {
   }
   bool AllowAutoFit() override { return autoFit_; }
   void SetAllowAutoFit(bool v) override { autoFit_ = v; }
-  void AutoFitBehavior(int) override {}
+  // Writer cannot fit a table to its contents by itself: each column takes the width its
+  // longest cell line asks for (a wide character a full em, another half), the table no
+  // wider than the text.
+  void AutoFitBehavior(int behavior) override {
+    if (behavior != host::wdAutoFitContent || widths_->empty()) return;
+    std::vector<float> natural(widths_->size(), 0.0f);
+    for (const CellPlace& c : CellsOf(*d_, t_)) {
+      if (c.col < 0 || static_cast<size_t>(c.col) >= natural.size()) continue;
+      Text t = d_->GetText(d_->ParagraphStart(c.first), d_->ParagraphEnd(c.last));
+      float line = 0, widest = 0;
+      for (char16_t ch : t) {
+        if (ch == host::kParagraphMark || ch == host::kLineBreak) {
+          widest = std::max(widest, line);
+          line = 0;
+          continue;
+        }
+        line += ch >= 0x1100 ? 10.5f : 5.8f;
+      }
+      widest = std::max(widest, line);
+      natural[static_cast<size_t>(c.col)] =
+          std::max(natural[static_cast<size_t>(c.col)], widest + 16.0f);
+    }
+    float total = 0;
+    for (float w : natural) total += w;
+    float room = Range()->SectionTextWidth();
+    float scale = total > room ? room / total : 1.0f;
+    auto columns = Columns();
+    for (size_t i = 0; i < natural.size(); ++i) (*widths_)[i] = natural[i] * scale;
+    columns->Item(static_cast<long>(natural.size()))->SetPreferredWidth(natural.back() * scale);
+  }
 
  private:
   std::shared_ptr<UnoDoc> d_;

@@ -9,6 +9,7 @@
 #   --big N[,N...]  also converts documents of N paragraphs (the files' lines over and over)
 #             with every option and reports the time, in Writer and in all
 #   --undo    also checks that one undo gives back the document as it was
+#   --save DIR  keeps each converted document there as Writer saves it (.odt and .docx)
 import argparse
 import os
 import shutil
@@ -112,6 +113,7 @@ def main():
     ap.add_argument("--options", default="defaults,all")
     ap.add_argument("--big", default="")
     ap.add_argument("--undo", action="store_true")
+    ap.add_argument("--save", default="")
     ap.add_argument("files", nargs="*")
     a = ap.parse_intermixed_args()
     expect = os.path.join(a.build, "vantrel_writer_expect")
@@ -133,6 +135,12 @@ def main():
                        (", messages: " + got["Messages"].strip().replace("\n", " | "))
                        if got["Messages"] else ""))
                 failures += n > 0
+                if a.save:
+                    base = os.path.join(os.path.abspath(a.save), "%s-%s" % (
+                        os.path.splitext(os.path.basename(path))[0], options))
+                    doc.storeToURL("file://" + base + ".odt", (prop("FilterName", "writer8"),))
+                    doc.storeToURL("file://" + base + ".docx",
+                                   (prop("FilterName", "MS Word 2007 XML"),))
                 if a.undo:
                     before = office.run(office.document(text), "none", describe=True)["Description"]
                     doc.getUndoManager().undo()
