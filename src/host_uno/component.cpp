@@ -43,6 +43,7 @@
 #include "app/common/picture_folder.h"
 #include "dialog/frmaddin.h"
 #include "host/text.h"
+#include "host_uno/dialog.h"
 #include "host_uno/uno_host.h"
 #include "host_uno/uno_text.h"
 
@@ -67,10 +68,12 @@ using host_uno::U8;
 // job hands them back); the picture folder is the user's own, as the command's.
 class WriterServices : public platform::Services {
  public:
-  int MsgBox(const std::string& prompt, int, const std::string&) override {
+  int MsgBox(const std::string& prompt, int buttons, const std::string&) override {
     messages.push_back(prompt);
+    if (show) show(prompt, buttons);
     return 1;
   }
+  std::function<void(const std::string&, int)> show;  // Writer's message box, when set
   void DoEvents() override {}
   std::string LibraryFolder() override { return app::DefaultPictureFolder(); }
   std::string CurrentFolder() override { return folder; }
@@ -216,13 +219,14 @@ class Converter
   Any SAL_CALL execute(const Sequence<beans::NamedValue>& args) override {
     Reference<frame::XModel> model;
     OUString options = "defaults";
-    bool describe = false;
+    bool describe = false, pressOK = false;
     OUString folder;
     for (const auto& a : args) {
       if (a.Name == "Folder") a.Value >>= folder;
       if (a.Name == "Document") a.Value >>= model;
       if (a.Name == "Options") a.Value >>= options;
       if (a.Name == "Describe") a.Value >>= describe;
+      if (a.Name == "PressOK") a.Value >>= pressOK;
     }
     if (!model.is()) model = CurrentModel();
     std::vector<beans::NamedValue> out;
@@ -232,7 +236,17 @@ class Converter
       auto t0 = std::chrono::steady_clock::now();
       long calls0 = host_uno::UnoCalls();
       double uno0 = host_uno::UnoSeconds();
-      std::string label = Run(model, S8(options), services);
+      std::string label;
+      if (pressOK) {
+        // The dialog of the document's window, opened by its command, and its OK.
+        Reference<frame::XFrame> frame;
+        if (model.is() && model->getCurrentController().is())
+          frame = model->getCurrentController()->getFrame();
+        if (!frame.is() || !host_uno::PressDialogOK(frame, label))
+          throw uno::RuntimeException("no Vantrel dialog is open on this document");
+      } else {
+        label = Run(context_, model, Values(S8(options)), services, {});
+      }
       double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       std::string messages;
       for (auto& m : services.messages) messages += m + "\n";
@@ -260,16 +274,37 @@ class Converter
           queryDispatch(requests[i].FeatureURL, requests[i].FrameName, requests[i].SearchFlags);
     return out;
   }
-  void SAL_CALL dispatch(const util::URL&, const Sequence<beans::PropertyValue>& args) override {
+  // vnd.vantrel:dialog shows the window's dialog; vnd.vantrel:convert converts with the
+  // dialog's defaults (or "Options": "all").
+  void SAL_CALL dispatch(const util::URL& url,
+                         const Sequence<beans::PropertyValue>& args) override {
+    Reference<frame::XFrame> frame = frame_;
+    if (!frame.is()) frame = frame::Desktop::create(context_)->getCurrentFrame();
+    if (url.Path == "dialog" && frame.is()) {
+      Reference<uno::XComponentContext> context = context_;
+      host_uno::ShowDialog(context_, frame,
+                           [context](const Reference<frame::XFrame>& f,
+                                     const std::array<int, dialog::kOptionCount>& values,
+                                     const std::function<void(const std::string&)>& label,
+                                     const std::function<void(const std::string&, int)>& message) {
+                             Reference<frame::XModel> model;
+                             if (f->getController().is()) model = f->getController()->getModel();
+                             WriterServices services;
+                             services.folder = DocumentFolder(model);
+                             services.show = message;
+                             return Run(context, model, values, services, label);
+                           });
+      return;
+    }
     OUString options = "defaults";
     for (const auto& a : args)
       if (a.Name == "Options") a.Value >>= options;
     Reference<frame::XModel> model;
-    if (frame_.is() && frame_->getController().is()) model = frame_->getController()->getModel();
+    if (frame.is() && frame->getController().is()) model = frame->getController()->getModel();
     if (!model.is()) model = CurrentModel();
     WriterServices services;
     services.folder = DocumentFolder(model);
-    Run(model, S8(options), services);
+    Run(context_, model, Values(S8(options)), services, {});
   }
   void SAL_CALL addStatusListener(const Reference<frame::XStatusListener>&,
                                   const util::URL&) override {}
@@ -294,10 +329,26 @@ class Converter
     return Reference<frame::XModel>(desktop->getCurrentComponent(), UNO_QUERY);
   }
 
-  // The conversion run on `model` with the dialog's boxes as `options` says, as one undo
-  // step. Returns the status label's last text.
-  std::string Run(const Reference<frame::XModel>& model, const std::string& options,
-                  WriterServices& services) {
+  // The boxes as `options` names them: the dialog's defaults, all or none. Formulas stay
+  // as typed: this host cannot make Writer formula objects yet, and a run should not report
+  // that as a failure on every document that holds one.
+  static std::array<int, dialog::kOptionCount> Values(const std::string& options) {
+    std::array<int, dialog::kOptionCount> v{};
+    for (int i = 0; i < dialog::kOptionCount; ++i)
+      v[static_cast<size_t>(i)] = options == "all"    ? 1
+                                  : options == "none" ? 0
+                                                      : dialog::Option(i).defaultValue;
+    v[kMathBox] = 0;
+    return v;
+  }
+
+  // The conversion run on `model` with the boxes' `values`, as one undo step named
+  // "Vantrel", its progress texts in Writer's status bar and to `label`. Returns the status
+  // label's last text.
+  static std::string Run(const Reference<uno::XComponentContext>& context,
+                         const Reference<frame::XModel>& model,
+                         std::array<int, dialog::kOptionCount> values, WriterServices& services,
+                         const std::function<void(const std::string&)>& label) {
     Reference<task::XStatusIndicator> indicator;
     if (model.is() && model->getCurrentController().is()) {
       Reference<task::XStatusIndicatorFactory> f(model->getCurrentController()->getFrame(),
@@ -317,16 +368,14 @@ class Converter
         indicator->setText(U8(text));
       }
     };
-    auto app = host_uno::MakeApplication(context_, model, status);
+    auto app = host_uno::MakeApplication(context, model, status);
     dialog::Frmaddin form(*app, services);
-    if (options == "all")
-      form.Chk_Type.fill(1);
-    else if (options == "none")
-      form.Chk_Type.fill(0);
-    // Formulas stay as typed: this host cannot make Writer formula objects yet, and a run
-    // should not report that as a failure on every document that holds one.
-    form.Chk_Type[kMathBox] = 0;
-    form.onLabtip = [&](const std::string& text) { status(text); };
+    values[kMathBox] = 0;
+    form.Chk_Type = values;
+    form.onLabtip = [&](const std::string& text) {
+      status(text);
+      if (label) label(text);
+    };
     Reference<document::XUndoManager> undo;
     if (Reference<document::XUndoManagerSupplier> us{model, UNO_QUERY}; us.is())
       undo = us->getUndoManager();

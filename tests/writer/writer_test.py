@@ -9,6 +9,8 @@
 #   --big N[,N...]  also converts documents of N paragraphs (the files' lines over and over)
 #             with every option and reports the time, in Writer and in all
 #   --undo    also checks that one undo gives back the document as it was
+#   --dialog  also opens the dialog of the first file's document through the toolbar's
+#             command and presses its OK: the result is the defaults' conversion
 #   --save DIR  keeps each converted document there as Writer saves it (.odt and .docx)
 import argparse
 import os
@@ -114,6 +116,7 @@ def main():
     ap.add_argument("--big", default="")
     ap.add_argument("--undo", action="store_true")
     ap.add_argument("--save", default="")
+    ap.add_argument("--dialog", action="store_true")
     ap.add_argument("files", nargs="*")
     a = ap.parse_intermixed_args()
     expect = os.path.join(a.build, "vantrel_writer_expect")
@@ -150,6 +153,23 @@ def main():
                         diff(name + " undo", before, after)
                         failures += 1
                 doc.close(True)
+        if a.dialog and a.files:
+            path = a.files[0]
+            with open(path, encoding="utf-8") as f:
+                doc = office.document(f.read())
+            frame = doc.getCurrentController().getFrame()
+            helper = office.smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper",
+                                                           office.ctx)
+            helper.executeDispatch(frame, "vnd.vantrel:dialog", "", 0, ())
+            args = (named("Document", doc), named("PressOK", True))
+            got = {v.Name: v.Value for v in office.job.execute(args)}
+            want = subprocess.run([expect, path, "defaults"], check=True, capture_output=True,
+                                  text=True).stdout
+            n = diff("dialog", want, got["Description"])
+            print("dialog OK on %s: %d differing paragraphs, label %r" %
+                  (os.path.basename(path), n, got["Label"]))
+            failures += n > 0 or got["Label"] != "所有转换结束，请检查"
+            doc.close(True)
         sample = []
         for path in a.files:
             with open(path, encoding="utf-8") as f:
