@@ -67,7 +67,8 @@ target_link_libraries(vantrel_writer PRIVATE vantrel_core vantrel_uno_index ${LO
 # The extension: the component, its registration and the office's configuration for it.
 set(oxt_dir ${CMAKE_BINARY_DIR}/oxt)
 configure_file(src/host_uno/oxt/description.xml.in ${oxt_dir}/description.xml @ONLY)
-set(oxt_files META-INF/manifest.xml vantrel.components Addons.xcu ProtocolHandler.xcu icon.png
+set(oxt_files META-INF/manifest.xml vantrel.components Addons.xcu ProtocolHandler.xcu WriterCommands.xcu
+    WriterWindowState.xcu icon.png
     button.png button_small.png description-en.txt)
 set(oxt_copies)
 set(oxt_sources)

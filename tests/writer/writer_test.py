@@ -153,6 +153,30 @@ def main():
                         diff(name + " undo", before, after)
                         failures += 1
                 doc.close(True)
+        if a.dialog:
+            # What the extension puts in the office's configuration: the toolbar "Vantrel" with
+            # its one button on text documents, and the button's tooltip.
+            cp = office.smgr.createInstanceWithContext(
+                "com.sun.star.configuration.ConfigurationProvider", office.ctx)
+            def node(path):
+                return cp.createInstanceWithArguments(
+                    "com.sun.star.configuration.ConfigurationAccess", (prop("nodepath", path),))
+            bar = node("/org.openoffice.Office.Addons/AddonUI/OfficeToolBar/"
+                       "org.vantrel.writer.toolbar")
+            button = bar.getByName(bar.getElementNames()[0])
+            state = node("/org.openoffice.Office.UI.WriterWindowState/UIElements/States").getByName(
+                "private:resource/toolbar/addon_org.vantrel.writer.toolbar")
+            commands = office.smgr.createInstanceWithContext(
+                "com.sun.star.frame.UICommandDescription", office.ctx).getByName(
+                "com.sun.star.text.TextDocument")
+            tip = {p.Name: p.Value for p in commands.getByName("vnd.vantrel:dialog")}
+            got = (len(bar.getElementNames()), button.URL, button.Title, button.Context,
+                   state.UIName, tip["TooltipLabel"])
+            want = (1, "vnd.vantrel:dialog", "Vantrel", "com.sun.star.text.TextDocument", "Vantrel",
+                    "转换markdown标记为Word格式")
+            if got != want:
+                print("toolbar: %r, not %r" % (got, want))
+                failures += 1
         if a.dialog and a.files:
             path = a.files[0]
             with open(path, encoding="utf-8") as f:
