@@ -41,12 +41,14 @@ add_custom_target(uno_headers DEPENDS ${uno_headers}/stamp)
 set_target_properties(vantrel_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # What the extension and its tests share that needs no office: the paragraph index.
-add_library(vantrel_uno_index STATIC src/host_uno/para_index.cpp)
+add_library(vantrel_uno_index STATIC src/host_uno/para_index.cpp src/host_uno/starmath.cpp)
 target_include_directories(vantrel_uno_index PUBLIC src)
+target_link_libraries(vantrel_uno_index PUBLIC vantrel_core)
 set_target_properties(vantrel_uno_index PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB UNO_SOURCES CONFIGURE_DEPENDS src/host_uno/*.cpp)
-list(REMOVE_ITEM UNO_SOURCES ${CMAKE_SOURCE_DIR}/src/host_uno/para_index.cpp)
+list(REMOVE_ITEM UNO_SOURCES ${CMAKE_SOURCE_DIR}/src/host_uno/para_index.cpp
+     ${CMAKE_SOURCE_DIR}/src/host_uno/starmath.cpp)
 add_library(vantrel_writer MODULE ${UNO_SOURCES})
 add_dependencies(vantrel_writer uno_headers)
 target_include_directories(vantrel_writer SYSTEM PRIVATE ${uno_headers} ${LO_SDK_INCLUDE})

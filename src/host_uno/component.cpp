@@ -57,8 +57,6 @@ using rtl::OUString;
 namespace {
 
 constexpr char kImplName[] = "org.vantrel.writer.Converter";
-// The extra box "公式(&M)".
-constexpr size_t kMathBox = dialog::kBoxCount + 3;
 
 using host_uno::S8;
 using host_uno::T;
@@ -329,16 +327,13 @@ class Converter
     return Reference<frame::XModel>(desktop->getCurrentComponent(), UNO_QUERY);
   }
 
-  // The boxes as `options` names them: the dialog's defaults, all or none. Formulas stay
-  // as typed: this host cannot make Writer formula objects yet, and a run should not report
-  // that as a failure on every document that holds one.
+  // The boxes as `options` names them: the dialog's defaults, all or none.
   static std::array<int, dialog::kOptionCount> Values(const std::string& options) {
     std::array<int, dialog::kOptionCount> v{};
     for (int i = 0; i < dialog::kOptionCount; ++i)
       v[static_cast<size_t>(i)] = options == "all"    ? 1
                                   : options == "none" ? 0
                                                       : dialog::Option(i).defaultValue;
-    v[kMathBox] = 0;
     return v;
   }
 
@@ -370,7 +365,6 @@ class Converter
     };
     auto app = host_uno::MakeApplication(context, model, status);
     dialog::Frmaddin form(*app, services);
-    values[kMathBox] = 0;
     form.Chk_Type = values;
     form.onLabtip = [&](const std::string& text) {
       status(text);

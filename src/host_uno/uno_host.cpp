@@ -15,6 +15,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
@@ -56,6 +57,7 @@
 
 #include "host/text.h"
 #include "host_uno/para_index.h"
+#include "host_uno/starmath.h"
 #include "host_uno/uno_text.h"
 
 namespace host_uno {
@@ -154,6 +156,7 @@ class UnoRange : public host::Range {
   void InsertAfter(const Text& v) override;
   std::shared_ptr<host::Table> ConvertToTable(const host::ConvertToTableArgs& args) override;
   float SectionTextWidth() override;
+  void InsertEquation(const std::string& omml, bool display) override;
 
   // Moved by an edit made elsewhere.
   void Follow(long s, long removed, long inserted);
@@ -1692,6 +1695,32 @@ std::shared_ptr<host::Table> UnoRange::ConvertToTable(const host::ConvertToTable
   Set(r->Start(), r->End());
   return table;
 }
+// A Writer formula object in the range's place, anchored as a character; a display one
+// centres its paragraph, which it stands alone in.
+void UnoRange::InsertEquation(const std::string& omml, bool display) {
+  std::string formula = OmmlToStarMath(omml);
+  long s = start_, e = end_;
+  Uno([&] {
+    Reference<beans::XPropertySet> obj(
+        doc_->factory()->createInstance("com.sun.star.text.TextEmbeddedObject"), UNO_QUERY_THROW);
+    // Writer's formula objects (LibreOffice Math).
+    obj->setPropertyValue("CLSID", Any(OUString("078B7ABA-54FC-457F-8551-6147e776a997")));
+    obj->setPropertyValue("AnchorType", Any(text::TextContentAnchorType_AS_CHARACTER));
+    auto c = doc_->Cursor(s, e);
+    c->getText()->insertTextContent(Reference<text::XTextRange>(c, UNO_QUERY_THROW),
+                                    Reference<text::XTextContent>(obj, UNO_QUERY_THROW), true);
+    Reference<document::XEmbeddedObjectSupplier> supplier(obj, UNO_QUERY_THROW);
+    Reference<beans::XPropertySet> math(supplier->getEmbeddedObject(), UNO_QUERY_THROW);
+    math->setPropertyValue("Formula", Any(U8(formula)));
+    return 0;
+  });
+  doc_->ReplacedByObject(s, e);
+  Set(s, s + 1);
+  if (display)
+    doc_->SetProps(s, s + 1, {"ParaAdjust"},
+                   Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
+}
+
 float UnoRange::SectionTextWidth() {
   // The page style of the first paragraph: its width less the margins.
   float width = 453.5f;  // A4 less 2 cm margins, should the style not answer

@@ -3,8 +3,6 @@
 // \v), and the runs the conversions formatted ({b i s wNNN a:text}). The Writer test compares
 // the two.
 // usage: vantrel_writer_expect FILE.md all|defaults
-// Formulas are left as typed, as the extension leaves them (Writer formula objects are not
-// made yet).
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -73,7 +71,6 @@ int main(int argc, char** argv) {
       path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
   dialog::Frmaddin form(app, services);
   if (std::string(argv[2]) == "all") form.Chk_Type.fill(1);
-  form.Chk_Type[dialog::kBoxCount + 3] = 0;  // "公式(&M)"
   form.OKButton_Click();
   auto host = app.ActiveDocument();
   auto paras = host->Paragraphs();
