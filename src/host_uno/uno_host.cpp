@@ -179,9 +179,39 @@ struct Span {
 // cell's last ends the cell, as its end mark), or the end of a table row, which is a mark of
 // its own with no Writer paragraph behind it.
 enum class Kind : uint8_t { Paragraph, CellEnd, RowEnd };
+// A reference to a Writer object that moves without touching its count (the SDK's
+// Reference has no move), so that paragraphs coming or going shift the index's entries at
+// the cost of copying pointers.
+template <typename T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(const Reference<T>& r) : p_(r.get()) {  // NOLINT: a Reference converts
+    if (p_) p_->acquire();
+  }
+  Handle(const Handle& o) : p_(o.p_) {
+    if (p_) p_->acquire();
+  }
+  Handle(Handle&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  Handle& operator=(Handle o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~Handle() {
+    if (p_) p_->release();
+  }
+  T* operator->() const { return p_; }
+  bool is() const { return p_ != nullptr; }
+  operator Reference<T>() const { return Reference<T>(p_); }  // NOLINT
+  bool operator==(const Handle& o) const { return p_ == o.p_; }
+  bool operator!=(const Handle& o) const { return p_ != o.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
 struct Entry {
-  Reference<text::XTextRange> para;  // null for a row end
-  Reference<text::XText> owner;      // the body or the cell
+  Handle<text::XTextRange> para;  // null for a row end
+  Handle<text::XText> owner;      // the body or the cell
   Kind kind = Kind::Paragraph;
   int table = -1;  // the table's number in UnoDoc::tables_, -1 in the body
   int row = 0, col = 0;
@@ -717,7 +747,7 @@ class UnoDoc : public std::enable_shared_from_this<UnoDoc> {
     auto endRow = [&] {
       if (lastRow < 0) return;
       texts.emplace_back();
-      entries.push_back({nullptr, nullptr, Kind::RowEnd, id, lastRow, 0});
+      entries.push_back({{}, {}, Kind::RowEnd, id, lastRow, 0});
     };
     for (auto& [place, name] : cells) {
       if (place.first != lastRow) {
