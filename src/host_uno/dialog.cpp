@@ -136,6 +136,9 @@ class Dialog : public cppu::WeakImplHelper2<awt::XActionListener, awt::XTopWindo
     control_->createPeer(Reference<awt::XToolkit>(toolkit, UNO_QUERY_THROW), parent);
     Reference<awt::XTopWindow> top(control_->getPeer(), UNO_QUERY);
     if (top.is()) top->addTopWindowListener(this);
+    // The window's end ends its dialog.
+    frame_->addEventListener(
+        Reference<lang::XEventListener>(static_cast<awt::XTopWindowListener*>(this)));
   }
 
   void Show() {
@@ -184,7 +187,9 @@ class Dialog : public cppu::WeakImplHelper2<awt::XActionListener, awt::XTopWindo
       WriteBoxes();
     }
   }
-  void SAL_CALL disposing(const lang::EventObject&) override {}
+  void SAL_CALL disposing(const lang::EventObject& e) override {
+    if (e.Source == Reference<uno::XInterface>(frame_, UNO_QUERY)) Discard();
+  }
   // XTopWindowListener: the close box discards the dialog.
   void SAL_CALL windowClosing(const lang::EventObject&) override { Discard(); }
   void SAL_CALL windowOpened(const lang::EventObject&) override {}
