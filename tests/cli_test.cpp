@@ -92,8 +92,9 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
     std::vector<std::string> args;
     std::array<int, dialog::kOptionCount> boxes;
   };
-  auto defaults = Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
-  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+  auto defaults =
+      Boxes({0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21});
+  auto all = Boxes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21});
   auto noBold = defaults;
   noBold[2] = 0;
   noBold[9] = 0;
@@ -106,7 +107,14 @@ TEST(CliOptions, SelectsBoxesByNameAndIndex) {
       {{"a.md", "--skip", "bold", "--skip", "9"}, noBold},
       {{"a.md", "--all", "--skip", "ordered-lists"}, defaults},
       // The extras go by name and by their indexes after the sixteen.
-      {{"a.md", "--only", "quotes,autolinks,18,math,escapes"}, Boxes({16, 17, 18, 19, 20})},
+      {{"a.md", "--only", "quotes,autolinks,18,math,escapes,code-style"},
+       Boxes({16, 17, 18, 19, 20, 21})},
+      {{"a.md", "--skip", "code-style"},
+       [&] {
+         auto b = defaults;
+         b[21] = 0;
+         return b;
+       }()},
       {{"a.md", "--skip", "math,reference-links"},
        [&] {
          auto b = defaults;
@@ -124,7 +132,7 @@ TEST(CliOptions, RejectsBadUsage) {
   std::vector<std::vector<std::string>> bad = {
       {},
       {"a.md", "--only", "nope"},
-      {"a.md", "--only", "21"},
+      {"a.md", "--only", "22"},
       {"a.md", "--only", ""},
       {"a.md", "--all", "--none"},
       {"a.md", "b.md", "-o", "x.docx"},
@@ -934,3 +942,30 @@ TEST(Cli, HelpVersionAndOptions) {
 }
 
 }  // namespace
+
+// The code style unticked: a real answer's body is written byte for byte as before the
+// style existed (the files beside the answers were written then); ticked, its code blocks
+// are compact: paragraph shading, no italic, no East Asian font of their own.
+TEST_F(CliFiles, CodeStyleOffWritesCodeAsItAlwaysWas) {
+  for (const char* name : {"python_zh", "cpp_mixed"}) {
+    const std::string data = VANTREL_SOURCE_DIR "/tests/data/";
+    const std::string out = (dir / (std::string(name) + ".docx")).string();
+    Ran r =
+        Vantrel("convert -q --all --skip code-style " + data + "answers/" + name + ".md -o " + out);
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(pkg::Entry(out, "word/document.xml") ==
+                Slurp(data + "plain_code/" + name + ".document.xml"))
+        << name;
+    ASSERT_EQ(Vantrel("convert -q --all " + data + "answers/" + name + ".md -o " + out).exit, 0);
+    pugi::xml_document x;
+    std::string xml = pkg::Entry(out, "word/document.xml");
+    ASSERT_TRUE(x.load_buffer(xml.data(), xml.size()));
+    auto shaded = x.select_nodes("//w:p[w:pPr/w:shd]");
+    ASSERT_FALSE(shaded.empty()) << name;
+    for (auto p : shaded) {
+      EXPECT_FALSE(p.node().select_node(".//w:r/w:rPr/w:i")) << name;
+      EXPECT_FALSE(p.node().select_node(".//w:r/w:rPr/w:shd")) << name;
+      EXPECT_FALSE(p.node().select_node(".//w:rFonts[@w:eastAsia]")) << name;
+    }
+  }
+}

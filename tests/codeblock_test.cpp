@@ -4,6 +4,7 @@
 #include "convert/block/codeblocks.h"
 #include "host/text.h"
 #include "support/fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -144,6 +145,97 @@ TEST(CodeBlocks, ManyBlocks) {
     EXPECT_FALSE(IsCode(doc, 4 * i + 1));
     EXPECT_EQ(ParagraphText(doc, 4 * i + 3), u"\tc");
     EXPECT_TRUE(IsCode(doc, 4 * i + 3));
+  }
+}
+
+// ---- The code style: one compact block, its language as a label line above it
+
+// A paragraph of a compact block: `space` is its spacing before and after, all on one
+// paragraph shading, the code itself in Courier New at 10 pt.
+std::string Compact(const std::string& code, const std::string& space = "before=0 after=0") {
+  return "<ind=36 " + space + " line=0 shd=F0F0F0> " +
+         (code.empty() ? "" : "{f=Courier New}{sz=10}" + code + "{/sz}{/f}");
+}
+std::string Label(const std::string& language) {
+  return "<ind=36 before=6 after=0 line=0> {f=Courier New}{sz=8}{c=6E6E6E}" + language +
+         "{/c}{/sz}{/f}";
+}
+
+class CompactBlockCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CompactBlockCases, Converts) {
+  const Case& c = GetParam();
+  fixture::Bench b(c.in);
+  b.ctx.codeStyle = true;
+  convert::ConvertMarkdownCodeBlocksToWordFormat(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Lines(), c.out);
+  EXPECT_EQ(b.Messages(), c.messages);
+}
+
+// A language no highlighter knows ("mylang") keeps these blocks uncoloured.
+INSTANTIATE_TEST_SUITE_P(
+    CodeStyle, CompactBlockCases,
+    ::testing::Values(
+        // Every character of every line as typed: tabs, blanks at both ends, an empty line.
+        Case{"label_then_the_lines_as_typed",
+             "before\n```mylang attr=1\nint\ta;\n\n  b  \n```\nafter",
+             {"before", Label("mylang"), Compact("int\\ta;"), Compact(""),
+              Compact("  b  ", "before=0 after=6"), "after"},
+             ""},
+        Case{"no_language_no_label",
+             "```\nx\ny\n```",
+             {Compact("x", "before=6 after=0"), Compact("y", "before=0 after=6")},
+             ""},
+        Case{"one_line", "```\nx\n```", {Compact("x", "before=6 after=6")}, ""},
+        // A label with nothing after it still stands over its (empty) block.
+        Case{"empty_block_with_a_label",
+             "```mylang\n```",
+             {Label("mylang"), Compact("", "before=0 after=6")},
+             ""},
+        Case{"indented_block_has_no_label",
+             "    a\n    b",
+             {Compact("a", "before=6 after=0"), Compact("b", "before=0 after=6")},
+             ""},
+        // Nothing closes it: the block runs to the end, with no empty last line either.
+        Case{"unclosed_fence",
+             "```mylang\nx",
+             {Label("mylang"), Compact("x", "before=0 after=6")},
+             ""},
+        Case{"line_breaks_stay_inside_a_line",
+             "```\na\vb\n```",
+             {Compact("a\\vb", "before=6 after=6")},
+             ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Chinese in a comment keeps the document's own East Asian font: only the Latin font is
+// set, and nothing is italic.
+TEST(CodeStyle, EastAsianTextKeepsTheDocumentsFont) {
+  fixture::Bench b("```mylang\nx = 1  # 中文注释\n```");
+  b.ctx.codeStyle = true;
+  convert::ConvertMarkdownCodeBlocksToWordFormat(*b.hostDoc, b.ctx);
+  const model::Story& st = b.doc->story();
+  for (long p = 0; p < st.Length(); ++p) {
+    const model::CharFormat& f = b.doc->charFormats().Get(st.FormatAt(p));
+    EXPECT_FALSE(f.fontEastAsia.has_value()) << p;
+    EXPECT_FALSE(f.italic.value_or(false)) << p;
+    EXPECT_FALSE(f.shading.has_value()) << p;  // the paragraphs carry the shading
+  }
+}
+
+// The option set through the dialog: the default run uses it, and unticked the run gives
+// the plain look.
+TEST(CodeStyle, TheDialogsBoxChoosesTheLook) {
+  for (int box : {1, 0}) {
+    fixture::WholeRun r("`a` and\n```mylang\nb\n```");
+    r.form.Chk_Type[dialog::kCodeStyleBox] = box;
+    r.Run();
+    EXPECT_EQ(r.Messages(), "");
+    if (box == 1)
+      EXPECT_EQ(r.Dump(), "{f=Courier New}{shd=F0F0F0}a{/shd}{/f} and\n" + Label("mylang") + "\n" +
+                              Compact("b", "before=0 after=6") + "\n");
+    else
+      EXPECT_EQ(r.Dump(), "{w150}a{/w150} and\n" + Code("\\tmylang") + "\n" + Code("\\tb") + "\n" +
+                              Code("\\t") + "\n");
   }
 }
 

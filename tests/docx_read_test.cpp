@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
             "<w:p><w:pPr><w:keepNext/><w:pStyle w:val=\"Missing\"/></w:pPr><w:r><w:rPr>"
             "<w:color w:val=\"FF0000\"/><w:b w:val=\"true\"/><w:i w:val=\"0\"/></w:rPr><w:t>x"
             "</w:t></w:r></w:p>",
-            "{b}x{/b}\n",
+            "{b}{c=FF0000}x{/c}{/b}\n",
             nullptr,
             {"<w:pPr><w:pStyle w:val=\"Missing\"/><w:keepNext/></w:pPr>",
              "<w:rPr><w:b w:val=\"true\"/><w:i w:val=\"0\"/><w:color w:val=\"FF0000\"/></w:rPr>"}},

@@ -182,17 +182,13 @@ TEST(ExtrasRun, EachWhereItsWorkBelongs) {
       // heading's style is the paragraph's).
       {"heading_in_a_quote", "> # 标题\n> 正文", "[标题 1] 标题\n[引用] 正文\n"},
       {"quote_inner", "> **注意**：`x_y` 和 *斜体*\n> 1. 第一",
-       "[引用] {b}注意{/b}：{w150}x_y{/w150} 和 {i}斜体{/i}\n"
+       "[引用] {b}注意{/b}：{f=Courier New}{shd=F0F0F0}x_y{/shd}{/f} 和 {i}斜体{/i}\n"
        "[引用] <list=num1 #1> 第一\n"},
       // A code block in a quote becomes a code block, its lines without the quote's markers.
       {"code_block_in_a_quote", "> 代码：\n> ```\n> a_b = *p\n> ```",
        "[引用] 代码：\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier "
-       "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}\\ta_b = "
-       "*p{/shd}{/sz}{/f}{/i}\n"
-       "[引用] <ind=36 before=6 after=6> {i}{f=Courier "
-       "New}{sz=10}{shd=F0F0F0}\\t{/shd}{/sz}{/f}{/i}\n"},
+       "[引用] <ind=36 before=6 after=6 line=0 shd=F0F0F0> {f=Courier New}{sz=10}a_b = "
+       "*p{/sz}{/f}\n"},
       // Addresses inside links stay the links' own; the bare one after them converts.
       {"links_first", "[站点](https://a.com/x_y) 与 https://b.com/p_q",
        "{a=https://a.com/x_y}站点{/a} 与 {a=https://b.com/p_q}https://b.com/p_q{/a}\n"},

@@ -104,11 +104,12 @@ TEST(Footnotes, AfterTheCodeBlockStep) {
   EXPECT_EQ(lines[3], "x{a=1|t\r}^1{/a}");
 }
 
-// The whole run with its default boxes: the inline steps come first, and leave the code
-// block's text as typed.
+// The whole run with its default boxes (the code style off): the inline steps come first, and leave
+// the code block's text as typed.
 TEST(Footnotes, InTheRunAfterCodeBlocks) {
   fixture::WholeRun r(
       "Intro with `code` and a note[^1].\n```sql\nselect `x` -- **b**\n```\n[^1]: The note.");
+  r.form.Chk_Type[dialog::kCodeStyleBox] = 0;  // the plain code look
   r.Run();
   EXPECT_TRUE(r.services.boxes.empty());
   const std::string code = "<ind=36 before=6 after=6> {i}{f=Courier New}{sz=10}{shd=F0F0F0}";

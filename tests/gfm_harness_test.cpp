@@ -324,7 +324,7 @@ class ReadsDocument : public ::testing::TestWithParam<DocumentCase> {};
 TEST_P(ReadsDocument, AfterAWholeRun) {
   const DocumentCase& c = GetParam();
   fixture::WholeRun run(c.markdown);
-  run.RunEveryStep();
+  run.RunEveryStepInThePlainCodeLook();
   EXPECT_EQ(gfm::Describe(gfm::ReadDocument(*run.doc)), c.blocks) << run.Dump();
 }
 

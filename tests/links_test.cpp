@@ -81,7 +81,7 @@ TEST(Links, FormattingInsideLinkTextSurvivesTheRun) {
   EXPECT_EQ(r.services.boxes.size(), 0u);
   EXPECT_EQ(r.Dump(),
             "See {a=https://en.wikipedia.org/wiki/Rust_(programming_language)}{b}bold{/b}, "
-            "{i}italic{/i} and {w150}code(){/w150}{/a}.\n");
+            "{i}italic{/i} and {f=Courier New}{shd=F0F0F0}code(){/shd}{/f}{/a}.\n");
 }
 
 TEST(Links, MediaStepsInTheRunsOrder) {

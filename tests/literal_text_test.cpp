@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RunCase {
   const char* name;
   std::string in;
-  std::string out;  // the dump after a run with every option on
+  std::string out;  // the dump after a run with every option on but the code style
 };
 
 class LiteralRun : public ::testing::TestWithParam<RunCase> {};
@@ -104,7 +104,7 @@ class LiteralRun : public ::testing::TestWithParam<RunCase> {};
 TEST_P(LiteralRun, KeepsWhatWasTyped) {
   const RunCase& c = GetParam();
   fixture::WholeRun r(c.in);
-  r.RunEveryStep();
+  r.RunEveryStepInThePlainCodeLook();
   EXPECT_EQ(r.Dump(), c.out) << c.in;
 }
 
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 // follows it is code, not headings, and nothing is reported.
 TEST(LiteralRun, UnclosedLastFenceRunsToTheEnd) {
   fixture::WholeRun r("```\n# a\n```\ntext\n```\n# b");
-  r.RunEveryStep();
+  r.RunEveryStepInThePlainCodeLook();
   EXPECT_EQ(r.Dump(),
             Code("\\t") + Code("\\t# a") + Code("\\t") + "text\n" + Code("\\t") + Code("\\t# b"));
   EXPECT_EQ(r.Messages(), "");

@@ -197,7 +197,9 @@ TEST(TableDetection, LaterStepsWorkInsideCells) {
 TEST(TableDetection, TheRunConvertsTablesFirstAndLaterStepsWorkInTheirCells) {
   fixture::WholeRun r("intro\n| **x** | a<br>b |\n|---|---|\n| ~~y~~ | `c` |\n\nend");
   r.Run();
-  EXPECT_EQ(r.Dump(), "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {w150}c{/w150} |\nend\n");
+  EXPECT_EQ(
+      r.Dump(),
+      "intro\n| {b}x{/b} | a\\nb |\n| {s}y{/s} | {f=Courier New}{shd=F0F0F0}c{/shd}{/f} |\nend\n");
   EXPECT_EQ(r.app.DefaultTableSeparator(), u"|");
   EXPECT_TRUE(r.services.boxes.empty());
 }

@@ -24,6 +24,10 @@ struct Context {
   // True once the user has asked to stop the run (the dialog's Cancel); asking may serve
   // the window. Null: the run cannot be cancelled. Downloads ask it while they wait.
   std::function<bool()> cancelRequested = nullptr;
+  // How the code steps set code: false, as they always have (a tab before each line, italic,
+  // each line spaced, inline code widened); true, the compact look with syntax colours. The
+  // run sets it from its option box as each step comes up.
+  bool codeStyle = false;
   // The time all of this document's downloads may take together.
   platform::DownloadBudget downloads = platform::DownloadBudget();
 };

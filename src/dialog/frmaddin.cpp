@@ -82,9 +82,11 @@ void Frmaddin::OKButton_Click() {
     doc = app_.ActiveDocument();
     services_.DoEvents();
     convert::Context ctx{services_, AddinFolder};
-    // With no option ticked the run changes nothing: neither the split nor the reading.
-    const bool anyStep =
-        std::any_of(Chk_Type.begin(), Chk_Type.end(), [](int box) { return box == 1; });
+    // With no step to run the run changes nothing: neither the split nor the reading. (The
+    // code style box alone runs no step.)
+    const bool anyStep = std::any_of(StepTable().begin(), StepTable().end(), [&](const Step& s) {
+      return Chk_Type.at(static_cast<size_t>(s.box)) == 1;
+    });
     // A download in a step can be cancelled while it waits, not only between steps.
     ctx.cancelRequested = cancelRequested;
     // An answer pasted as one paragraph of lines is split into its lines first, so that the
@@ -108,6 +110,7 @@ void Frmaddin::OKButton_Click() {
       if (Chk_Type.at(static_cast<size_t>(step.box)) != 1) continue;
       SetLabtip(step.startText);
       if (onStep) onStep(step);
+      ctx.codeStyle = Chk_Type.at(kCodeStyleBox) == 1;
       if (step.routine) step.routine(*doc, ctx);
       if (step.endText) SetLabtip(step.endText);
     }

@@ -16,8 +16,12 @@ namespace dialog {
 // The sixteen boxes of the first group, then the extras of the second ("更多"), whose
 // indexes continue from kBoxCount.
 constexpr int kBoxCount = 16;
-constexpr int kExtraCount = 5;
+constexpr int kExtraCount = 6;
 constexpr int kOptionCount = kBoxCount + kExtraCount;
+// The extra that gates no step of its own: how the code steps (inline code, code blocks) set
+// code. Ticked, a block is one compact shaded block with its language as a label and syntax
+// colours, inline code monospace on grey; empty, both look as they always have.
+constexpr int kCodeStyleBox = kBoxCount + 5;
 
 struct BoxInfo {
   const char* caption;   // with its access key, as the dialog shows it

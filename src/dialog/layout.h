@@ -70,6 +70,7 @@ inline constexpr std::array<TwipsRect, kExtraCount> kExtraBox = {{
     {240, 720, 1815, kBoxHeight},
     {2280, 720, 1215, kBoxHeight},
     {240, 1080, 1815, kBoxHeight},
+    {2280, 1080, 1575, kBoxHeight},
 }};
 
 // Twips per pixel on a 96-dpi screen.

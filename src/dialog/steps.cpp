@@ -48,6 +48,7 @@ const std::array<BoxInfo, kExtraCount>& Extras() {
       {"引用式链接(&K)", "reference-links", 1},
       {"公式(&M)", "math", 1},
       {"转义与缩进(&E)", "escapes", 1},
+      {"代码样式(&Y)", "code-style", 1},
   }};
   return kExtras;
 }

@@ -146,6 +146,16 @@ const RunProp kProps[] = {
        out.Add("sz", Element("sz", {{"val", v}}));
        out.Add("szCs", Element("szCs", {{"val", v}}));
      }},
+    // Text colour: a value of "auto" (or a theme colour alone) is no colour of the model's.
+    {{"color"},
+     [](const Originals& o, CharFormat& f) {
+       if (pugi::xml_node n = o.Get("color"))
+         if (auto c = HexColor(Val(o, n)); c && *c != host::wdColorAutomatic) f.color = *c;
+     },
+     [](const CharFormat& a, const CharFormat& b) { return a.color == b.color; },
+     [](const CharFormat& f, const Originals&, PropOut& out) {
+       if (f.color) out.Add("color", Element("color", {{"val", ColorHex(*f.color)}}));
+     }},
     {{"highlight"},
      [](const Originals& o, CharFormat& f) {
        std::string v = Val(o, o.Get("highlight"));

@@ -1,5 +1,5 @@
 // Run properties (w:rPr) <-> the model's CharFormat: bold, italic, strike, scaling, fonts,
-// size, highlight, character border and shading. Every other child is carried unchanged.
+// size, colour, highlight, character border and shading. Every other child is carried unchanged.
 #pragma once
 
 #include <string>

@@ -69,6 +69,7 @@ class Style;
 class ListTemplate;
 class InlineShape;
 class Hyperlink;
+class Shading;
 
 class Border {
  public:
@@ -93,6 +94,12 @@ class Font {
   virtual void SetScaling(int percent) = 0;
   virtual Text Name() = 0;
   virtual void SetName(const Text& v) = 0;
+  // The font of Latin text alone (the host's NameAscii and NameOther): East Asian text keeps
+  // the font it has, the document's own unless a run sets another.
+  virtual void SetNameAscii(const Text& v) = 0;
+  // Text colour, RGB as RGB() makes it; wdColorAutomatic when none is set.
+  virtual long Color() = 0;
+  virtual void SetColor(long rgb) = 0;
   virtual float Size() = 0;
   virtual void SetSize(float points) = 0;
   // The character border; every index names the one box border a run can carry.
@@ -112,6 +119,8 @@ class ParagraphFormat {
   virtual void SetSpaceAfter(float points) = 0;
   virtual int LineSpacingRule() = 0;
   virtual void SetLineSpacingRule(int v) = 0;
+  // Shading of the whole paragraphs the range touches, whatever part of them it covers.
+  virtual std::shared_ptr<host::Shading> Shading() = 0;
 };
 
 class Shading {

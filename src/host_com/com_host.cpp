@@ -36,6 +36,13 @@ class ComFont : public host::Font, public ComObject {
   void SetScaling(int v) override { d_.Put(L"Scaling", V::Long(v)); }
   host::Text Name() override { return d_.GetText(L"Name"); }
   void SetName(const host::Text& v) override { d_.Put(L"Name", T(v)); }
+  // The ASCII range and the rest of Latin text: both slots a Latin font fills.
+  void SetNameAscii(const host::Text& v) override {
+    d_.Put(L"NameAscii", T(v));
+    d_.Put(L"NameOther", T(v));
+  }
+  long Color() override { return d_.GetLong(L"Color"); }
+  void SetColor(long v) override { d_.Put(L"Color", V::Long(v)); }
   float Size() override { return d_.GetFloat(L"Size"); }
   void SetSize(float v) override { d_.Put(L"Size", V::Float(v)); }
   std::shared_ptr<host::Border> Borders(int index) override {
@@ -56,6 +63,7 @@ class ComParagraphFormat : public host::ParagraphFormat, public ComObject {
   void SetSpaceAfter(float v) override { d_.Put(L"SpaceAfter", V::Float(v)); }
   int LineSpacingRule() override { return d_.GetLong(L"LineSpacingRule"); }
   void SetLineSpacingRule(int v) override { d_.Put(L"LineSpacingRule", V::Long(v)); }
+  std::shared_ptr<host::Shading> Shading() override;
 };
 
 class ComShading : public host::Shading, public ComObject {
@@ -64,6 +72,10 @@ class ComShading : public host::Shading, public ComObject {
   long BackgroundPatternColor() override { return d_.GetLong(L"BackgroundPatternColor"); }
   void SetBackgroundPatternColor(long v) override { d_.Put(L"BackgroundPatternColor", V::Long(v)); }
 };
+
+std::shared_ptr<host::Shading> ComParagraphFormat::Shading() {
+  return Wrap<ComShading>(d_.Obj(L"Shading"));
+}
 
 class ComStyle : public host::Style, public ComObject {
  public:

@@ -856,6 +856,10 @@ class UnoFont : public host::Font {
   void SetScaling(int v) override { Set({"CharScaleWidth"}, Any(static_cast<sal_Int16>(v))); }
   Text Name() override { return T(Get<OUString>("CharFontName")); }
   void SetName(const Text& v) override { Set({"CharFontName"}, Any(U(v))); }
+  // Writer's CharFontName is the Western font alone: Asian text keeps its own.
+  void SetNameAscii(const Text& v) override { Set({"CharFontName"}, Any(U(v))); }
+  long Color() override { return HostColor(Get<sal_Int32>("CharColor")); }
+  void SetColor(long v) override { Set({"CharColor"}, Any(WriterColor(v))); }
   float Size() override { return Get<float>("CharHeight"); }
   void SetSize(float v) override {
     Set({"CharHeight", "CharHeightAsian", "CharHeightComplex"}, Any(v));
@@ -907,6 +911,7 @@ class UnoParagraphFormat : public host::ParagraphFormat {
     single.Height = 100;
     Set({"ParaLineSpacing"}, Any(single));
   }
+  std::shared_ptr<host::Shading> Shading() override;
   static sal_Int16 WriterAdjust(int v) {
     switch (v) {
       case host::wdAlignParagraphCenter:
@@ -932,10 +937,12 @@ class UnoParagraphFormat : public host::ParagraphFormat {
   std::shared_ptr<UnoRange> r_;
 };
 
-// A range that holds a paragraph mark shades its paragraphs; a shorter one its characters.
+// A range that holds a paragraph mark shades its paragraphs; a shorter one its characters,
+// unless it is a paragraph format's, which always shades the paragraphs.
 class UnoShading : public host::Shading {
  public:
-  UnoShading(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
+  UnoShading(std::shared_ptr<UnoRange> r, bool paragraphs = false)
+      : r_(std::move(r)), paragraphs_(paragraphs) {}
   long BackgroundPatternColor() override {
     sal_Int32 c = -1;
     r_->doc()->GetProp(r_->Start(), r_->End(), Paragraphs() ? "ParaBackColor" : "CharBackColor") >>=
@@ -948,9 +955,16 @@ class UnoShading : public host::Shading {
   }
 
  private:
-  bool Paragraphs() { return r_->GetText().find(host::kParagraphMark) != Text::npos; }
+  bool Paragraphs() {
+    return paragraphs_ || r_->GetText().find(host::kParagraphMark) != Text::npos;
+  }
   std::shared_ptr<UnoRange> r_;
+  bool paragraphs_;
 };
+
+std::shared_ptr<host::Shading> UnoParagraphFormat::Shading() {
+  return std::make_shared<UnoShading>(r_, true);
+}
 
 class UnoStyle : public host::Style {
  public:

@@ -32,6 +32,7 @@ size_t HashOf(const CharFormat& f) {
     Mix(h, f.border->color);
   }
   MixOpt(h, f.shading);
+  MixOpt(h, f.color);
   Mix(h, f.hyperlink);
   Mix(h, f.object);
   Mix(h, f.extra);

@@ -27,6 +27,7 @@ struct CharFormat {
   std::optional<int> highlight;          // host colour index (16 = 25 % grey)
   std::optional<BorderFormat> border;    // the character box border
   std::optional<long> shading;           // RGB fill
+  std::optional<long> color;             // RGB text colour (w:color)
   uint32_t hyperlink = 0;                // id in Story hyperlinks, 0 = none
   uint32_t object = 0;                   // id of the inline object of an object character
   uint32_t extra = 0;                    // id of run properties the model does not know

@@ -40,6 +40,16 @@ class FontImpl : public host::Font {
       f.fontEastAsia = v;
     });
   }
+  void SetNameAscii(const host::Text& v) override { Edit([&](CharFormat& f) { f.font = v; }); }
+  long Color() override { return First().color.value_or(host::wdColorAutomatic); }
+  void SetColor(long v) override {
+    Edit([&](CharFormat& f) {
+      if (v == host::wdColorAutomatic)
+        f.color.reset();
+      else
+        f.color = v & 0xFFFFFF;
+    });
+  }
   float Size() override { return First().size.value_or(10.5f); }
   void SetSize(float v) override {
     if (v < 1 || v > 1638) throw host::Error("值超出范围。");
@@ -111,6 +121,7 @@ class ParagraphFormatImpl : public host::ParagraphFormat {
   void SetSpaceAfter(float v) override { Edit([&](ParaFormat& f) { f.spaceAfter = v; }); }
   int LineSpacingRule() override { return First().lineSpacingRule.value_or(0); }
   void SetLineSpacingRule(int v) override { Edit([&](ParaFormat& f) { f.lineSpacingRule = v; }); }
+  std::shared_ptr<host::Shading> Shading() override;
 
  private:
   std::shared_ptr<RangeImpl> r_;
@@ -146,6 +157,31 @@ class ShadingImpl : public host::Shading {
  private:
   std::shared_ptr<RangeImpl> r_;
 };
+
+// Shading of the paragraphs a range touches, as ParagraphFormat gives it.
+class ParagraphShadingImpl : public host::Shading {
+ public:
+  explicit ParagraphShadingImpl(std::shared_ptr<RangeImpl> r) : r_(std::move(r)) {}
+  long BackgroundPatternColor() override {
+    Doc& d = r_->doc();
+    auto [first, last] = d.ParagraphSpan(r_->Start(), r_->End());
+    (void)last;
+    first = std::min(first, d.story().MarkCount() - 1);
+    return d.paraFormats()
+        .Get(d.story().MarkAt(first).para)
+        .shading.value_or(host::wdColorAutomatic);
+  }
+  void SetBackgroundPatternColor(long rgb) override {
+    r_->doc().EditParas(r_->Start(), r_->End(), [&](ParaFormat& f) { f.shading = rgb; });
+  }
+
+ private:
+  std::shared_ptr<RangeImpl> r_;
+};
+
+std::shared_ptr<host::Shading> ParagraphFormatImpl::Shading() {
+  return MakePooled<ParagraphShadingImpl>(r_);
+}
 
 class StyleImpl : public host::Style {
  public:

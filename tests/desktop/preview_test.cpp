@@ -201,17 +201,14 @@ class PreviewTest : public QObject {
   }
 
   void previewShowsRunColours() {
-    // A run's own colour rides among the properties the model does not interpret; "auto" is
-    // the default colour. Highlight shows as the text's background.
+    // A run's own colour shows as its text's; a run without one (w:color "auto" reads as
+    // none) has the default. Highlight shows as the text's background.
     auto coloured = std::make_shared<model::Doc>();
     coloured->ReplaceText(0, 0, u"red auto");
-    uint32_t red = coloured->AddBlob(docx::PackExtra("", "<w:color w:val=\"FF0000\"/>"));
-    uint32_t automatic = coloured->AddBlob(docx::PackExtra("", "<w:color w:val=\"auto\"/>"));
     coloured->EditChars(0, 3, [&](model::CharFormat& f) {
-      f.extra = red;
+      f.color = host::RGB(255, 0, 0);
       f.highlight = 7;  // yellow
     });
-    coloured->EditChars(4, 8, [&](model::CharFormat& f) { f.extra = automatic; });
     QTextDocument shown;
     desktop::RenderDocument(*coloured, shown);
     QTextCursor cc(&shown);

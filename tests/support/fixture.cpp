@@ -68,6 +68,7 @@ std::vector<std::string> Tags(const model::Doc& doc, const model::CharFormat& f)
   if (f.highlight) t.push_back("hl=" + std::to_string(*f.highlight));
   if (f.border) t.push_back("bdr");
   if (f.shading) t.push_back("shd=" + Hex(*f.shading));
+  if (f.color) t.push_back("c=" + Hex(*f.color));
   return t;
 }
 

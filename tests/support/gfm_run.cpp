@@ -97,7 +97,8 @@ Outcome Convert(const Example& example) {
     // Nothing is read from wherever the tests happen to run.
     run.services.currentFolder = "/nonexistent-vantrel-test/document";
   }
-  run.RunEveryStep();
+  // The plain code look: a block's lines as the reading found them, no label line above.
+  run.RunEveryStepInThePlainCodeLook();
   SettleImages(expected, ReportedPictures(run.services));
   Blocks actual = ReadDocument(*run.doc);
   Outcome o;

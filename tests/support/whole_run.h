@@ -22,6 +22,14 @@ struct WholeRun {
     form.Chk_Type.fill(1);
     Run();
   }
+  // The same with the code style off: code looks as it always has (a tab before each line,
+  // italic, inline code widened).
+  void RunEveryStepInThePlainCodeLook() {
+    services.folder = "/nonexistent-vantrel-test";
+    form.Chk_Type.fill(1);
+    form.Chk_Type[dialog::kCodeStyleBox] = 0;
+    Run();
+  }
 
   std::string Dump() const { return fixture::Dump(*doc); }
   // The document's characters, cell and row ends read as paragraph ends.

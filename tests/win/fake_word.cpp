@@ -72,10 +72,15 @@ IDispatch* ServeFont(std::shared_ptr<host::Font> x) {
   PROP_LONG("Scaling", Scaling, SetScaling);
   o->Def("Name", {[=](const Args&, VARIANT* r) { SetText(r, x->Name()); },
                   [=](const Args& a) { x->SetName(TextOf(a.Value())); }});
+  PUT("NameAscii", x->SetNameAscii(TextOf(a.Value())));
+  PUT("NameOther", x->SetNameAscii(TextOf(a.Value())));
+  PROP_LONG("Color", Color, SetColor);
   PROP_FLOAT("Size", Size, SetSize);
   METHOD("Borders", SetObject(r, ServeBorders(x)));
   return o;
 }
+
+IDispatch* ServeShading(std::shared_ptr<host::Shading> x);
 
 IDispatch* ServeParagraphFormat(std::shared_ptr<host::ParagraphFormat> x) {
   auto* o = new Holder<host::ParagraphFormat>("ParagraphFormat", x);
@@ -84,6 +89,7 @@ IDispatch* ServeParagraphFormat(std::shared_ptr<host::ParagraphFormat> x) {
   PROP_FLOAT("SpaceBefore", SpaceBefore, SetSpaceBefore);
   PROP_FLOAT("SpaceAfter", SpaceAfter, SetSpaceAfter);
   PROP_LONG("LineSpacingRule", LineSpacingRule, SetLineSpacingRule);
+  METHOD("Shading", SetObject(r, ServeShading(x->Shading())));
   return o;
 }
 

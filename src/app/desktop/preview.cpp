@@ -62,29 +62,6 @@ std::string_view LocalName(std::string_view qualified) {
   return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-// A run's own font colour. The model does not interpret it: it rides with the run's other
-// properties as read, which the view reads for it. "auto" (the default colour) gives none.
-QColor RunColor(const model::Doc& doc, uint32_t extra) {
-  if (extra == 0) return {};
-  std::string_view attrs, children;
-  docx::UnpackExtra(doc.blobs().Get(extra), &attrs, &children);
-  if (children.find("color") == std::string_view::npos) return {};
-  pugi::xml_document x;
-  if (!x.load_buffer(children.data(), children.size(), pugi::parse_minimal | pugi::parse_fragment))
-    return {};
-  for (pugi::xml_node n : x.children()) {
-    if (LocalName(n.name()) != "color") continue;
-    for (pugi::xml_attribute a : n.attributes()) {
-      if (LocalName(a.name()) != "val") continue;
-      std::string_view v = a.value();
-      if (v.size() != 6) return {};
-      QColor c(QString::fromLatin1("#") + QString::fromLatin1(v.data(), qsizetype(v.size())));
-      return c.isValid() ? c : QColor();
-    }
-  }
-  return {};
-}
-
 // "标题 1" .. "标题 9": the heading level; 0 for any other style.
 int HeadingLevel(const model::Doc& doc, uint32_t style) {
   if (style == 0 || style >= doc.styles().Count()) return 0;
@@ -545,7 +522,7 @@ class Renderer {
       f.setFontFamilies(families);
     }
     if (cf.size && *cf.size > 0) f.setFontPointSize(*cf.size);
-    if (QColor c = RunColor(doc_, cf.extra); c.isValid()) f.setForeground(c);
+    if (cf.color) f.setForeground(ColorOfRgb(*cf.color));
     if (cf.shading) f.setBackground(ColorOfRgb(*cf.shading));
     if (cf.highlight) {
       QColor h = HighlightColor(*cf.highlight);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "convert/block/highlight.h"
 #include "convert/literal.h"
 #include "convert/reading/reading.h"
 
@@ -23,6 +24,59 @@ void FormatAsCode(host::Document& doc, host::Range& r) {
   // long line that wraps would have its spaces stretched.
   para->SetAlignment(host::wdAlignParagraphLeft);
   r.Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240));
+}
+
+// The compact look: the language as a small grey label line above the block; the code
+// upright in Courier New (East Asian text in the document's own East Asian font), 10 pt, on
+// one paragraph shading, spaced 6 pt before the block and after it and not between its
+// lines; tokens coloured by the language.
+constexpr float kCodeSize = 10;
+constexpr float kLabelSize = 8;
+constexpr float kBlockSpace = 6;
+const long kCodeShading = host::RGB(240, 240, 240);
+const long kLabelColour = host::RGB(110, 110, 110);
+
+// The language a fence names: the first word of its info string.
+std::u16string_view Language(std::u16string_view info) {
+  size_t from = info.find_first_not_of(u" \t");
+  if (from == std::u16string_view::npos) return {};
+  size_t to = info.find_first_of(u" \t{", from);
+  return info.substr(from, to == std::u16string_view::npos ? to : to - from);
+}
+
+// `r` holds the label (when labelLength > 0) and its paragraph mark, then the code.
+void FormatAsCompactCode(host::Document& doc, host::Range& r, long labelLength,
+                         std::u16string_view language, std::u16string_view code) {
+  const long start = r.Start(), end = r.End();
+  const long codeStart = labelLength > 0 ? start + labelLength + 1 : start;
+  auto font = r.Font();
+  font->SetNameAscii(u"Courier New");
+  font->SetSize(kCodeSize);
+  const float indent = doc.Application().InchesToPoints(0.5f);
+  auto lines = [&](host::Range& p) {
+    auto para = p.ParagraphFormat();
+    para->SetSpaceBefore(0);
+    para->SetSpaceAfter(0);
+    para->SetLineSpacingRule(host::wdLineSpaceSingle);
+    para->SetLeftIndent(indent);
+    para->SetAlignment(host::wdAlignParagraphLeft);
+    return para;
+  };
+  // The code's range on its own: with no line of code it is the empty paragraph after the
+  // label, which the label's range does not reach.
+  auto codeRange = doc.Range(codeStart, end);
+  lines(*codeRange)->Shading()->SetBackgroundPatternColor(kCodeShading);
+  if (labelLength > 0) {
+    auto label = doc.Range(start, start + labelLength);
+    lines(*label);
+    auto labelFont = label->Font();
+    labelFont->SetSize(kLabelSize);
+    labelFont->SetColor(kLabelColour);
+  }
+  doc.Range(start, start)->ParagraphFormat()->SetSpaceBefore(kBlockSpace);
+  doc.Range(end, end)->ParagraphFormat()->SetSpaceAfter(kBlockSpace);
+  for (const ColourSpan& c : SyntaxColours(language, code))
+    doc.Range(codeStart + c.start, codeStart + c.end)->Font()->SetColor(c.rgb);
 }
 
 // The character that ends a line of the block: a paragraph mark or a line break.
@@ -53,18 +107,27 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
         long b = std::clamp(now.end - whole.start, a, static_cast<long>(was.size()));
         return std::u16string_view(was).substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
       };
+      // The compact look: no tab before a line, the language as a label line of its own
+      // and no empty line for the closing fence; else a tab and the language, a tab before
+      // each line, and an empty tabbed line for a closing fence.
+      const bool compact = ctx.codeStyle;
+      const std::u16string_view language = it->fenced ? Language(it->infoText) : u"";
       host::Text text;
       text.reserve(was.size() + it->lines.size() + 4);
       bool first = true;
-      if (it->fenced) {
+      if (compact && !language.empty()) {
+        text += language;
+        first = false;
+      } else if (it->fenced && !compact) {
         text.push_back(host::kTab);
         text += it->infoText;
         first = false;
       }
+      const size_t labelLength = compact ? text.size() : 0;
       for (size_t k = 0; k < it->lines.size(); ++k) {
         if (!first) text.push_back(host::kParagraphMark);
         first = false;
-        text.push_back(host::kTab);
+        if (!compact) text.push_back(host::kTab);
         if (k < it->leads.size()) text += it->leads[k];
         text += part(it->lines[k]);
         // A line break typed inside a line stays one: the next line goes on after it.
@@ -74,12 +137,20 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
           text += part(it->lines[++k]);
         }
       }
-      if (it->fenced && it->close.end > it->close.start) {
+      // A label with no code after it still has its code line, empty.
+      if (compact && labelLength > 0 && it->lines.empty()) text.push_back(host::kParagraphMark);
+      if (!compact && it->fenced && it->close.end > it->close.start) {
         text.push_back(host::kParagraphMark);
         text.push_back(host::kTab);
       }
       r->SetText(text);
-      FormatAsCode(doc, *r);
+      if (compact) {
+        const size_t codeFrom = labelLength > 0 ? labelLength + 1 : 0;
+        FormatAsCompactCode(doc, *r, static_cast<long>(labelLength), language,
+                            std::u16string_view(text).substr(std::min(codeFrom, text.size())));
+      } else {
+        FormatAsCode(doc, *r);
+      }
       // Still code for the steps after this one: a host that keeps the marks as ranges may
       // have lost this one when the block's text was written anew.
       doc.MarkLiteral(r->Start(), r->End());

@@ -16,9 +16,9 @@ struct Marked {
 };
 
 // Deletes the markers (from the end backwards, one marker at a time, so the text between
-// keeps its formatting, pictures and fields) and formats what they enclosed.
+// keeps its formatting, pictures and fields) and formats the range of what they enclosed.
 template <typename Format>
-void Apply(host::Document& doc, const std::vector<Marked>& marked, Format&& format) {
+void ApplyToRanges(host::Document& doc, const std::vector<Marked>& marked, Format&& format) {
   Deletions deletions;
   std::vector<Span> spans;
   for (const Marked& m : marked) {
@@ -31,9 +31,14 @@ void Apply(host::Document& doc, const std::vector<Marked>& marked, Format&& form
   for (const Span& s : spans) {
     long a = deletions.NewPosition(s.start), b = deletions.NewPosition(s.end);
     if (b <= a) continue;
-    auto font = doc.Range(a, b)->Font();
-    format(*font);
+    format(*doc.Range(a, b));
   }
+}
+
+// The same, formatting the font of what the markers enclosed.
+template <typename Format>
+void Apply(host::Document& doc, const std::vector<Marked>& marked, Format&& format) {
+  ApplyToRanges(doc, marked, [&](host::Range& r) { format(*r.Font()); });
 }
 
 // Where the markers of `e` stand now, when both are still there as read.
@@ -137,7 +142,16 @@ void ConvertInlineCode(host::Document& doc, Context& ctx) {
             text[static_cast<size_t>(p)] == 11)
           ends.push_back({p, p + 1, u" "});
     if (!ends.empty()) doc.ReplaceSpans(ends);
-    Apply(doc, marked, [](host::Font& f) { f.SetScaling(150); });
+    // The code style sets it as code: monospace at its own width on a light grey ground.
+    // Without it, code is marked by widening its characters.
+    if (ctx.codeStyle) {
+      ApplyToRanges(doc, marked, [](host::Range& r) {
+        r.Font()->SetNameAscii(u"Courier New");
+        r.Shading()->SetBackgroundPatternColor(host::RGB(240, 240, 240));
+      });
+    } else {
+      Apply(doc, marked, [](host::Font& f) { f.SetScaling(150); });
+    }
   });
 }
 

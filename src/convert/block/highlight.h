@@ -1,0 +1,23 @@
+// Syntax colours for code: which spans of a code block's text take which colour, as a light
+// editor theme colours keywords, strings, comments and numbers, by the fence's language name.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace convert {
+
+struct ColourSpan {
+  long start, end;  // in UTF-16 units of the code text
+  long rgb;         // as host::RGB makes it
+};
+
+// The coloured spans of `code` (lines end with a paragraph mark or a line break) in the
+// language `language` names ("python", "py", "c++", "Dockerfile"...), in order, none
+// overlapping; none when the name is empty or unknown, or when this build has no highlighter.
+std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16string_view code);
+
+// Whether this build colours code at all.
+bool HasSyntaxColours();
+
+}  // namespace convert
