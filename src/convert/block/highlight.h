@@ -5,6 +5,14 @@
 #include <string_view>
 #include <vector>
 
+// The highlighter is a shared library of its own where it has one: these two are all it
+// shows of itself.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VANTREL_HIGHLIGHT_API __attribute__((visibility("default")))
+#else
+#define VANTREL_HIGHLIGHT_API
+#endif
+
 namespace convert {
 
 struct ColourSpan {
@@ -15,9 +23,10 @@ struct ColourSpan {
 // The coloured spans of `code` (lines end with a paragraph mark or a line break) in the
 // language `language` names ("python", "py", "c++", "Dockerfile"...), in order, none
 // overlapping; none when the name is empty or unknown, or when this build has no highlighter.
-std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16string_view code);
+VANTREL_HIGHLIGHT_API std::vector<ColourSpan> SyntaxColours(std::u16string_view language,
+                                                            std::u16string_view code);
 
 // Whether this build colours code at all.
-bool HasSyntaxColours();
+VANTREL_HIGHLIGHT_API bool HasSyntaxColours();
 
 }  // namespace convert
