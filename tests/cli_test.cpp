@@ -945,7 +945,7 @@ TEST(Cli, HelpVersionAndOptions) {
 
 // The code style unticked: a real answer's body is written byte for byte as before the
 // style existed (the files beside the answers were written then); ticked, its code blocks
-// are compact: paragraph shading, no italic, no East Asian font of their own.
+// are compact: paragraph shading, no italic, no East Asian font of their own, no line grid.
 TEST_F(CliFiles, CodeStyleOffWritesCodeAsItAlwaysWas) {
   for (const char* name : {"python_zh", "cpp_mixed"}) {
     const std::string data = VANTREL_SOURCE_DIR "/tests/data/";
@@ -966,6 +966,8 @@ TEST_F(CliFiles, CodeStyleOffWritesCodeAsItAlwaysWas) {
       EXPECT_FALSE(p.node().select_node(".//w:r/w:rPr/w:i")) << name;
       EXPECT_FALSE(p.node().select_node(".//w:r/w:rPr/w:shd")) << name;
       EXPECT_FALSE(p.node().select_node(".//w:rFonts[@w:eastAsia]")) << name;
+      // Lines at their own height, not at a Chinese template's line grid.
+      EXPECT_TRUE(p.node().select_node("w:pPr/w:snapToGrid[@w:val='0']")) << name;
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/block/codeblocks.h"
+#include "convert/table/tables.h"
 #include "host/text.h"
 #include "support/fixture.h"
 #include "support/whole_run.h"
@@ -153,11 +154,11 @@ TEST(CodeBlocks, ManyBlocks) {
 // A paragraph of a compact block: `space` is its spacing before and after, all on one
 // paragraph shading, the code itself in Courier New at 10 pt.
 std::string Compact(const std::string& code, const std::string& space = "before=0 after=0") {
-  return "<ind=36 " + space + " line=0 shd=F0F0F0> " +
+  return "<ind=36 " + space + " line=0 shd=F0F0F0 nogrid> " +
          (code.empty() ? "" : "{f=Courier New}{sz=10}" + code + "{/sz}{/f}");
 }
 std::string Label(const std::string& language) {
-  return "<ind=36 before=6 after=0 line=0> {f=Courier New}{sz=8}{c=6E6E6E}" + language +
+  return "<ind=36 before=6 after=0 line=0 nogrid> {f=Courier New}{sz=8}{c=6E6E6E}" + language +
          "{/c}{/sz}{/f}";
 }
 
@@ -204,8 +205,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"line_breaks_stay_inside_a_line",
              "```\na\vb\n```",
              {Compact("a\\vb", "before=6 after=6")},
+             ""},
+        // The blank line on each side goes: the block's spacing stands for it. One only.
+        Case{"blank_lines_around_go",
+             "text\n\n```\nx\n```\n\n\nmore",
+             {"text", Compact("x", "before=6 after=6"), "", "more"},
+             ""},
+        Case{"blank_first_and_last_paragraphs_go",
+             "\n```\nx\n```\n",
+             {Compact("x", "before=6 after=6")},
+             ""},
+        Case{"blank_between_two_blocks_goes_once",
+             "```\na\n```\n\n```\nb\n```",
+             {Compact("a", "before=6 after=6"), Compact("b", "before=6 after=6")},
              ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Beside a table the blank line stays: the marks before the block are the table's.
+TEST(CodeStyle, BlankLineAfterATableStays) {
+  fixture::Bench b("| a |\n|---|\n| b |\n\n```\nx\n```");
+  b.ctx.codeStyle = true;
+  convert::ConvertMarkdownTablesToWordTables(*b.hostDoc, b.ctx);
+  convert::ConvertMarkdownCodeBlocksToWordFormat(*b.hostDoc, b.ctx);
+  EXPECT_EQ(b.Messages(), "");
+  EXPECT_EQ(fixture::FirstTableCells(*b.hostDoc), "a/b");
+  EXPECT_EQ(b.Lines().back(), Compact("x", "before=6 after=6"));
+}
 
 // Chinese in a comment keeps the document's own East Asian font: only the Latin font is
 // set, and nothing is italic.

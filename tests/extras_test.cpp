@@ -187,7 +187,7 @@ TEST(ExtrasRun, EachWhereItsWorkBelongs) {
       // A code block in a quote becomes a code block, its lines without the quote's markers.
       {"code_block_in_a_quote", "> 代码：\n> ```\n> a_b = *p\n> ```",
        "[引用] 代码：\n"
-       "[引用] <ind=36 before=6 after=6 line=0 shd=F0F0F0> {f=Courier New}{sz=10}a_b = "
+       "[引用] <ind=36 before=6 after=6 line=0 shd=F0F0F0 nogrid> {f=Courier New}{sz=10}a_b = "
        "*p{/sz}{/f}\n"},
       // Addresses inside links stay the links' own; the bare one after them converts.
       {"links_first", "[站点](https://a.com/x_y) 与 https://b.com/p_q",

@@ -146,6 +146,16 @@ const ParaProp kProps[] = {
              "shd",
              Element("shd", {{"val", "clear"}, {"color", "auto"}, {"fill", ColorHex(*f.shading)}}));
      }},
+    // Lines snapped to the document grid (w:snapToGrid, on unless turned off).
+    {"snapToGrid",
+     [](const Originals& o, const Ctx&, ParaFormat& f) {
+       if (pugi::xml_node n = o.Get("snapToGrid")) f.noLineGrid = !OnOff(o.Attr(n, "val"));
+     },
+     [](const ParaFormat& a, const ParaFormat& b) { return a.noLineGrid == b.noLineGrid; },
+     [](const ParaFormat& f, const Originals&, const Ctx&, PropOut& out) {
+       if (f.noLineGrid)
+         out.Add("snapToGrid", Element("snapToGrid", {{"val", *f.noLineGrid ? "0" : "1"}}));
+     }},
     // List membership. A list removed by the model is cancelled explicitly (numId 0) when
     // the paragraph had one of its own, so a list its style carries does not show through.
     {"numPr",

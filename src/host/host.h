@@ -119,6 +119,9 @@ class ParagraphFormat {
   virtual void SetSpaceAfter(float points) = 0;
   virtual int LineSpacingRule() = 0;
   virtual void SetLineSpacingRule(int v) = 0;
+  // Whether the lines keep their own height, not snapped to the document's line grid.
+  virtual bool DisableLineHeightGrid() = 0;
+  virtual void SetDisableLineHeightGrid(bool v) = 0;
   // Shading of the whole paragraphs the range touches, whatever part of them it covers.
   virtual std::shared_ptr<host::Shading> Shading() = 0;
 };

@@ -63,6 +63,8 @@ class ComParagraphFormat : public host::ParagraphFormat, public ComObject {
   void SetSpaceAfter(float v) override { d_.Put(L"SpaceAfter", V::Float(v)); }
   int LineSpacingRule() override { return d_.GetLong(L"LineSpacingRule"); }
   void SetLineSpacingRule(int v) override { d_.Put(L"LineSpacingRule", V::Long(v)); }
+  bool DisableLineHeightGrid() override { return d_.GetLong(L"DisableLineHeightGrid") != 0; }
+  void SetDisableLineHeightGrid(bool v) override { d_.Put(L"DisableLineHeightGrid", V::Bool(v)); }
   std::shared_ptr<host::Shading> Shading() override;
 };
 

@@ -911,6 +911,12 @@ class UnoParagraphFormat : public host::ParagraphFormat {
     single.Height = 100;
     Set({"ParaLineSpacing"}, Any(single));
   }
+  bool DisableLineHeightGrid() override {
+    bool snap = true;
+    r_->doc()->GetProp(r_->Start(), r_->End(), "SnapToGrid") >>= snap;
+    return !snap;
+  }
+  void SetDisableLineHeightGrid(bool v) override { Set({"SnapToGrid"}, Any(!v)); }
   std::shared_ptr<host::Shading> Shading() override;
   static sal_Int16 WriterAdjust(int v) {
     switch (v) {

@@ -49,6 +49,7 @@ size_t HashOf(const ParaFormat& f) {
   MixOpt(h, f.spaceAfter);
   MixOpt(h, f.lineSpacingRule);
   MixOpt(h, f.shading);
+  MixOpt(h, f.noLineGrid);
   Mix(h, f.numId);
   Mix(h, f.ilvl);
   Mix(h, f.extra);

@@ -43,6 +43,7 @@ struct ParaFormat {
   std::optional<float> leftIndent, spaceBefore, spaceAfter;  // points
   std::optional<int> lineSpacingRule;
   std::optional<long> shading;           // RGB fill
+  std::optional<bool> noLineGrid;        // lines not snapped to the document grid
   int numId = 0;                         // list membership (0 = none)
   int ilvl = 0;
   uint32_t extra = 0;                    // id of paragraph properties the model does not know

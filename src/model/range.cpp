@@ -121,6 +121,10 @@ class ParagraphFormatImpl : public host::ParagraphFormat {
   void SetSpaceAfter(float v) override { Edit([&](ParaFormat& f) { f.spaceAfter = v; }); }
   int LineSpacingRule() override { return First().lineSpacingRule.value_or(0); }
   void SetLineSpacingRule(int v) override { Edit([&](ParaFormat& f) { f.lineSpacingRule = v; }); }
+  bool DisableLineHeightGrid() override { return First().noLineGrid.value_or(false); }
+  void SetDisableLineHeightGrid(bool v) override {
+    Edit([&](ParaFormat& f) { f.noLineGrid = v; });
+  }
   std::shared_ptr<host::Shading> Shading() override;
 
  private:

@@ -137,6 +137,7 @@ std::string ParaPrefix(const model::Doc& doc, const model::ParaFormat& p, long s
   if (p.spaceAfter) attrs.push_back("after=" + Num(*p.spaceAfter));
   if (p.lineSpacingRule) attrs.push_back("line=" + std::to_string(*p.lineSpacingRule));
   if (p.shading) attrs.push_back("shd=" + Hex(*p.shading));
+  if (p.noLineGrid) attrs.push_back(*p.noLineGrid ? "nogrid" : "grid");
   if (p.numId) attrs.push_back("list=" + ListTag(doc, p, shown));
   if (!attrs.empty()) {
     out += "<";

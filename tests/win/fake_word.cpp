@@ -89,6 +89,9 @@ IDispatch* ServeParagraphFormat(std::shared_ptr<host::ParagraphFormat> x) {
   PROP_FLOAT("SpaceBefore", SpaceBefore, SetSpaceBefore);
   PROP_FLOAT("SpaceAfter", SpaceAfter, SetSpaceAfter);
   PROP_LONG("LineSpacingRule", LineSpacingRule, SetLineSpacingRule);
+  o->Def("DisableLineHeightGrid",
+         {[=](const Args&, VARIANT* r) { SetLong(r, x->DisableLineHeightGrid() ? -1 : 0); },
+          [=](const Args& a) { x->SetDisableLineHeightGrid(BoolOf(a.Value())); }});
   METHOD("Shading", SetObject(r, ServeShading(x->Shading())));
   return o;
 }

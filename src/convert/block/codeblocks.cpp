@@ -58,6 +58,8 @@ void FormatAsCompactCode(host::Document& doc, host::Range& r, long labelLength,
     para->SetSpaceBefore(0);
     para->SetSpaceAfter(0);
     para->SetLineSpacingRule(host::wdLineSpaceSingle);
+    // A Chinese template's line grid would give every code line its pitch (15.6 pt).
+    para->SetDisableLineHeightGrid(true);
     para->SetLeftIndent(indent);
     para->SetAlignment(host::wdAlignParagraphLeft);
     return para;
@@ -77,6 +79,26 @@ void FormatAsCompactCode(host::Document& doc, host::Range& r, long labelLength,
   doc.Range(end, end)->ParagraphFormat()->SetSpaceAfter(kBlockSpace);
   for (const ColourSpan& c : SyntaxColours(language, code))
     doc.Range(codeStart + c.start, codeStart + c.end)->Font()->SetColor(c.rgb);
+}
+
+// The empty paragraphs a blank line left before the block and after it: with the compact
+// look the block's own spacing stands between it and the text around it, as a renderer
+// shows it. `r` (the block, whole paragraphs) grows over their marks, so writing its text
+// takes them out. Never inside or beside a table, whose marks are not a blank line's.
+void TakeInBlankLines(host::Document& doc, host::Range& r) {
+  const long s = r.Start(), e = r.End();
+  auto blank = [&](long from, long to) {
+    if (from < 0) return false;
+    auto around = doc.Range(from, to);
+    const host::Text t = around->GetText();
+    return static_cast<long>(t.size()) == to - from &&
+           t.find_first_not_of(host::kParagraphMark) == host::Text::npos &&
+           around->Tables()->Count() == 0;
+  };
+  const bool before = s >= 1 && blank(std::max(0L, s - 2), s);
+  const bool after = blank(e, e + 2);
+  if (before) r.SetStart(s - 1);
+  if (after) r.SetEnd(e + 1);
 }
 
 // The character that ends a line of the block: a paragraph mark or a line break.
@@ -143,6 +165,7 @@ void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
         text.push_back(host::kParagraphMark);
         text.push_back(host::kTab);
       }
+      if (compact) TakeInBlankLines(doc, *r);
       r->SetText(text);
       if (compact) {
         const size_t codeFrom = labelLength > 0 ? labelLength + 1 : 0;
