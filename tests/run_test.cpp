@@ -56,20 +56,24 @@ TEST(Run, ProgressTextsOfTheBoldStepAndAfter) {
   b.form.Chk_Type[2] = 1;  // bold: no end text of its own
   b.form.Chk_Type[3] = 1;
   b.form.OKButton_Click();
-  EXPECT_EQ(b.labels, (std::vector<std::string>{"即将开始查找转换，请稍候....", "正在查找转换粗体....",
-                                                "正在查找转换删除线....", "删除线查找转换结束",
-                                                "所有转换结束，请检查"}));
+  EXPECT_EQ(b.labels, (std::vector<std::string>{"即将开始查找转换，请稍候....",
+                                                "正在查找转换粗体....", "正在查找转换删除线....",
+                                                "删除线查找转换结束", "所有转换结束，请检查"}));
 }
 
+// The code style's box alone runs no step either: not even pasted lines are split.
 TEST(Run, AllBoxesOffLeavesTheDocumentAlone) {
-  RunBench b("**x**");
-  b.form.Chk_Type.fill(0);
-  b.app.SetScreenUpdating(false);
-  b.form.OKButton_Click();
-  EXPECT_TRUE(b.steps.empty());
-  EXPECT_EQ(fixture::Dump(*b.doc), "**x**\n");
-  EXPECT_TRUE(b.app.ScreenUpdating());  // switched on at the end whatever it was
-  EXPECT_EQ(b.form.Labtip(), "所有转换结束，请检查");
+  for (bool codeStyle : {false, true}) {
+    RunBench b("**x**\v- a\v- b");
+    b.form.Chk_Type.fill(0);
+    b.form.Chk_Type[dialog::kCodeStyleBox] = codeStyle ? 1 : 0;
+    b.app.SetScreenUpdating(false);
+    b.form.OKButton_Click();
+    EXPECT_TRUE(b.steps.empty());
+    EXPECT_EQ(fixture::Dump(*b.doc), "**x**\\v- a\\v- b\n") << codeStyle;
+    EXPECT_TRUE(b.app.ScreenUpdating());  // switched on at the end whatever it was
+    EXPECT_EQ(b.form.Labtip(), "所有转换结束，请检查");
+  }
 }
 
 TEST(Run, GrayedBoxDoesNotRun) {
@@ -136,9 +140,10 @@ TEST(Run, AFailingStepReportsAndTheRunGoesOn) {
   ASSERT_EQ(services.boxes.size(), 1u);
   EXPECT_EQ(services.boxes[0].prompt, "在过程 ConvertItalic 中出错: 内容不可用");
   EXPECT_EQ(fixture::Dump(*doc), "*a* {w150}b{/w150}\n");
-  EXPECT_EQ(labels, (std::vector<std::string>{"即将开始查找转换，请稍候....", "正在查找转换斜体....",
-                                              "斜线查找转换结束", "正在查找转换字符缩放....",
-                                              "字符缩放查找转换结束", "所有转换结束，请检查"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"即将开始查找转换，请稍候....", "正在查找转换斜体....",
+                                      "斜线查找转换结束", "正在查找转换字符缩放....",
+                                      "字符缩放查找转换结束", "所有转换结束，请检查"}));
 }
 
 // Without knowing where the code is, no step can leave it alone: the run stops before any.
@@ -172,7 +177,8 @@ TEST(Dialog, SelectAllAndInvert) {
   platform::RecordingServices s;
   dialog::Frmaddin form(app, s);
   form.CmdSelectAll_Click(1);
-  for (int i = 0; i < dialog::kBoxCount; ++i) EXPECT_EQ(form.Chk_Type[static_cast<size_t>(i)], i == 6 ? 1 : 0);
+  for (int i = 0; i < dialog::kBoxCount; ++i)
+    EXPECT_EQ(form.Chk_Type[static_cast<size_t>(i)], i == 6 ? 1 : 0);
   form.Chk_Type[3] = 2;
   form.CmdSelectAll_Click(1);
   form.CmdSelectAll_Click(1);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "convert/block/codeblocks.h"
 #include "convert/block/pasted_lines.h"
 #include "convert/literal.h"
 #include "host/ignoring.h"
@@ -101,6 +102,10 @@ void Frmaddin::OKButton_Click() {
       }
     } marks{*doc};
     if (anyStep) convert::MarkCode(*doc, ctx);
+    // Colouring code needs its engine's definitions loaded: that goes on beside the steps
+    // before the code blocks' (box 12).
+    if (anyStep && Chk_Type.at(kCodeStyleBox) == 1 && Chk_Type.at(12) == 1)
+      convert::TrapAs(ctx, "PrepareCodeColours", [&] { convert::PrepareCodeColours(*doc, ctx); });
     bool cancelled = false;
     for (const Step& step : StepTable()) {
       if (cancelRequested && cancelRequested()) {

@@ -110,6 +110,18 @@ char16_t Separator(const host::Text& was, Span whole, Span line) {
 
 }  // namespace
 
+void PrepareCodeColours(host::Document& doc, Context& ctx) {
+  std::vector<std::u16string> languages;
+  for (const CodeBlock& b : ReadingOf(doc, ctx).found().codeBlocks) {
+    if (!b.fenced) continue;
+    std::u16string language(Language(b.infoText));
+    if (!language.empty() &&
+        std::find(languages.begin(), languages.end(), language) == languages.end())
+      languages.push_back(std::move(language));
+  }
+  if (!languages.empty()) PrepareSyntaxColours(languages);
+}
+
 void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx) {
   TrapAs(ctx, "ConvertMarkdownCodeBlocksToWordFormat", [&] {
     // The blocks as the reading found them: a fence left open runs to the end of what holds

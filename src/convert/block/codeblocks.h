@@ -8,4 +8,8 @@ namespace convert {
 
 void ConvertMarkdownCodeBlocksToWordFormat(host::Document& doc, Context& ctx);
 
+// Starts making the syntax colours of the document's fenced languages ready on a thread of
+// their own, so that the steps before the code blocks' hide the time it takes.
+void PrepareCodeColours(host::Document& doc, Context& ctx);
+
 }  // namespace convert

@@ -2,6 +2,7 @@
 // editor theme colours keywords, strings, comments and numbers, by the fence's language name.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct ColourSpan {
 // overlapping; none when the name is empty or unknown, or when this build has no highlighter.
 VANTREL_HIGHLIGHT_API std::vector<ColourSpan> SyntaxColours(std::u16string_view language,
                                                             std::u16string_view code);
+
+// Makes ready, on a thread of its own, what colouring `languages` (fence names) will need:
+// the engine's index and the definitions, which load as they are first used and take some
+// milliseconds. The steps of a run before the code blocks' hide that time; the next
+// SyntaxColours on the calling thread takes what was made ready (waiting for it if need be).
+VANTREL_HIGHLIGHT_API void PrepareSyntaxColours(const std::vector<std::u16string>& languages);
 
 // Whether this build colours code at all.
 VANTREL_HIGHLIGHT_API bool HasSyntaxColours();

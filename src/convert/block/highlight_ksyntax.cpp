@@ -8,6 +8,7 @@
 #include <KSyntaxHighlighting/State>
 #include <KSyntaxHighlighting/Theme>
 #include <QString>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,37 +133,54 @@ class Collector : public ksh::AbstractHighlighter {
   ksh::State state_;
 };
 
-// One repository per thread: definitions load as they are first used, which is no work two
-// threads may share.
-ksh::Definition DefinitionFor(std::u16string_view language) {
-  thread_local std::unique_ptr<ksh::Repository> repository;
-  thread_local std::map<std::u16string, ksh::Definition> found;
+// The engine one thread colours with: its repository (the index of every definition, read
+// when made) and the definitions found by name so far. Definitions load as they are first
+// used, which is no work two threads may share: each thread has an engine of its own.
+struct Engine {
+  ksh::Repository repository;
+  std::map<std::u16string, ksh::Definition> found;
+};
+
+ksh::Definition DefinitionFor(Engine& engine, std::u16string_view language) {
   std::u16string key(language);
   for (char16_t& c : key)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  auto it = found.find(key);
-  if (it != found.end()) return it->second;
-  if (!repository) repository = std::make_unique<ksh::Repository>();
+  auto it = engine.found.find(key);
+  if (it != engine.found.end()) return it->second;
+  ksh::Repository& repository = engine.repository;
   ksh::Definition d;
   auto alias = Aliases().find(key);
-  if (alias != Aliases().end()) d = repository->definitionForName(alias->second);
+  if (alias != Aliases().end()) d = repository.definitionForName(alias->second);
   const QString name = QString::fromUtf16(key.data(), static_cast<qsizetype>(key.size()));
   if (!d.isValid())
-    for (const ksh::Definition& each : repository->definitions())
+    for (const ksh::Definition& each : repository.definitions())
       if (!each.isHidden() && each.name().compare(name, Qt::CaseInsensitive) == 0) d = each;
   // A file ending ("rb", "kt", "toml") names its language too.
   if (!d.isValid() && !key.empty() && key.find_first_of(u"./\\ ") == std::u16string::npos)
-    d = repository->definitionForFileName(QStringLiteral("code.") + name);
+    d = repository.definitionForFileName(QStringLiteral("code.") + name);
   if (d.isValid() && d.isHidden()) d = ksh::Definition();
-  found.emplace(key, d);
+  engine.found.emplace(key, d);
   return d;
+}
+
+thread_local std::unique_ptr<Engine> engine;
+thread_local std::future<std::unique_ptr<Engine>> preparing;
+
+// This thread's engine: the one PrepareSyntaxColours made ready, else a new one.
+Engine& ThisThreadsEngine() {
+  if (preparing.valid()) {
+    std::unique_ptr<Engine> ready = preparing.get();
+    if (!engine) engine = std::move(ready);
+  }
+  if (!engine) engine = std::make_unique<Engine>();
+  return *engine;
 }
 
 }  // namespace
 
 std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16string_view code) {
   if (language.empty() || code.empty()) return {};
-  ksh::Definition d = DefinitionFor(language);
+  ksh::Definition d = DefinitionFor(ThisThreadsEngine(), language);
   if (!d.isValid()) return {};
   const QString text = QString::fromUtf16(code.data(), static_cast<qsizetype>(code.size()));
   Collector c;
@@ -177,6 +195,22 @@ std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16stri
     from = to + 1;
   }
   return std::move(c.out);
+}
+
+void PrepareSyntaxColours(const std::vector<std::u16string>& languages) {
+  if (engine || preparing.valid()) return;
+  preparing = std::async(std::launch::async, [languages] {
+    auto ready = std::make_unique<Engine>();
+    const QString line = QStringLiteral("x");
+    for (const std::u16string& language : languages) {
+      ksh::Definition d = DefinitionFor(*ready, language);
+      if (!d.isValid()) continue;
+      Collector c;  // a line through each loads the definition and those it includes
+      c.setDefinition(d);
+      c.Line(line, 0, 1);
+    }
+    return ready;
+  });
 }
 
 bool HasSyntaxColours() { return true; }
