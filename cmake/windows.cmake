@@ -40,7 +40,7 @@ file(GLOB_RECURSE WIN_CORE_SOURCES CONFIGURE_DEPENDS
 # The library's own entry points and windows go into the DLL only.
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/addin/win/")
 # No highlighting library builds for Windows here: the add-in leaves code uncoloured.
-list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/highlight_ksyntax\\.cpp$")
+list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/highlight_(ksyntax|loader)\\.cpp$")
 file(GLOB WIN_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/win/*.cpp)
 # What the locale layer builds on the platform's own services is the same everywhere.
 list(APPEND WIN_PLATFORM_SOURCES src/platform/locale_shared.cpp)

@@ -1,6 +1,6 @@
-// Syntax colours from KDE's syntax-highlighting engine: its definitions (several hundred
-// languages, compiled into the library) find the tokens; the colours are our own light
-// palette by kind of token, dark enough to stay readable printed in grey.
+// The highlighting library (libvantrel_highlight.so): KDE's syntax-highlighting engine, whose
+// definitions (several hundred languages, compiled into the library) find the tokens; the colours
+// are our own light palette by kind of token, dark enough to stay readable printed in grey.
 #include <KSyntaxHighlighting/AbstractHighlighter>
 #include <KSyntaxHighlighting/Definition>
 #include <KSyntaxHighlighting/Format>
@@ -8,12 +8,11 @@
 #include <KSyntaxHighlighting/State>
 #include <KSyntaxHighlighting/Theme>
 #include <QString>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "convert/block/highlight.h"
+#include "convert/block/highlight_engine.h"
 #include "host/host.h"
 
 namespace convert {
@@ -163,25 +162,8 @@ ksh::Definition DefinitionFor(Engine& engine, std::u16string_view language) {
   return d;
 }
 
-thread_local std::unique_ptr<Engine> engine;
-thread_local std::future<std::unique_ptr<Engine>> preparing;
-
-// This thread's engine: the one PrepareSyntaxColours made ready, else a new one.
-Engine& ThisThreadsEngine() {
-  if (preparing.valid()) {
-    std::unique_ptr<Engine> ready = preparing.get();
-    if (!engine) engine = std::move(ready);
-  }
-  if (!engine) engine = std::make_unique<Engine>();
-  return *engine;
-}
-
-}  // namespace
-
-std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16string_view code) {
-  if (language.empty() || code.empty()) return {};
-  ksh::Definition d = DefinitionFor(ThisThreadsEngine(), language);
-  if (!d.isValid()) return {};
+// The coloured spans of `code` in the language `d`.
+std::vector<ColourSpan> Colours(const ksh::Definition& d, std::u16string_view code) {
   const QString text = QString::fromUtf16(code.data(), static_cast<qsizetype>(code.size()));
   Collector c;
   c.setDefinition(d);
@@ -197,22 +179,33 @@ std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16stri
   return std::move(c.out);
 }
 
-void PrepareSyntaxColours(const std::vector<std::u16string>& languages) {
-  if (engine || preparing.valid()) return;
-  preparing = std::async(std::launch::async, [languages] {
-    auto ready = std::make_unique<Engine>();
-    const QString line = QStringLiteral("x");
-    for (const std::u16string& language : languages) {
-      ksh::Definition d = DefinitionFor(*ready, language);
-      if (!d.isValid()) continue;
-      Collector c;  // a line through each loads the definition and those it includes
-      c.setDefinition(d);
-      c.Line(line, 0, 1);
-    }
-    return ready;
-  });
+}  // namespace
+}  // namespace convert
+
+// The library's entry points (highlight_engine.h).
+extern "C" {
+
+VANTREL_HIGHLIGHT_API void* vantrel_highlight_new(const std::vector<std::u16string>* languages) {
+  auto* engine = new convert::Engine();
+  for (const std::u16string& language : *languages) {
+    convert::ksh::Definition d = convert::DefinitionFor(*engine, language);
+    // A line through each loads the definition and those it includes.
+    if (d.isValid()) convert::Colours(d, u"x");
+  }
+  return engine;
 }
 
-bool HasSyntaxColours() { return true; }
+VANTREL_HIGHLIGHT_API void vantrel_highlight_colours(void* engine, const char16_t* language,
+                                                     size_t languageLength, const char16_t* code,
+                                                     size_t codeLength,
+                                                     std::vector<convert::ColourSpan>* out) {
+  auto& e = *static_cast<convert::Engine*>(engine);
+  convert::ksh::Definition d = convert::DefinitionFor(e, {language, languageLength});
+  if (d.isValid()) *out = convert::Colours(d, {code, codeLength});
+}
 
-}  // namespace convert
+VANTREL_HIGHLIGHT_API void vantrel_highlight_free(void* engine) {
+  delete static_cast<convert::Engine*>(engine);
+}
+
+}  // extern "C"
