@@ -4,8 +4,10 @@
 // of its own, library and definitions loaded, while the run's first steps go on.
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 
 #include "convert/block/highlight_engine.h"
 
@@ -19,12 +21,26 @@ struct Library {
   HighlightFree free = nullptr;
 };
 
+// By the program's run path; else where the package puts it beside the program, or in the
+// program's own folder (a build's). The run path is the calling object's, which a
+// sanitizer's runtime that intercepts dlopen is, not the program.
+void* Open() {
+  if (void* h = dlopen(kHighlightLibrary, RTLD_NOW | RTLD_LOCAL)) return h;
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return nullptr;
+  for (const auto& at :
+       {program.parent_path().parent_path() / "lib" / "vantrel", program.parent_path()})
+    if (void* h = dlopen((at / kHighlightLibrary).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+  return nullptr;
+}
+
 // The library, opened once for the process; all null when it cannot be had (the program
 // then colours nothing).
 const Library& TheLibrary() {
   static const Library kLibrary = [] {
     Library l;
-    void* handle = dlopen(kHighlightLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* handle = Open();
     if (!handle) return l;
     l.make = reinterpret_cast<HighlightNew>(dlsym(handle, "vantrel_highlight_new"));
     l.colours = reinterpret_cast<HighlightColours>(dlsym(handle, "vantrel_highlight_colours"));
@@ -35,16 +51,31 @@ const Library& TheLibrary() {
   return kLibrary;
 }
 
+// Every call into the library, one at a time: engines are each thread's own, but Qt 5
+// beneath them shares state of its own between threads (its text codecs, read as a
+// definition loads) whose locking is not ours to see.
+std::mutex& LibraryLock() {
+  static std::mutex kLock;
+  return kLock;
+}
+
+void FreeEngine(void* e) {
+  std::lock_guard lock(LibraryLock());
+  TheLibrary().free(e);
+}
+
 struct Engine {
   void* engine = nullptr;
   ~Engine() {
-    if (engine) TheLibrary().free(engine);
+    if (engine) FreeEngine(engine);
   }
 };
 
 void* MakeEngine(const std::vector<std::u16string>& languages) {
   const Library& l = TheLibrary();
-  return l.make ? l.make(&languages) : nullptr;
+  if (!l.make) return nullptr;
+  std::lock_guard lock(LibraryLock());
+  return l.make(&languages);
 }
 
 thread_local Engine engine;
@@ -58,7 +89,7 @@ void* ThisThreadsEngine() {
     if (!engine.engine)
       engine.engine = ready;
     else if (ready)
-      TheLibrary().free(ready);
+      FreeEngine(ready);
   }
   if (!engine.engine) engine.engine = MakeEngine({});
   return engine.engine;
@@ -70,7 +101,9 @@ std::vector<ColourSpan> SyntaxColours(std::u16string_view language, std::u16stri
   std::vector<ColourSpan> out;
   if (language.empty() || code.empty()) return out;
   void* e = ThisThreadsEngine();
-  if (e) TheLibrary().colours(e, language.data(), language.size(), code.data(), code.size(), &out);
+  if (!e) return out;
+  std::lock_guard lock(LibraryLock());
+  TheLibrary().colours(e, language.data(), language.size(), code.data(), code.size(), &out);
   return out;
 }
 
