@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
              "    a\n      \n      b\n\n>\t\tc",
              {Code("\\ta"), Code("\\t  "), Code("\\t  b"), "", Code("\\t  c")},
              ""},
+        // A tab the line itself begins with is the writer's and stays a tab (md4c hands it
+        // over as the blanks it fills).
+        Case{"a_tab_of_the_line_stays_a_tab",
+             "```\n\tx = 1\n  \ty\n```",
+             {Code("\\t"), Code("\\t\\tx = 1"), Code("\\t  \\ty"), Code("\\t")},
+             ""},
         // A closing fence holds nothing after its run (GFM example 111): "``` tail" is code,
         // and the block runs to the end.
         Case{"text_after_the_closing_fence",

@@ -476,7 +476,15 @@ class Reader {
       bool tab = false;
       for (size_t k = code_.indent; k > 0 && back > lineStart && Blank(src_.at(back - 1)); --k)
         tab |= src_.at(--back) == '\t';
-      // A tab the container's indentation took part of shows as the blanks md4c counts.
+      // md4c gives the blanks as the columns they fill. Where those before the piece fill
+      // all of them, they are the line's own and stay as typed, tabs too; a tab that the
+      // container's indentation took part of shows as the blanks md4c counts.
+      auto column = [&](size_t x) {
+        size_t c = 0;
+        for (size_t i = lineStart; i < x; ++i) c = src_.at(i) == '\t' ? (c / 4 + 1) * 4 : c + 1;
+        return c;
+      };
+      if (tab && column(a) - column(back) == code_.indent) tab = false;
       size_t lead = tab ? code_.indent : 0;
       if (!tab) a = back;
       code_.indent = 0;
