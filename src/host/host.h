@@ -59,6 +59,9 @@ constexpr char16_t kParagraphMark = 13;
 constexpr char16_t kLineBreak = 11;
 constexpr char16_t kTab = 9;
 constexpr char16_t kObjectChar = 0xFFFC;  // a picture or another inline object
+// A position whose character the host's text does not show (a field's code and its begin,
+// separator and end marks while field codes are hidden), in Document::ContentText.
+constexpr char16_t kHiddenChar = 0x13;
 
 inline long RGB(int r, int g, int b) { return r + g * 256L + b * 65536L; }
 
@@ -422,6 +425,12 @@ class Document {
   virtual ~Document() = default;
   virtual host::Application& Application() = 0;
   virtual std::shared_ptr<host::Range> Content() = 0;  // a new whole-document range per call
+  // The whole document's text with one character to each position: text[p] is what stands
+  // at position p, so an offset into it is a place to pass to Range(start, end). A host whose
+  // Text counts as its positions do answers Content().GetText(); one whose Text leaves
+  // positions out (hidden field codes) or reads one as two (a cell's end mark as CR BEL)
+  // lays its text out here, a hidden position holding kHiddenChar and a cell's mark CR.
+  virtual Text ContentText() { return Content()->GetText(); }
   virtual std::shared_ptr<host::Paragraphs> Paragraphs() = 0;
   virtual std::shared_ptr<host::Range> Range(long start, long end) = 0;
   virtual std::shared_ptr<host::Hyperlinks> Hyperlinks() = 0;

@@ -1,6 +1,9 @@
 #include "host/text.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "host/host.h"
 
 namespace host {
 
@@ -99,6 +102,31 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+bool LayOutText(std::u16string_view text, long start, long end,
+                const std::vector<std::pair<long, long>>& hidden, std::u16string& out) {
+  out.clear();
+  out.reserve(end > start ? static_cast<size_t>(end - start) : 0);
+  size_t i = 0;         // the next character of `text`
+  bool ranOut = false;  // a shown position found the text used up
+  auto shown = [&] {
+    if (i >= text.size()) {
+      ranOut = true;
+      out.push_back(kHiddenChar);
+      return;
+    }
+    char16_t c = text[i++];
+    if (c == kParagraphMark && i < text.size() && text[i] == u'\a') ++i;  // one mark
+    out.push_back(c);
+  };
+  long p = start;
+  for (const auto& [hs, he] : hidden) {
+    for (; p < std::min(hs, end); ++p) shown();
+    for (; p < std::min(he, end); ++p) out.push_back(kHiddenChar);
+  }
+  for (; p < end; ++p) shown();
+  return !ranOut && i == text.size();
 }
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -65,5 +67,13 @@ inline std::u16string_view CellContentView(std::u16string_view s) {
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Text read from the host for the positions [start, end), laid out one character to a
+// position into `out`: each CR BEL (a cell's or a row's end mark, one position) becomes CR,
+// and the positions of `hidden` (spans the text does not show, sorted and apart) hold
+// kHiddenChar. False when the text does not fill the room exactly; `out` then still has
+// end - start characters, the text's own as far as they go, so a caller can go on with it.
+bool LayOutText(std::u16string_view text, long start, long end,
+                const std::vector<std::pair<long, long>>& hidden, std::u16string& out);
 
 }  // namespace host

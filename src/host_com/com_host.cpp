@@ -6,9 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "host/ignoring.h"
+#include "host/table_edits.h"
 #include "host/text.h"
 #include "host_com/com_marks.h"
 #include "host_com/com_object.h"
+#include "host_com/com_positions.h"
 
 namespace host_com {
 
@@ -87,29 +90,58 @@ class ComStyle : public host::Style, public ComObject {
 
 class ComReplacement : public host::Replacement, public ComObject {
  public:
-  using ComObject::ComObject;
-  void ClearFormatting() override { d_.Call(L"ClearFormatting"); }
+  // `cleared`: the flag its search keeps of whether the replacement's formatting is cleared.
+  ComReplacement(Disp d, std::shared_ptr<bool> cleared)
+      : ComObject(std::move(d)), cleared_(std::move(cleared)) {}
+  void ClearFormatting() override {
+    d_.Call(L"ClearFormatting");
+    *cleared_ = true;
+  }
   void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
+
+ private:
+  std::shared_ptr<bool> cleared_;
 };
 
+// Word's Find keeps whatever the last search left, the user's own in the Find dialog among
+// them (match case, whole words, formatting, sounds like): a search of ours sets every option
+// it relies on before it runs, those it was not told of to off. In a plain search a caret
+// starts one of Word's special codes ("^p", "^t"...): the text a conversion means literally
+// goes with each caret doubled.
 class ComFind : public host::Find, public ComObject {
  public:
   using ComObject::ComObject;
-  void ClearFormatting() override { d_.Call(L"ClearFormatting"); }
-  void SetText(const host::Text& v) override { d_.Put(L"Text", T(v)); }
-  void SetMatchWildcards(bool v) override { d_.Put(L"MatchWildcards", V::Bool(v)); }
-  void SetForward(bool v) override { d_.Put(L"Forward", V::Bool(v)); }
-  void SetWrap(int v) override { d_.Put(L"Wrap", V::Long(v)); }
-  void SetFormat(bool v) override { d_.Put(L"Format", V::Bool(v)); }
-  void SetMatchCase(bool v) override { d_.Put(L"MatchCase", V::Bool(v)); }
-  void SetMatchWholeWord(bool v) override { d_.Put(L"MatchWholeWord", V::Bool(v)); }
+  void ClearFormatting() override {
+    d_.Call(L"ClearFormatting");
+    cleared_ = true;
+  }
+  void SetText(const host::Text& v) override {
+    text_ = v;
+    textSet_ = true;
+    PutText();
+  }
+  void SetMatchWildcards(bool v) override {
+    const bool was = wildcards_;
+    Set(kWildcards, L"MatchWildcards", v);
+    wildcards_ = v;
+    if (was != v && textSet_ && text_.find(u'^') != host::Text::npos) PutText();
+  }
+  void SetForward(bool v) override { Set(kForward, L"Forward", v); }
+  void SetWrap(int v) override {
+    d_.Put(L"Wrap", V::Long(v));
+    set_ |= kWrap;
+  }
+  void SetFormat(bool v) override { Set(kFormat, L"Format", v); }
+  void SetMatchCase(bool v) override { Set(kCase, L"MatchCase", v); }
+  void SetMatchWholeWord(bool v) override { Set(kWholeWord, L"MatchWholeWord", v); }
   void SetMatchByte(bool v) override { d_.Put(L"MatchByte", V::Bool(v)); }
-  void SetMatchSoundsLike(bool v) override { d_.Put(L"MatchSoundsLike", V::Bool(v)); }
-  void SetMatchAllWordForms(bool v) override { d_.Put(L"MatchAllWordForms", V::Bool(v)); }
+  void SetMatchSoundsLike(bool v) override { Set(kSoundsLike, L"MatchSoundsLike", v); }
+  void SetMatchAllWordForms(bool v) override { Set(kAllWordForms, L"MatchAllWordForms", v); }
   std::shared_ptr<host::Replacement> Replacement() override {
-    return Wrap<ComReplacement>(d_.Obj(L"Replacement"));
+    return std::make_shared<ComReplacement>(d_.Obj(L"Replacement"), replacementCleared_);
   }
   bool Execute(int replace) override {
+    Ready();
     if (replace == host::wdReplaceNone) return d_.Call(L"Execute").AsBool();
     UnknownEdit();
     // Replace is the eleventh argument: FindText, MatchCase, MatchWholeWord, MatchWildcards,
@@ -119,6 +151,55 @@ class ComFind : public host::Find, public ComObject {
     return d_.Call(L"Execute", args).AsBool();
   }
   bool Found() override { return d_.GetBool(L"Found"); }
+
+  // A caret doubled: Word's code for a caret in a plain search.
+  static host::Text Escaped(const host::Text& v) {
+    host::Text out;
+    for (char16_t c : v) {
+      out.push_back(c);
+      if (c == u'^') out.push_back(u'^');
+    }
+    return out;
+  }
+
+ private:
+  enum : unsigned {
+    kWildcards = 1,
+    kForward = 2,
+    kWrap = 4,
+    kFormat = 8,
+    kCase = 16,
+    kWholeWord = 32,
+    kSoundsLike = 64,
+    kAllWordForms = 128,
+  };
+  void Set(unsigned bit, const wchar_t* name, bool v) {
+    d_.Put(name, V::Bool(v));
+    set_ |= bit;
+  }
+  void PutText() { d_.Put(L"Text", T(wildcards_ ? text_ : Escaped(text_))); }
+  // Before a search: what the conversion did not set, set as a plain forward search of text
+  // alone, formatting cleared on both sides.
+  void Ready() {
+    if (!cleared_) ClearFormatting();
+    if (!*replacementCleared_) Replacement()->ClearFormatting();
+    const std::pair<unsigned, const wchar_t*> off[] = {{kWildcards, L"MatchWildcards"},
+                                                       {kFormat, L"Format"},
+                                                       {kCase, L"MatchCase"},
+                                                       {kWholeWord, L"MatchWholeWord"},
+                                                       {kSoundsLike, L"MatchSoundsLike"},
+                                                       {kAllWordForms, L"MatchAllWordForms"}};
+    for (const auto& [bit, name] : off)
+      if (!(set_ & bit)) Set(bit, name, false);
+    if (!(set_ & kForward)) Set(kForward, L"Forward", true);
+  }
+
+  host::Text text_;
+  bool textSet_ = false;
+  bool wildcards_ = false;
+  bool cleared_ = false;
+  std::shared_ptr<bool> replacementCleared_ = std::make_shared<bool>(false);
+  unsigned set_ = 0;
 };
 
 class ComListLevel : public host::ListLevel, public ComObject {
@@ -185,7 +266,7 @@ class ComParagraphs : public ComCollection<host::Paragraphs, ComParagraph> {
 class ComCell : public host::Cell, public ComObject {
  public:
   using ComObject::ComObject;
-  std::shared_ptr<host::Range> Range() override { return WrapRange(d_.Obj(L"Range")); }
+  std::shared_ptr<host::Range> Range() override { return WrapCellRange(d_.Obj(L"Range")); }
   int VerticalAlignment() override { return d_.GetLong(L"VerticalAlignment"); }
   void SetVerticalAlignment(int v) override { d_.Put(L"VerticalAlignment", V::Long(v)); }
 };
@@ -294,8 +375,8 @@ class ComHyperlinks : public host::Hyperlinks, public ComObject {
                                        std::optional<host::Text> target) override {
     Disp link;
     MeasuredInPlaceEdit(Disp(DispOf(anchor)), [&] {
-      link = d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub), Opt(tip),
-                             Opt(shown), Opt(target)});
+      link = d_.Obj(L"Add", {V::Object(DispOf(anchor)), T(address), Opt(sub), Opt(tip), Opt(shown),
+                             Opt(target)});
     });
     return Wrap<ComHyperlink>(link);
   }
@@ -326,12 +407,26 @@ std::string EquationPackage(const std::string& omml, bool display) {
 
 class ComRange : public host::Range, public ComObject {
  public:
-  using ComObject::ComObject;
+  // `cell`: a cell's range, whose text keeps the CR BEL of its end mark, as host::Cell says.
+  explicit ComRange(Disp d, bool cell = false) : ComObject(std::move(d)), cell_(cell) {}
   long Start() override { return d_.GetLong(L"Start"); }
   long End() override { return d_.GetLong(L"End"); }
   void SetStart(long v) override { d_.Put(L"Start", V::Long(v)); }
   void SetEnd(long v) override { d_.Put(L"End", V::Long(v)); }
-  host::Text GetText() override { return d_.GetText(L"Text"); }
+  // The word processor reads every cell's and row's end mark as CR BEL, two characters for
+  // one position: each is read here as the CR that it is, one character as it is one place,
+  // except the mark a cell's own text ends with.
+  host::Text GetText() override {
+    host::Text t = d_.GetText(L"Text");
+    const size_t keep = cell_ && t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\a'
+                            ? t.size() - 2
+                            : t.size();
+    size_t w = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (!(t[i] == u'\a' && i > 0 && t[i - 1] == u'\r' && i < keep)) t[w++] = t[i];
+    t.resize(w);
+    return t;
+  }
   void SetText(const host::Text& v) override {
     MeasuredEdit(d_, [&] { d_.Put(L"Text", T(v)); });
   }
@@ -389,16 +484,59 @@ class ComRange : public host::Range, public ComObject {
       args.push_back(V::Long(*a.AutoFitBehavior));
     }
     Disp table;
-    // The table takes the range's place: what followed it now follows the table.
-    MeasuredBlockEdit(
-        d_,
-        [&] {
-          V r = d_.Call(L"ConvertToTable", args);
-          IDispatch* t = r.AsObject();
-          if (!t) throw host::Error("ConvertToTable 没有返回表格");
-          table = Disp(t);
-        },
-        [&] { return table.Obj(L"Range").GetLong(L"End"); });
+    auto convert = [&] {
+      V r = d_.Call(L"ConvertToTable", args);
+      IDispatch* t = r.AsObject();
+      if (!t) throw host::Error("ConvertToTable 没有返回表格");
+      table = Disp(t);
+    };
+    auto tableEnd = [&] { return table.Obj(L"Range").GetLong(L"End"); };
+    // The host makes separators cell marks and ends each row with a row mark: told as those
+    // small edits, the text of the cells still stands where it was read, and its markup is
+    // converted. When the document's growth says otherwise, or the text is not whole
+    // paragraphs, the whole stretch is told as changed: the table takes the range's place.
+    MarkPlaces* measurer = Measurer();
+    if (!measurer || !a.Separator) {
+      MeasuredBlockEdit(d_, convert, tableEnd);
+      return Wrap<ComTable>(table);
+    }
+    const long start = d_.GetLong(L"Start"), oldEnd = d_.GetLong(L"End");
+    const long before = measurer->Length();
+    // The host converts whole paragraphs: a range that stops before its last paragraph's
+    // mark is read with the mark.
+    host::Text text = GetText();
+    long textEnd = oldEnd;
+    if (!text.empty() && text.back() != host::kParagraphMark) {
+      host::Ignoring([&] {
+        V next = d_.Get(L"Next", {V::Long(host::wdCharacter), V::Long(1)});
+        if (IDispatch* n = next.AsObject()) text += Disp(n).GetText(L"Text").substr(0, 1);
+        textEnd += 1;
+      });
+    }
+    auto edits = host::TableConversionEdits(text, start, static_cast<char16_t>(*a.Separator),
+                                            textEnd >= before);
+    long delta = 0, newEnd = 0;
+    try {
+      convert();
+      delta = measurer->Length() - before;
+      if (!edits || [&] {
+            long grown = 0;
+            for (const host::TextEdit& e : *edits) grown += e.inserted - e.removed;
+            return grown != delta;
+          }())
+        newEnd = std::max(tableEnd(), oldEnd + delta);
+    } catch (...) {
+      UnknownEdit();
+      throw;
+    }
+    for (MarkPlaces* p : LivePlaces()) {
+      if (newEnd) {
+        p->Edited(start, newEnd - delta, newEnd);
+        continue;
+      }
+      for (const host::TextEdit& e : *edits)
+        p->Edited(e.start, e.start + e.removed, e.start + e.inserted);
+    }
     return Wrap<ComTable>(table);
   }
   float SectionTextWidth() override {
@@ -409,6 +547,9 @@ class ComRange : public host::Range, public ComObject {
   void InsertEquation(const std::string& omml, bool display) override {
     MeasuredInPlaceEdit(d_, [&] { d_.Call(L"InsertXML", {T8(EquationPackage(omml, display))}); });
   }
+
+ private:
+  bool cell_;
 };
 
 class ComOptions : public host::Options, public ComObject {
@@ -421,10 +562,19 @@ class ComOptions : public host::Options, public ComObject {
 
 class ComDocument : public host::Document, public ComObject {
  public:
+  // The user's search settings are read when a run takes the document and put back when
+  // it lets it go: the run's searches leave nothing of theirs in the user's Find.
   ComDocument(Disp d, host::Application& app)
       : ComObject(std::move(d)),
         app_(app),
-        marks_([this] { return d_.Obj(L"Content").GetLong(L"End"); }) {}
+        marks_([this] { return d_.Obj(L"Content").GetLong(L"End"); }),
+        userFind_(ReadFindSettings(d_)) {}
+  ~ComDocument() override {
+    if (userFind_) RestoreFindSettings(d_, *userFind_);
+  }
+  ComDocument(const ComDocument&) = delete;
+  ComDocument& operator=(const ComDocument&) = delete;
+  host::Text ContentText() override { return PositionedText(d_); }
   host::Application& Application() override { return app_; }
   std::shared_ptr<host::Range> Content() override { return WrapRange(d_.Obj(L"Content")); }
   std::shared_ptr<host::Paragraphs> Paragraphs() override {
@@ -455,6 +605,7 @@ class ComDocument : public host::Document, public ComObject {
  private:
   host::Application& app_;
   MarkPlaces marks_;
+  std::optional<FindSettings> userFind_;
 };
 
 class ComApplication : public host::Application, public ComObject {
@@ -489,6 +640,9 @@ class ComApplication : public host::Application, public ComObject {
 }  // namespace
 
 std::shared_ptr<host::Range> WrapRange(const Disp& d) { return std::make_shared<ComRange>(d); }
+std::shared_ptr<host::Range> WrapCellRange(const Disp& d) {
+  return std::make_shared<ComRange>(d, true);
+}
 
 std::unique_ptr<host::Application> WrapApplication(IDispatch* application) {
   return std::make_unique<ComApplication>(Disp(application));

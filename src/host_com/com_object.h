@@ -60,6 +60,7 @@ class ComCollection : public Base, public ComObject {
 
 // The wrappers other files make (com_host.cpp, com_command_bars.cpp).
 std::shared_ptr<host::Range> WrapRange(const Disp& d);
+std::shared_ptr<host::Range> WrapCellRange(const Disp& d);  // a cell's range (Cell.Range)
 std::shared_ptr<host::CommandBars> WrapCommandBars(const Disp& d);
 
 }  // namespace host_com

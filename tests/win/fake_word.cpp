@@ -3,6 +3,7 @@
 #include "host/commandbars.h"
 #include "host/text.h"
 #include "host_com/com_host.h"
+#include "model/host_impl.h"
 
 namespace testhost {
 
@@ -23,6 +24,86 @@ std::shared_ptr<T> Unwrap(IDispatch* p) {
 }
 
 std::string U8(const std::u16string& s) { return host::Utf8(s); }
+
+// ---- Word's positions over the model's -------------------------------------------------
+
+Bars* gBars = nullptr;  // the application served last: its rules hold for every range
+bool Rules() { return gBars && gBars->wordRules; }
+
+// Where field i's begin mark stands in Word: its text's start less nothing, plus what every
+// field before it hides.
+long FieldBegin(size_t i) {
+  long shift = 0;
+  for (size_t j = 0; j < i; ++j) shift += gBars->fields[j].prefix + 1;
+  return gBars->fields[i].result->Start() + shift;
+}
+
+// The Word position of model position m: as a range's start (a character's place), or as a
+// non-empty range's end (one past its last character).
+long ToWord(long m, bool asEnd) {
+  if (!Rules()) return m;
+  const long c = asEnd ? m - 1 : m;  // the character that decides
+  long w = m;
+  for (auto& f : gBars->fields) {
+    if (c < f.result->Start()) break;
+    w += f.prefix + (c >= f.result->End() ? 1 : 0);
+  }
+  return w;
+}
+
+// The model position of Word position w: a place in a field's code is its text's start.
+long ToModel(long w) {
+  if (!Rules()) return w;
+  long shift = 0;
+  for (auto& f : gBars->fields) {
+    const long a = f.result->Start(), b = f.result->End();
+    const long begin = a + shift;
+    if (w <= begin) break;
+    if (w < begin + f.prefix) return a;
+    if (w <= begin + f.prefix + (b - a) + 1) return std::min(w - shift - f.prefix, b);
+    shift += f.prefix + 1;
+  }
+  return w - shift;
+}
+
+long WordStart(host::Range& r) { return ToWord(r.Start(), false); }
+long WordEnd(host::Range& r) {
+  long s = r.Start(), e = r.End();
+  return e == s ? ToWord(s, false) : ToWord(e, true);
+}
+
+// Text as Word reads it: every cell's and row's end mark inside the range as CR BEL.
+host::Text WordText(host::Range& r) {
+  host::Text t = r.GetText();
+  auto* impl = dynamic_cast<model::RangeImpl*>(&r);
+  if (!Rules() || !impl) return t;
+  const model::Story& story = impl->doc().story();
+  const long s = r.Start(), e = r.End();
+  std::vector<size_t> marks;
+  for (long k = story.MarkIndexAtOrAfter(s); k < story.MarkCount() && story.MarkPosition(k) < e;
+       ++k)
+    if (story.MarkAt(k).kind != model::MarkKind::Paragraph)
+      marks.push_back(static_cast<size_t>(story.MarkPosition(k) - s));
+  for (size_t i = marks.size(); i-- > 0;) t.insert(marks[i] + 1, 1, u'\a');
+  return t;
+}
+
+// An edit of `r` in Word: a field whose marks both lie inside the span goes with it.
+template <typename F>
+void WordEdit(host::Range& r, F&& edit) {
+  if (!Rules()) return edit();
+  const long ws = WordStart(r), we = WordEnd(r);
+  std::vector<size_t> gone;
+  for (size_t i = 0; i < gBars->fields.size(); ++i) {
+    auto& f = gBars->fields[i];
+    const long begin = FieldBegin(i);
+    if (begin >= ws && begin + f.prefix + (f.result->End() - f.result->Start()) < we)
+      gone.push_back(i);
+  }
+  edit();
+  for (size_t i = gone.size(); i-- > 0;)
+    gBars->fields.erase(gBars->fields.begin() + static_cast<long>(gone[i]));
+}
 
 // Shorthands for members.
 #define GET_LONG(name, expr) \
@@ -110,22 +191,47 @@ IDispatch* ServeStyle(std::shared_ptr<host::Style> x) {
 
 IDispatch* ServeFind(std::shared_ptr<host::Find> x) {
   auto* o = new Holder<host::Find>("Find", x);
+  // Every setting goes to the model's search and is what the application's one set holds.
+  static host_com::FindSettings none;
+  auto kept = [] { return gBars ? &gBars->find : &none; };
+  auto flag = [o, x, kept](const char* name, bool host_com::FindSettings::*field,
+                           void (host::Find::*set)(bool)) {
+    o->Def(name, {[=](const Args&, VARIANT* r) { SetBool(r, kept()->*field); },
+                  [=](const Args& a) {
+                    ((*x).*set)(BoolOf(a.Value()));
+                    kept()->*field = BoolOf(a.Value());
+                  }});
+  };
   METHOD("ClearFormatting", x->ClearFormatting());
-  PUT("Text", x->SetText(TextOf(a.Value())));
-  PUT("MatchWildcards", x->SetMatchWildcards(BoolOf(a.Value())));
-  PUT("Forward", x->SetForward(BoolOf(a.Value())));
-  PUT("Wrap", x->SetWrap(LongOf(a.Value())));
-  PUT("Format", x->SetFormat(BoolOf(a.Value())));
-  PUT("MatchCase", x->SetMatchCase(BoolOf(a.Value())));
-  PUT("MatchWholeWord", x->SetMatchWholeWord(BoolOf(a.Value())));
+  o->Def("Text", {[=](const Args&, VARIANT* r) { SetText(r, kept()->text); },
+                  [=](const Args& a) {
+                    x->SetText(TextOf(a.Value()));
+                    kept()->text = TextOf(a.Value());
+                    if (gBars) gBars->findTexts.push_back(kept()->text);
+                  }});
+  flag("MatchWildcards", &host_com::FindSettings::wildcards, &host::Find::SetMatchWildcards);
+  flag("Forward", &host_com::FindSettings::forward, &host::Find::SetForward);
+  o->Def("Wrap", {[=](const Args&, VARIANT* r) { SetLong(r, kept()->wrap); },
+                  [=](const Args& a) {
+                    x->SetWrap(LongOf(a.Value()));
+                    kept()->wrap = LongOf(a.Value());
+                  }});
+  flag("Format", &host_com::FindSettings::format, &host::Find::SetFormat);
+  flag("MatchCase", &host_com::FindSettings::matchCase, &host::Find::SetMatchCase);
+  flag("MatchWholeWord", &host_com::FindSettings::wholeWord, &host::Find::SetMatchWholeWord);
   PUT("MatchByte", x->SetMatchByte(BoolOf(a.Value())));
-  PUT("MatchSoundsLike", x->SetMatchSoundsLike(BoolOf(a.Value())));
-  PUT("MatchAllWordForms", x->SetMatchAllWordForms(BoolOf(a.Value())));
+  flag("MatchSoundsLike", &host_com::FindSettings::soundsLike, &host::Find::SetMatchSoundsLike);
+  flag("MatchAllWordForms", &host_com::FindSettings::allWordForms,
+       &host::Find::SetMatchAllWordForms);
   METHOD("Replacement", {
     auto rep = x->Replacement();
     auto* ro = new Holder<host::Replacement>("Replacement", rep);
     ro->Def("ClearFormatting", {[=](const Args&, VARIANT*) { rep->ClearFormatting(); }, nullptr});
-    ro->Def("Text", {nullptr, [=](const Args& b) { rep->SetText(TextOf(b.Value())); }});
+    ro->Def("Text", {[=](const Args&, VARIANT* r2) { SetText(r2, kept()->replacement); },
+                     [=](const Args& b) {
+                       rep->SetText(TextOf(b.Value()));
+                       kept()->replacement = TextOf(b.Value());
+                     }});
     SetObject(r, ro);
   });
   METHOD("Execute", {
@@ -275,18 +381,43 @@ IDispatch* ServeHyperlink(std::shared_ptr<host::Hyperlink> x) {
 IDispatch* ServeHyperlinks(std::shared_ptr<host::Hyperlinks> x) {
   auto* o = new Holder<host::Hyperlinks>("Hyperlinks", x);
   GET_LONG("Count", x->Count());
-  METHOD("Add", SetObject(r, ServeHyperlink(x->Add(Unwrap<host::Range>(a.Object(0)), a.Text(1),
-                                                   a.OptText(2), a.OptText(3), a.OptText(4),
-                                                   a.OptText(5)))));
+  METHOD("Add", {
+    auto link = x->Add(Unwrap<host::Range>(a.Object(0)), a.Text(1), a.OptText(2), a.OptText(3),
+                       a.OptText(4), a.OptText(5));
+    if (Rules()) {  // a HYPERLINK field: " HYPERLINK "address" \l "sub" \o "tip" "
+      std::u16string code = u" HYPERLINK \"" + a.Text(1) + u"\" ";
+      if (auto sub = a.OptText(2)) code += u"\\l \"" + *sub + u"\" ";
+      if (auto tip = a.OptText(3)) code += u"\\o \"" + *tip + u"\" ";
+      auto shown = link->Range();
+      auto& fields = gBars->fields;
+      auto at = std::find_if(fields.begin(), fields.end(), [&](const Bars::Field& f) {
+        return f.result->Start() > shown->Start();
+      });
+      fields.insert(at, {shown, static_cast<long>(code.size()) + 2});
+    }
+    SetObject(r, ServeHyperlink(link));
+  });
   return o;
 }
 
 IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   auto* o = new Holder<host::Range>("Range", x);
-  PROP_LONG("Start", Start, SetStart);
-  PROP_LONG("End", End, SetEnd);
-  o->Def("Text", {[=](const Args&, VARIANT* r) { SetText(r, x->GetText()); },
-                  [=](const Args& a) { x->SetText(TextOf(a.Value())); }});
+  o->Def("Start", {[=](const Args&, VARIANT* r) { SetLong(r, WordStart(*x)); },
+                   [=](const Args& a) { x->SetStart(ToModel(LongOf(a.Value()))); }});
+  o->Def("End", {[=](const Args&, VARIANT* r) { SetLong(r, WordEnd(*x)); },
+                 [=](const Args& a) { x->SetEnd(ToModel(LongOf(a.Value()))); }});
+  o->Def("Text", {[=](const Args&, VARIANT* r) { SetText(r, WordText(*x)); },
+                  [=](const Args& a) { WordEdit(*x, [&] { x->SetText(TextOf(a.Value())); }); }});
+  // What Text leaves out; the conversions ask for field codes hidden, hidden text shown.
+  METHOD("TextRetrievalMode", {
+    auto* mode = new Holder<host::Range>("TextRetrievalMode", x);
+    mode->Def("IncludeFieldCodes", {nullptr, [](const Args& b) {
+                                      if (BoolOf(b.Value()))
+                                        throw host::Error("本宿主不显示域代码");
+                                    }});
+    mode->Def("IncludeHiddenText", {nullptr, [](const Args&) {}});
+    SetObject(r, mode);
+  });
   METHOD("Font", SetObject(r, ServeFont(x->Font())));
   METHOD("ParagraphFormat", SetObject(r, ServeParagraphFormat(x->ParagraphFormat())));
   METHOD("Shading", SetObject(r, ServeShading(x->Shading())));
@@ -323,8 +454,9 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   // The section's page as the host gives it: 90-point side margins around the model's text.
   METHOD("PageSetup", {
     auto* page = new Holder<host::Range>("PageSetup", x);
-    page->Def("PageWidth",
-              {[=](const Args&, VARIANT* v) { SetFloat(v, x->SectionTextWidth() + 180); }, nullptr});
+    page->Def(
+        "PageWidth",
+        {[=](const Args&, VARIANT* v) { SetFloat(v, x->SectionTextWidth() + 180); }, nullptr});
     page->Def("LeftMargin", {[](const Args&, VARIANT* v) { SetFloat(v, 90); }, nullptr});
     page->Def("RightMargin", {[](const Args&, VARIANT* v) { SetFloat(v, 90); }, nullptr});
     SetObject(r, page);
@@ -346,7 +478,18 @@ IDispatch* ServeRange(std::shared_ptr<host::Range> x) {
   METHOD("MoveEnd",
          SetLong(r, x->MoveEnd(a.Missing(0) ? host::wdCharacter : static_cast<int>(a.Long(0)),
                                a.Missing(1) ? 1 : a.Long(1))));
-  METHOD("Delete", SetLong(r, x->Delete()));
+  METHOD("Delete", WordEdit(*x, [&] { SetLong(r, x->Delete()); }));
+  // The character after the range (Next(wdCharacter, 1)), nothing at the document's end.
+  METHOD("Next", {
+    auto* impl = dynamic_cast<model::RangeImpl*>(x.get());
+    if (!impl || (!a.Missing(0) && a.Long(0) != host::wdCharacter) ||
+        (!a.Missing(1) && a.Long(1) != 1))
+      throw host::Error("本宿主的 Next 只给下一个字符");
+    const long e = x->End();
+    SetObject(r, e < impl->doc().story().Length()
+                     ? ServeRange(std::make_shared<model::RangeImpl>(impl->docPtr(), e, e + 1))
+                     : nullptr);
+  });
   METHOD("InsertAfter", x->InsertAfter(a.Text(0)));
   METHOD("ConvertToTable", {
     host::ConvertToTableArgs args;
@@ -367,9 +510,46 @@ IDispatch* ServeDocument(std::shared_ptr<host::Document> x, const Bars& bars) {
   GET_TEXT("Path", b->documentFolder);
   METHOD("Content", SetObject(r, ServeRange(x->Content())));
   METHOD("Paragraphs", SetObject(r, ServeParagraphs(x->Paragraphs())));
-  METHOD("Range", SetObject(r, ServeRange(x->Range(a.Long(0), a.Long(1)))));
+  METHOD("Range", SetObject(r, ServeRange(x->Range(ToModel(a.Long(0)), ToModel(a.Long(1))))));
   METHOD("Hyperlinks", SetObject(r, ServeHyperlinks(x->Hyperlinks())));
   METHOD("Tables", SetObject(r, ServeTables(x->Tables())));
+  // The fields, each with the places of its code and of its result.
+  METHOD("Fields", {
+    auto* fields = new DispObject("Fields");
+    fields->Def("Count", {[](const Args&, VARIANT* r2) {
+                            SetLong(r2, Rules() ? static_cast<long>(gBars->fields.size()) : 0);
+                          },
+                          nullptr});
+    fields->Def(
+        "Item",
+        {[](const Args& b, VARIANT* r2) {
+           const size_t i = static_cast<size_t>(b.Long(0) - 1);
+           if (!Rules() || i >= gBars->fields.size()) throw host::Error("集合所要求的成员不存在。");
+           auto* field = new DispObject("Field");
+           auto span = [i](const char* name, bool code) {
+             auto* range = new DispObject(name);
+             auto at = [i, code](bool end) {
+               const auto& f = gBars->fields[i];
+               const long begin = FieldBegin(i);
+               if (code) return end ? begin + f.prefix - 1 : begin + 1;
+               return begin + f.prefix + (end ? f.result->End() - f.result->Start() : 0);
+             };
+             range->Def("Start",
+                        {[=](const Args&, VARIANT* r3) { SetLong(r3, at(false)); }, nullptr});
+             range->Def("End", {[=](const Args&, VARIANT* r3) { SetLong(r3, at(true)); }, nullptr});
+             return range;
+           };
+           field->Def("Code",
+                      {[=](const Args&, VARIANT* r3) { SetObject(r3, span("FieldCode", true)); },
+                       nullptr});
+           field->Def("Result",
+                      {[=](const Args&, VARIANT* r3) { SetObject(r3, span("FieldResult", false)); },
+                       nullptr});
+           SetObject(r2, field);
+         },
+         nullptr});
+    SetObject(r, fields);
+  });
   return o;
 }
 
@@ -478,6 +658,10 @@ IDispatch* ServeBar(Bars& bars, std::shared_ptr<BarState> s) {
 
 }  // namespace
 
+Bars::~Bars() {
+  if (gBars == this) gBars = nullptr;
+}
+
 int FireClick(ButtonState& button, bool& cancelDefault) {
   if (!button.object) return 0;
   int reached = 0;
@@ -499,6 +683,7 @@ int FireClick(ButtonState& button, bool& cancelDefault) {
 }
 
 IDispatch* ServeApplication(host::Application& app, Bars& bars) {
+  gBars = &bars;
   auto* o = new DispObject("Application");
   host::Application* x = &app;
   Bars* b = &bars;

@@ -6,6 +6,7 @@
 //
 //   vantrel_win_tests connect            the connection, the bar, the button and the dialog
 //   vantrel_win_tests refuse             a host that refuses calls on the bar and the button
+//   vantrel_win_tests positions          Word's positions (fields, cell marks) and its Find
 //   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
 //                                        documents saved in DIR (relative pictures live there)
 //   vantrel_win_tests calls N...         host calls per paragraph of a conversion through COM
@@ -31,6 +32,8 @@
 #include "dialog/frmaddin.h"
 #include "dialog/layout.h"
 #include "host/text.h"
+#include "host_com/com_host.h"
+#include "host_com/com_positions.h"
 #include "host_com/dispatch.h"
 #include "platform/win/wide.h"
 #include "support/fake_http.h"
@@ -525,6 +528,127 @@ void TestConvert(const std::string& name, const std::string& text) {
   }
 }
 
+// A run of the conversion core through the add-in's COM host on the test host's Word, or
+// directly on the model: one pass for each set of boxes, in order, on the same document.
+std::string RunPasses(const std::string& text, const std::vector<std::vector<int>>& passes,
+                      bool throughCom, bool wordRules = true) {
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText(text));
+  testhost::Bars bars;
+  bars.wordRules = wordRules;
+  IDispatch* served = throughCom ? testhost::ServeApplication(modelApp, bars) : nullptr;
+  std::unique_ptr<host::Application> com = served ? host_com::WrapApplication(served) : nullptr;
+  host::Application& app = com ? *com : modelApp;
+  DirectServices services;
+  for (const auto& boxes : passes) {
+    dialog::Frmaddin form(app, services);
+    form.Chk_Type.fill(0);
+    for (int b : boxes) form.Chk_Type.at(static_cast<size_t>(b)) = 1;
+    form.OKButton_Click();
+  }
+  com.reset();
+  if (served) served->Release();
+  auto doc = std::dynamic_pointer_cast<model::DocumentHost>(modelApp.ActiveDocument());
+  return fixture::Dump(*doc->doc());
+}
+
+// Word's positions: a hyperlink's field code holds positions its text does not show, a cell's
+// end mark reads as two characters. Documents that hold tables and links before the run
+// (made by a first pass of the table and link steps) and markup after them convert through
+// COM as on the model.
+void TestPositions() {
+  std::printf("== positions: Word's fields and cell marks through COM\n");
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const std::vector<int> tablesAndLinks = {0, 9};
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::vector<int>> passes;
+  };
+  const Case cases[] = {
+      {"table, then bold", "| a | b |\n|---|---|\n| 1 | 2 |\n\nSome **bold** text", {all}},
+      {"links and a table before the run",
+       "See [the site](http://example.com/a) first, [two](http://b.org \"tip\").\n\n"
+       "| a | b |\n|---|---|\n| 1 | **2** [c](http://c.net) |\n\n"
+       "Some **bold** and `code` text, ~~gone~~\n\n# Heading [x](http://e.org)\n\n"
+       "- item *one*\n- item **two**\n\n| x |\n|---|\n| y |\n\nLast *line*",
+       {tablesAndLinks, all}},
+      {"footnotes, then markup",
+       "Text[^1] and more[^b].\n\n**Bold** after\n\n[^1]: The note.\n"
+       "[^b]: Another *one*.\n\nEnd `code`",
+       {all}},
+  };
+  for (const Case& c : cases) {
+    std::string direct = RunPasses(c.text, c.passes, false);
+    std::string com = RunPasses(c.text, c.passes, true);
+    bool same = direct == com;
+    std::printf("   %-34s %s\n", c.name, same ? "same" : "DIFFERENT");
+    CHECK(same);
+    if (!same) std::printf("--- direct\n%s\n--- through COM\n%s\n", direct.c_str(), com.c_str());
+  }
+  TakeBoxes();
+}
+
+// Find as Word has it: a plain search doubles its carets and sets every option it relies on,
+// whatever the user's last search left; after a run the user's settings are as they were.
+void TestFind() {
+  std::printf("== find: the user's settings, a plain search\n");
+  const host_com::FindSettings user{u"user ^p", u"new", true, true,  true,
+                                    true,       true,   true, false, 0};
+  auto same = [](const host_com::FindSettings& a, const host_com::FindSettings& b) {
+    return a.text == b.text && a.replacement == b.replacement && a.wildcards == b.wildcards &&
+           a.matchCase == b.matchCase && a.wholeWord == b.wholeWord &&
+           a.soundsLike == b.soundsLike && a.allWordForms == b.allWordForms &&
+           a.format == b.format && a.forward == b.forward && a.wrap == b.wrap;
+  };
+  {
+    model::Application modelApp;
+    modelApp.Open(fixture::FromText("Some **bold** text[^1]\n\n[^1]: A note"));
+    testhost::Bars bars;
+    bars.find = user;
+    IDispatch* served = testhost::ServeApplication(modelApp, bars);
+    {
+      auto app = host_com::WrapApplication(served);
+      DirectServices services;
+      dialog::Frmaddin form(*app, services);
+      form.CmdSelectAll_Click(0);
+      form.OKButton_Click();
+    }
+    CHECK(same(bars.find, user));
+    CHECK(bars.findTexts.size() > 1);  // the run did search, or reset, in between
+    served->Release();
+  }
+  {
+    model::Application modelApp;
+    modelApp.Open(fixture::FromText("a [^1] b ^ c"));
+    testhost::Bars bars;
+    bars.find = user;
+    IDispatch* served = testhost::ServeApplication(modelApp, bars);
+    {
+      auto app = host_com::WrapApplication(served);
+      auto doc = app->ActiveDocument();
+      auto range = doc->Content();
+      auto find = range->Find();
+      find->SetText(u"[^1]");
+      find->SetMatchWildcards(false);
+      CHECK(find->Execute());
+      CHECK(range->Start() == 2 && range->End() == 6);
+      CHECK(!bars.findTexts.empty() && bars.findTexts.back() == u"[^^1]");
+      CHECK(!bars.find.matchCase && !bars.find.wholeWord && !bars.find.soundsLike &&
+            !bars.find.allWordForms && !bars.find.format && !bars.find.wildcards &&
+            bars.find.forward);
+      // The mode set after the text: the text goes again, as typed.
+      auto wild = doc->Content()->Find();
+      wild->SetText(u"[a^]");
+      wild->SetMatchWildcards(true);
+      CHECK(bars.findTexts.back() == u"[a^]");
+    }
+    CHECK(same(bars.find, user));  // the document let go: the user's settings back
+    served->Release();
+  }
+  TakeBoxes();
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(Wide(path).c_str(), std::ios::binary);
   std::ostringstream ss;
@@ -723,6 +847,9 @@ int wmain(int argc, wchar_t** argv) {
     TestDownloadPath();
   } else if (mode == "refuse") {
     TestRefuse();
+  } else if (mode == "positions") {
+    TestPositions();
+    TestFind();
   } else if (mode == "parse") {
     TestParser();
   } else if (mode == "calls") {

@@ -110,7 +110,7 @@ bool PastedMarkdown(std::u16string_view para) {
 bool IsBlockLine(std::u16string_view line) { return OpeningOf(line) != Opening::Prose; }
 
 void SplitPastedLines(host::Document& doc) {
-  host::Text text = doc.Content()->GetText();
+  host::Text text = doc.ContentText();
   constexpr char16_t kMark = host::kParagraphMark, kBreak = host::kLineBreak;
   if (host::NextOf(text, 0, {kBreak, kBreak, kBreak, kBreak}) == text.size()) return;
   std::vector<long> breaks;  // positions of the line breaks to make paragraph marks

@@ -134,7 +134,7 @@ void ConvertInlineCode(host::Document& doc, Context& ctx) {
     }
     if (marked.empty()) return;
     // Line ends first: one character for another moves nothing.
-    const host::Text text = lines ? doc.Content()->GetText() : host::Text();
+    const host::Text text = lines ? doc.ContentText() : host::Text();
     std::vector<host::SpanEdit> ends;
     for (const Marked& m : marked)
       for (long p = m.open.end; p < m.close.start && p < static_cast<long>(text.size()); ++p)

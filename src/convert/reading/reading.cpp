@@ -4,15 +4,15 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstring>
-#include <atomic>
 #include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "host/ignoring.h"
 #include "host/text.h"
@@ -2378,7 +2378,7 @@ void SortLinks(std::vector<Link>& links) {
 
 }  // namespace
 
-Reading::Reading(host::Document& doc) : Reading(doc, doc.Content()->GetText()) {}
+Reading::Reading(host::Document& doc) : Reading(doc, doc.ContentText()) {}
 
 Reading::Reading(host::Document& doc, const host::Text& text)
     : doc_(doc), trail_(static_cast<long>(text.size())) {
@@ -2493,7 +2493,8 @@ bool StartsWithNoCase(std::u16string_view t, size_t at, std::u16string_view word
 
 // Where `word` stands last in `t`, any case, or 0 when nowhere.
 size_t LastNoCase(std::u16string_view t, std::u16string_view word) {
-  for (size_t k = t.rfind(word[0]); k != std::u16string_view::npos && k > 0; k = t.rfind(word[0], k - 1))
+  for (size_t k = t.rfind(word[0]); k != std::u16string_view::npos && k > 0;
+       k = t.rfind(word[0], k - 1))
     if (StartsWithNoCase(t, k, word)) return k;
   return 0;
 }
@@ -2528,7 +2529,8 @@ bool LeavesHtmlOpen(std::u16string_view t, long base, const std::vector<CodeBloc
     } else if (StartsWithNoCase(t, lt, u"<![cdata[")) {
       end = u"]]>";
     } else if (lt + 2 < t.size() && t[lt + 1] == u'!' &&
-               ((t[lt + 2] >= u'A' && t[lt + 2] <= u'Z') || (t[lt + 2] >= u'a' && t[lt + 2] <= u'z'))) {
+               ((t[lt + 2] >= u'A' && t[lt + 2] <= u'Z') ||
+                (t[lt + 2] >= u'a' && t[lt + 2] <= u'z'))) {
       end = u">";
     } else {
       bool raw = false;

@@ -247,11 +247,21 @@ std::shared_ptr<host::Table> ProcessAndConvertTable(host::Document& doc, Context
       });
     return nullptr;
   }
-  Ignoring([&] { r->Tables()->Item(1)->AutoFitBehavior(host::wdAutoFitContent); });
+  // The table is asked for once: each ask is a call into the host.
+  std::shared_ptr<host::Tables> tables;
+  std::shared_ptr<host::Table> t;
+  Ignoring([&] {
+    tables = r->Tables();
+    t = tables->Item(1);
+    t->AutoFitBehavior(host::wdAutoFitContent);
+  });
   Ignoring([&] { r->Cells()->SetVerticalAlignment(host::wdCellAlignVerticalCenter); });
 
-  if (r->Tables()->Count() == 0) return nullptr;
-  auto t = r->Tables()->Item(1);
+  if (!t) {
+    if (!tables) tables = r->Tables();
+    if (tables->Count() == 0) return nullptr;
+    t = tables->Item(1);
+  }
   // The grid style has no built-in id a host of any language knows, so it goes by name: the
   // Chinese one, else the English one. A host with neither keeps its own table look, and the
   // table is still fitted and aligned.
