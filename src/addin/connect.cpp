@@ -67,6 +67,12 @@ void Connect::AddinInstance_OnDisconnection(int /*RemoveMode*/) {
 }
 
 void Connect::myButton_Click(host::CommandBarButton& /*Ctrl*/, bool& /*CancelDefault*/) {
+  ShowDialog();
+}
+
+void Connect::RibbonButton_Click() { ShowDialog(); }
+
+void Connect::ShowDialog() {
   services_.DoEvents();
   frmaddin_.Show();
 }

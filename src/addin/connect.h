@@ -45,12 +45,16 @@ class Connect {
   // Never raises while it cleans up: the dialog and the bar may already be gone.
   void AddinInstance_OnDisconnection(int RemoveMode = ext_dm_HostShutdown);
   void myButton_Click(host::CommandBarButton& Ctrl, bool& CancelDefault);
+  // The ribbon's button (Home tab, group "Vantrel"): the same as a click of the bar's.
+  void RibbonButton_Click();
 
   const std::shared_ptr<host::CommandBar>& myBar() const { return myBar_; }
   const std::shared_ptr<host::CommandBarButton>& myButton() const { return myButton_; }
 
  private:
   host::Application& App();
+  // What a click on either button does: yield once, then show the dialog.
+  void ShowDialog();
 
   std::shared_ptr<host::CommandBar> myBar_;
   std::shared_ptr<host::CommandBarButton> myButton_;

@@ -4,8 +4,8 @@
 // late-bound host on our own document model served over IDispatch, and compares each result
 // with the same run made directly on the model.
 //
-//   vantrel_win_tests connect            the connection, the bar, the button and the dialog
-//   vantrel_win_tests refuse             a host that refuses calls on the bar and the button
+//   vantrel_win_tests connect            the connection, the bar, the button, the ribbon and the
+//   dialog vantrel_win_tests refuse             a host that refuses calls on the bar and the button
 //   vantrel_win_tests positions          Word's positions (fields, cell marks) and its Find
 //   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
 //                                        documents saved in DIR (relative pictures live there)
@@ -15,6 +15,7 @@
 
 #include <md4c-html.h>
 #include <md4c.h>
+#include <olectl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -146,37 +147,48 @@ std::wstring ReadDefault(const std::wstring& key) {
   return buf;
 }
 
-// What COM does for a per-user class when the system's class lookup does not see the user's
-// classes (Wine 8 merges no HKEY_CURRENT_USER\Software\Classes into its class root): the
-// ProgID's CLSID, that class's InprocServer32, the library's class object.
-IDTExtensibility2* CreateFromUserClasses() {
+// Wine 8 merges no HKEY_CURRENT_USER\Software\Classes into its class root, so a class
+// registered for the user, as the installer and regsvr32 register ours, is not found by
+// CLSIDFromProgID. For this run only, the user's registration (the ProgID's CLSID and that
+// class's InprocServer32, of this process's bitness) is copied to the machine's classes,
+// where Wine looks, and taken away when the run ends (ForgetMachineClass).
+const wchar_t* const kMachineProgId = L"Software\\Classes\\Vantrel.Connect";
+std::wstring gMachineClsidKey;
+
+bool SetDefault(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& v) {
+  return RegSetKeyValueW(root, key.c_str(), name, REG_SZ, v.c_str(),
+                         static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool RegisterForMachine() {
   std::wstring clsidText = ReadDefault(L"Software\\Classes\\Vantrel.Connect\\CLSID");
-  CLSID clsid{};
-  if (clsidText.empty() || FAILED(CLSIDFromString(clsidText.c_str(), &clsid))) {
-    std::printf("FAIL no CLSID under HKCU\\Software\\Classes\\Vantrel.Connect\n");
-    return nullptr;
-  }
   std::wstring server =
       ReadDefault(L"Software\\Classes\\CLSID\\" + clsidText + L"\\InprocServer32");
-  HMODULE lib = server.empty() ? nullptr : LoadLibraryW(server.c_str());
-  if (!lib) {
-    std::printf("FAIL cannot load the registered server '%s'\n", Narrow(server).c_str());
-    return nullptr;
+  if (clsidText.empty() || server.empty()) {
+    std::printf("FAIL no class Vantrel.Connect among the user's classes\n");
+    return false;
   }
-  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-  auto get = reinterpret_cast<GetClassObject>(
-      reinterpret_cast<void*>(GetProcAddress(lib, "DllGetClassObject")));
-  IClassFactory* factory = nullptr;
-  if (!get || FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
-    std::printf("FAIL DllGetClassObject\n");
-    return nullptr;
-  }
-  IDTExtensibility2* addin = nullptr;
-  HRESULT hr = factory->CreateInstance(nullptr, addin::win::IID_IDTExtensibility2,
-                                       reinterpret_cast<void**>(&addin));
-  factory->Release();
-  if (FAILED(hr)) std::printf("FAIL CreateInstance: 0x%08lX\n", static_cast<unsigned long>(hr));
-  return addin;
+  gMachineClsidKey = L"Software\\Classes\\CLSID\\" + clsidText;
+  bool ok =
+      SetDefault(HKEY_LOCAL_MACHINE, kMachineProgId + std::wstring(L"\\CLSID"), nullptr,
+                 clsidText) &&
+      SetDefault(HKEY_LOCAL_MACHINE, gMachineClsidKey + L"\\InprocServer32", nullptr, server) &&
+      SetDefault(HKEY_LOCAL_MACHINE, gMachineClsidKey + L"\\InprocServer32", L"ThreadingModel",
+                 L"Apartment");
+  std::printf(
+      "   Wine finds no per-user class: Vantrel.Connect (%s) copied to "
+      "HKLM\\Software\\Classes for this run\n",
+      Narrow(server.c_str()).c_str());
+  return ok;
+}
+
+void ForgetMachineClass() {
+  if (gMachineClsidKey.empty()) return;
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kMachineProgId);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kMachineProgId);
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, gMachineClsidKey.c_str());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, gMachineClsidKey.c_str());
+  gMachineClsidKey.clear();
 }
 
 // The ProgID Word would load: the name of our key among Word's add-ins, read back from the
@@ -201,7 +213,7 @@ std::wstring ProgIdFromWordAddins() {
 }
 
 // The add-in, created as the host creates it: the ProgID from Word's add-in key, its class
-// through the registry, the object through CoCreateInstance.
+// by CLSIDFromProgID, the object by CoCreateInstance, asked for IDTExtensibility2.
 IDTExtensibility2* CreateAddin() {
   std::wstring progId = ProgIdFromWordAddins();
   if (progId.empty()) {
@@ -211,18 +223,18 @@ IDTExtensibility2* CreateAddin() {
   }
   CLSID clsid{};
   HRESULT hr = CLSIDFromProgID(progId.c_str(), &clsid);
+  if (FAILED(hr) && gMachineClsidKey.empty() && RegisterForMachine())
+    hr = CLSIDFromProgID(progId.c_str(), &clsid);
   IDTExtensibility2* addin = nullptr;
   if (SUCCEEDED(hr))
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, addin::win::IID_IDTExtensibility2,
                           reinterpret_cast<void**>(&addin));
-  if (SUCCEEDED(hr) && addin) return addin;
-  static bool told = false;
-  if (!told) {
-    told = true;
-    std::printf("   CoCreateInstance by ProgID: 0x%08lX; resolving the user's classes directly\n",
-                static_cast<unsigned long>(hr));
+  if (FAILED(hr) || !addin) {
+    std::printf("FAIL Vantrel.Connect by ProgID: 0x%08lX\n", static_cast<unsigned long>(hr));
+    ++gFailures;
+    return nullptr;
   }
-  return CreateFromUserClasses();
+  return addin;
 }
 
 HWND DialogWindow() { return FindWindowW(L"VantrelFrmaddin", nullptr); }
@@ -465,6 +477,105 @@ void TestRefuse() {
     addin->Release();
     app->Release();
   }
+  CHECK(TakeBoxes().empty());
+}
+
+// The value of attribute `name` of the first element `element` of `xml` that has it.
+std::wstring Attribute(const std::wstring& xml, const std::wstring& element,
+                       const std::wstring& name) {
+  for (size_t at = xml.find(L"<" + element + L" "); at != std::wstring::npos;
+       at = xml.find(L"<" + element + L" ", at + 1)) {
+    size_t end = xml.find(L'>', at);
+    size_t a = xml.find(L" " + name + L"=\"", at);
+    if (a == std::wstring::npos || a > end) continue;
+    a += name.size() + 3;
+    return xml.substr(a, xml.find(L'"', a) - a);
+  }
+  return L"";
+}
+
+// The ribbon as Word asks for it: IRibbonExtensibility on the connected add-in gives a group
+// "Vantrel" on the Home tab with one large button, caption and tip as the toolbar's; the
+// callbacks its XML names are members of the add-in, the picture is an icon of 32 by 32, and
+// the button's action opens the dialog, as a click of the toolbar's button does.
+void TestRibbon() {
+  std::printf("== ribbon\n");
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText("text"));
+  testhost::Bars bars;
+  IDispatch* app = testhost::ServeApplication(modelApp, bars);
+  IDTExtensibility2* addin = CreateAddin();
+  CHECK(addin != nullptr);
+  if (!addin) return;
+  SAFEARRAY* custom = nullptr;
+  CHECK_EQ(addin->OnConnection(app, 1, nullptr, &custom), S_OK);
+  addin::win::IRibbonExtensibility* ribbon = nullptr;
+  CHECK_EQ(addin->QueryInterface(addin::win::IID_IRibbonExtensibility,
+                                 reinterpret_cast<void**>(&ribbon)),
+           S_OK);
+  if (ribbon) {
+    BSTR id = SysAllocString(L"Microsoft.Word.Document");
+    BSTR xml = nullptr;
+    CHECK_EQ(ribbon->GetCustomUI(id, &xml), S_OK);
+    std::wstring x = xml ? xml : L"";
+    SysFreeString(id);
+    SysFreeString(xml);
+    CHECK(x.find(L"xmlns=\"http://schemas.microsoft.com/office/2006/01/customui\"") !=
+          std::wstring::npos);
+    CHECK(Attribute(x, L"tab", L"idMso") == L"TabHome");
+    CHECK(Attribute(x, L"group", L"label") == L"Vantrel");
+    CHECK(Attribute(x, L"button", L"size") == L"large");
+    CHECK(Attribute(x, L"button", L"label") == L"Vantrel");
+    CHECK(Narrow(Attribute(x, L"button", L"screentip").c_str()) == "转换markdown标记为Word格式");
+    // The callbacks by the names the XML gives, through the add-in's IDispatch, as Word calls.
+    std::wstring action = Attribute(x, L"button", L"onAction");
+    std::wstring load = Attribute(x, L"customUI", L"loadImage");
+    DISPID actionId = DISPID_UNKNOWN, loadId = DISPID_UNKNOWN;
+    LPOLESTR name = action.data();
+    CHECK_EQ(ribbon->GetIDsOfNames(IID_NULL, &name, 1, 0, &actionId), S_OK);
+    name = load.data();
+    CHECK_EQ(ribbon->GetIDsOfNames(IID_NULL, &name, 1, 0, &loadId), S_OK);
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BSTR;
+    arg.bstrVal = SysAllocString(Attribute(x, L"button", L"image").c_str());
+    DISPPARAMS params{&arg, nullptr, 1, 0};
+    VARIANT picture;
+    VariantInit(&picture);
+    CHECK_EQ(
+        ribbon->Invoke(loadId, IID_NULL, 0, DISPATCH_METHOD, &params, &picture, nullptr, nullptr),
+        S_OK);
+    VariantClear(&arg);
+    IPicture* pic = nullptr;
+    CHECK(
+        picture.vt == VT_DISPATCH && picture.pdispVal &&
+        SUCCEEDED(picture.pdispVal->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&pic))));
+    if (pic) {
+      SHORT type = 0;
+      OLE_XSIZE_HIMETRIC w = 0;
+      pic->get_Type(&type);
+      pic->get_Width(&w);
+      CHECK_EQ(type, SHORT{PICTYPE_ICON});
+      CHECK(w > 0);
+      pic->Release();
+    }
+    VariantClear(&picture);
+    // onAction(control): the control is an object of the host's.
+    IDispatch* control = new testhost::DispObject("IRibbonControl");
+    arg.vt = VT_DISPATCH;
+    arg.pdispVal = control;
+    CHECK(DialogWindow() == nullptr);
+    CHECK_EQ(
+        ribbon->Invoke(actionId, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        S_OK);
+    CHECK(DialogWindow() != nullptr);
+    control->Release();
+    ribbon->Release();
+  }
+  CHECK_EQ(addin->OnDisconnection(0, &custom), S_OK);
+  CHECK(DialogWindow() == nullptr);
+  addin->Release();
+  app->Release();
   CHECK(TakeBoxes().empty());
 }
 
@@ -844,6 +955,7 @@ int wmain(int argc, wchar_t** argv) {
   std::string mode = argc > 1 ? Narrow(argv[1]) : "connect";
   if (mode == "connect") {
     TestConnect();
+    TestRibbon();
     TestDownloadPath();
   } else if (mode == "refuse") {
     TestRefuse();
@@ -902,6 +1014,7 @@ int wmain(int argc, wchar_t** argv) {
       TestConvert(path.substr(path.find_last_of("/\\") + 1), ReadFile(path));
     }
   }
+  ForgetMachineClass();
   gWatching = false;
   watcher.join();
   CoUninitialize();

@@ -1,5 +1,6 @@
 #include "addin/win/connect_com.h"
 
+#include "addin/win/ribbon.h"
 #include "host_com/com_host.h"
 #include "platform/win/wide.h"
 
@@ -36,7 +37,8 @@ struct Member {
 constexpr Member kMembers[] = {
     {L"OnConnection", kDispidOnConnection},       {L"OnDisconnection", kDispidOnDisconnection},
     {L"OnAddInsUpdate", kDispidOnAddInsUpdate},   {L"OnStartupComplete", kDispidOnStartupComplete},
-    {L"OnBeginShutdown", kDispidOnBeginShutdown},
+    {L"OnBeginShutdown", kDispidOnBeginShutdown}, {L"GetCustomUI", kDispidGetCustomUI},
+    {kRibbonOnAction, kDispidOnVantrelButton},    {kRibbonLoadImage, kDispidLoadVantrelImage},
 };
 
 }  // namespace
@@ -57,6 +59,11 @@ HRESULT STDMETHODCALLTYPE ConnectObject::QueryInterface(REFIID riid, void** out)
   if (!out) return E_POINTER;
   if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IDTExtensibility2) {
     *out = static_cast<IDTExtensibility2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  if (riid == IID_IRibbonExtensibility) {
+    *out = static_cast<IRibbonExtensibility*>(this);
     AddRef();
     return S_OK;
   }
@@ -126,6 +133,36 @@ HRESULT STDMETHODCALLTYPE ConnectObject::Invoke(DISPID id, REFIID, LCID, WORD, D
     case kDispidOnStartupComplete:
     case kDispidOnBeginShutdown:
       return S_OK;
+    case kDispidGetCustomUI: {
+      VARIANT* v = arg(0);
+      BSTR xml = nullptr;
+      HRESULT hr = GetCustomUI(v && v->vt == VT_BSTR ? v->bstrVal : nullptr, &xml);
+      if (SUCCEEDED(hr) && result) {
+        result->vt = VT_BSTR;
+        result->bstrVal = xml;
+      } else {
+        SysFreeString(xml);
+      }
+      return hr;
+    }
+    case kDispidOnVantrelButton:  // onAction(control): the control is not needed
+      try {
+        connect_->RibbonButton_Click();
+        return S_OK;
+      } catch (const std::exception& e) {
+        return Report(e.what());
+      }
+    case kDispidLoadVantrelImage: {  // loadImage(imageId): the one picture
+      IDispatch* picture = RibbonPicture();
+      if (!picture) return E_FAIL;
+      if (!result) {
+        picture->Release();
+        return S_OK;
+      }
+      result->vt = VT_DISPATCH;
+      result->pdispVal = picture;
+      return S_OK;
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
@@ -160,6 +197,12 @@ HRESULT STDMETHODCALLTYPE ConnectObject::OnDisconnection(int RemoveMode, SAFEARR
   } catch (...) {
     return Report("OnDisconnection");
   }
+}
+
+HRESULT STDMETHODCALLTYPE ConnectObject::GetCustomUI(BSTR, BSTR* RibbonXml) {
+  if (!RibbonXml) return E_POINTER;
+  *RibbonXml = SysAllocString(addin::win::RibbonXml().c_str());
+  return *RibbonXml ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT STDMETHODCALLTYPE ConnectObject::OnAddInsUpdate(SAFEARRAY**) { return S_OK; }

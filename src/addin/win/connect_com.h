@@ -1,5 +1,6 @@
 // Vantrel.Connect as the word processor creates it: the COM object behind IDTExtensibility2,
-// handing the host's events to the toolkit-free connection logic.
+// handing the host's events to the toolkit-free connection logic, and behind
+// IRibbonExtensibility, giving the host its ribbon and taking the ribbon's callbacks.
 #pragma once
 
 #include <atomic>
@@ -16,7 +17,7 @@ namespace addin::win {
 extern std::atomic<long> gObjects;
 extern std::atomic<long> gLocks;
 
-class ConnectObject final : public IDTExtensibility2 {
+class ConnectObject final : public IDTExtensibility2, public IRibbonExtensibility {
  public:
   ConnectObject();
   ~ConnectObject();
@@ -25,7 +26,8 @@ class ConnectObject final : public IDTExtensibility2 {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  // IDispatch: the five members by name and DISPID, for hosts that call late-bound.
+  // IDispatch, one for both interfaces: the five members by name and DISPID, for hosts that
+  // call late-bound, GetCustomUI, and the ribbon's callbacks by the names its XML gives.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** out) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
@@ -39,6 +41,8 @@ class ConnectObject final : public IDTExtensibility2 {
   HRESULT STDMETHODCALLTYPE OnAddInsUpdate(SAFEARRAY** custom) override;
   HRESULT STDMETHODCALLTYPE OnStartupComplete(SAFEARRAY** custom) override;
   HRESULT STDMETHODCALLTYPE OnBeginShutdown(SAFEARRAY** custom) override;
+  // IRibbonExtensibility
+  HRESULT STDMETHODCALLTYPE GetCustomUI(BSTR RibbonID, BSTR* RibbonXml) override;
 
  private:
   std::atomic<ULONG> refs_{1};

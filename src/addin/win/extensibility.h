@@ -1,5 +1,6 @@
 // The host's COM add-in contract, IDTExtensibility2, as the word processor calls it: a dual
-// interface whose five members follow IDispatch's in the vtable, DISPIDs 1 to 5.
+// interface whose five members follow IDispatch's in the vtable, DISPIDs 1 to 5; and the
+// ribbon's, IRibbonExtensibility, whose one member gives the host the add-in's ribbon.
 #pragma once
 
 #include "platform/win/windows_lean.h"
@@ -35,5 +36,25 @@ class IDTExtensibility2 : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE OnStartupComplete(SAFEARRAY** custom) = 0;
   virtual HRESULT STDMETHODCALLTYPE OnBeginShutdown(SAFEARRAY** custom) = 0;
 };
+
+// {000C0396-0000-0000-C000-000000000046}: Office's IRibbonExtensibility.
+inline constexpr IID IID_IRibbonExtensibility = {
+    0x000C0396, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+class IRibbonExtensibility : public IDispatch {
+ public:
+  // The ribbon's XML (customUI) for the window kind `RibbonID` names.
+  virtual HRESULT STDMETHODCALLTYPE GetCustomUI(BSTR RibbonID, BSTR* RibbonXml) = 0;
+};
+
+// The members the ribbon calls back by name, and GetCustomUI for a host that asks late-bound,
+// numbered apart from IDTExtensibility2's, which the same IDispatch serves.
+enum : DISPID {
+  kDispidGetCustomUI = 0x601,
+  kDispidOnVantrelButton = 0x602,   // onAction(control)
+  kDispidLoadVantrelImage = 0x603,  // loadImage(imageId) -> IPictureDisp
+};
+inline constexpr const wchar_t* kRibbonOnAction = L"OnVantrelButton";
+inline constexpr const wchar_t* kRibbonLoadImage = L"LoadVantrelImage";
 
 }  // namespace addin::win

@@ -123,9 +123,9 @@ struct FrmaddinWin::Window {
     frame2 = Add(L"BUTTON", lay::kFrame2Caption, BS_GROUPBOX, kIdFrame2, lay::kFrame2);
     for (int i = dialog::kBoxCount; i < dialog::kOptionCount; ++i) {
       auto idx = static_cast<size_t>(i);
-      boxes[idx] = Add(L"BUTTON", dialog::Option(i).caption, BS_3STATE | WS_TABSTOP,
-                       kIdChkType + i, lay::kExtraBox[idx - dialog::kBoxCount],
-                       lay::kFrame2.left, lay::kFrame2.top);
+      boxes[idx] =
+          Add(L"BUTTON", dialog::Option(i).caption, BS_3STATE | WS_TABSTOP, kIdChkType + i,
+              lay::kExtraBox[idx - dialog::kBoxCount], lay::kFrame2.left, lay::kFrame2.top);
     }
     for (int i = 0; i < 2; ++i) {
       auto idx = static_cast<size_t>(i);
