@@ -268,6 +268,27 @@ TEST(Pictures, RelativePathsResolveAgainstTheDocumentsFolder) {
   EXPECT_EQ(m.Pictures(), std::vector<std::string>{"png 9x9"});
 }
 
+// A document never saved has no folder: a relative picture is looked for in the working
+// folder, and the box that names a picture not found there says so; an absolute one, or one
+// of a saved document, is named as before.
+TEST(Pictures, AnUnsavedDocumentsBoxSaysWhereRelativePicturesWereLookedFor) {
+  for (bool unsaved : {true, false}) {
+    MediaBench m("![](gone.png)\n\n![](/nowhere/gone.png)");
+    m.b.services.unsaved = unsaved;
+    convert::ConvertMarkdownImages(*m.b.hostDoc, m.b.ctx);
+    ASSERT_EQ(m.b.services.boxes.size(), 1u) << unsaved;
+    const std::string& box = m.b.services.boxes[0].prompt;
+    const std::string note = "；文档尚未保存，在工作文件夹 " + m.b.services.currentFolder + " 中查找)";
+    const size_t first = box.find("gone.png ("), second = box.find("/nowhere/gone.png (");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(box.find(note) != std::string::npos, unsaved) << box;
+    if (unsaved) {
+      EXPECT_LT(box.find(note), second) << box;  // the relative one only
+    }
+  }
+}
+
 // Markdown writes blanks in an address as %20 or puts the address in <...>; a file whose
 // name really holds "%20" is still taken as written.
 TEST(Pictures, AddressesWithBlanksResolve) {

@@ -35,6 +35,9 @@ class Services {
   // The folder relative picture paths resolve against: the folder of the document being
   // converted. Empty: the process's current folder.
   virtual std::string CurrentFolder() { return {}; }
+  // Whether the document being converted has never been saved: it has no folder of its own,
+  // and CurrentFolder is the working folder it was looked up in.
+  virtual bool DocumentUnsaved() { return false; }
   // A note for whoever debugs the program (the system debugger's output on Windows); never
   // shown to the user.
   virtual void DebugLog(const std::string& /*text*/) {}

@@ -41,6 +41,7 @@ class RecordingServices : public Services {
   // Offline unless a test or a batch front end gives it a client.
   HttpClient& Http() override { return http ? *http : offline_; }
   std::string CurrentFolder() override { return currentFolder; }
+  bool DocumentUnsaved() override { return unsaved; }
   void DebugLog(const std::string& text) override { debugLog.push_back(text); }
 
   std::vector<Box> boxes;
@@ -48,6 +49,7 @@ class RecordingServices : public Services {
   std::string folder = "/opt/vantrel";
   HttpClient* http = nullptr;
   std::string currentFolder;
+  bool unsaved = false;
   std::vector<std::string> debugLog;
   std::function<void()> onDoEvents;
   std::function<void(const Box&)> onMsgBox;

@@ -7,6 +7,7 @@
 //   vantrel_win_tests connect            the connection, the bar, the button, the ribbon and the
 //   dialog vantrel_win_tests refuse             a host that refuses calls on the bar and the button
 //   vantrel_win_tests positions          Word's positions (fields, cell marks) and its Find
+//   vantrel_win_tests installed DIR      the add-in as installed in DIR, of this bitness
 //   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
 //                                        documents saved in DIR (relative pictures live there)
 //   vantrel_win_tests calls N...         host calls per paragraph of a conversion through COM
@@ -167,6 +168,20 @@ bool RegisterForMachine() {
   if (clsidText.empty() || server.empty()) {
     std::printf("FAIL no class Vantrel.Connect among the user's classes\n");
     return false;
+  }
+  // Wine keeps one view of the user's classes where Windows keeps one per bitness: after the
+  // installer registered both libraries, the other bitness's path may stand there. The
+  // library of this process's bitness beside it (the installer's x64\ and x86\) is taken.
+#ifdef _WIN64
+  const std::wstring own = L"\\x64\\", other = L"\\x86\\";
+#else
+  const std::wstring own = L"\\x86\\", other = L"\\x64\\";
+#endif
+  size_t at = server.rfind(other);
+  if (at != std::wstring::npos && server.find(L'\\', at + other.size()) == std::wstring::npos) {
+    server.replace(at, other.size(), own);
+    std::printf("   the user's class names the other bitness's library: %s taken\n",
+                Narrow(server.c_str()).c_str());
   }
   gMachineClsidKey = L"Software\\Classes\\CLSID\\" + clsidText;
   bool ok =
@@ -579,6 +594,41 @@ void TestRibbon() {
   CHECK(TakeBoxes().empty());
 }
 
+// After the installer: the host of this bitness creates the add-in by its ProgID and loads
+// the library of its own bitness from the installed folder `dir`, which connects and gives
+// its ribbon.
+void TestInstalled(const std::wstring& dir) {
+  std::printf("== installed in %s\n", Narrow(dir.c_str()).c_str());
+  IDTExtensibility2* addin = CreateAddin();
+  CHECK(addin != nullptr);
+  if (!addin) return;
+  wchar_t path[MAX_PATH] = {};
+  HMODULE lib = GetModuleHandleW(L"vantrel-addin.dll");
+  if (lib) GetModuleFileNameW(lib, path, MAX_PATH);
+#ifdef _WIN64
+  const std::wstring want = dir + L"\\x64\\vantrel-addin.dll";
+#else
+  const std::wstring want = dir + L"\\x86\\vantrel-addin.dll";
+#endif
+  std::printf("   loaded %s\n", Narrow(path).c_str());
+  CHECK(lstrcmpiW(path, want.c_str()) == 0);
+  model::Application modelApp;
+  modelApp.Open(fixture::FromText("text"));
+  testhost::Bars bars;
+  IDispatch* app = testhost::ServeApplication(modelApp, bars);
+  SAFEARRAY* custom = nullptr;
+  CHECK_EQ(addin->OnConnection(app, 1, nullptr, &custom), S_OK);
+  CHECK_EQ(bars.bars.size(), size_t{1});
+  IUnknown* ribbon = nullptr;
+  CHECK_EQ(addin->QueryInterface(addin::win::IID_IRibbonExtensibility,
+                                 reinterpret_cast<void**>(&ribbon)),
+           S_OK);
+  if (ribbon) ribbon->Release();
+  CHECK_EQ(addin->OnDisconnection(0, &custom), S_OK);
+  addin->Release();
+  app->Release();
+}
+
 // Connects the add-in to a fresh application holding `text`, ticks every box, presses OK,
 // and returns the dump and the boxes shown.
 std::pair<std::string, std::vector<std::string>> RunThroughCom(const std::string& text,
@@ -959,6 +1009,8 @@ int wmain(int argc, wchar_t** argv) {
     TestDownloadPath();
   } else if (mode == "refuse") {
     TestRefuse();
+  } else if (mode == "installed" && argc > 2) {
+    TestInstalled(argv[2]);
   } else if (mode == "positions") {
     TestPositions();
     TestFind();

@@ -43,6 +43,10 @@ std::string WinServices::CurrentFolder() {
   return here;
 }
 
+bool WinServices::DocumentUnsaved() {
+  return app_ && host_com::ActiveDocumentFolder(*app_).empty();
+}
+
 void WinServices::DebugLog(const std::string& text) {
   OutputDebugStringW(platform::win::Wide(text + "\n").c_str());
 }

@@ -20,6 +20,7 @@ class WinServices : public platform::Services {
   // none: then the process's current folder, which is the host's (usually the Office folder
   // or the user's Documents), and a note in the debugger's output says so.
   std::string CurrentFolder() override;
+  bool DocumentUnsaved() override;
   void DebugLog(const std::string& text) override;
 
   // The application the run converts in; set on connection, cleared on disconnection.

@@ -48,6 +48,8 @@ struct Source {
   bool brokenOff = false;
   std::string keepAs;  // for a download: its place in the picture folder
   std::string failed;  // why a download brought no picture
+  // A relative path of a document never saved: the working folder it was looked for in.
+  std::string workingFolder;
 
   Source() = default;
   explicit Source(std::string p) : path(std::move(p)) {}
@@ -57,7 +59,8 @@ struct Source {
       : path(std::move(o.path)),
         brokenOff(o.brokenOff),
         keepAs(std::move(o.keepAs)),
-        failed(std::move(o.failed)) {
+        failed(std::move(o.failed)),
+        workingFolder(std::move(o.workingFolder)) {
     o.keepAs.clear();
   }
   ~Source() {
@@ -177,7 +180,16 @@ Source PictureSource(Context& ctx, const std::u16string& address) {
     if (decoded != path && platform::FileExists(decoded) == platform::Existence::Yes)
       path = decoded;
   }
-  return Source(path);
+  Source src(path);
+  if (path != host::Utf8(address) && ctx.services.DocumentUnsaved()) src.workingFolder = folder;
+  return src;
+}
+
+// Why a picture was not embedded, and for a relative one of a document never saved, where
+// it was looked for: the working folder, which the user may not expect.
+std::string WhyNot(const Source& src, const std::string& why) {
+  if (src.workingFolder.empty()) return why;
+  return why + "；文档尚未保存，在工作文件夹 " + src.workingFolder + " 中查找";
 }
 
 // The tip, or else the alternative text; empty when neither is there.
@@ -286,7 +298,7 @@ void ConvertMarkdownLinkedImages(host::Document& doc, Context& ctx) {
           Source src = PictureSource(ctx, pic.address);
           std::shared_ptr<host::InlineShape> shape = Embed(doc, *r, at.start, at.end, src, why);
           if (!shape) {
-            failed.Add(pic.address.empty() ? r->GetText() : pic.address, why);
+            failed.Add(pic.address.empty() ? r->GetText() : pic.address, WhyNot(src, why));
             continue;
           }
           // The link's title is the hyperlink's tip; without one, the picture's.
@@ -321,7 +333,7 @@ void ConvertMarkdownImages(host::Document& doc, Context& ctx) {
       Source src = PictureSource(ctx, pic.address);
       std::string why;
       if (!Embed(doc, *r, at.start, at.end, src, why)) {
-        failed.Add(pic.address, why);
+        failed.Add(pic.address, WhyNot(src, why));
         continue;
       }
       AddCaption(*r, at.start, Caption(pic));
