@@ -8,6 +8,7 @@
 //   dialog vantrel_win_tests refuse             a host that refuses calls on the bar and the button
 //   vantrel_win_tests positions          Word's positions (fields, cell marks) and its Find
 //   vantrel_win_tests installed DIR      the add-in as installed in DIR, of this bitness
+//   vantrel_win_tests hold FILE STOP     holds FILE open, as a host holds its library, till STOP
 //   vantrel_win_tests convert DIR FILE...  conversions through COM against the direct run, of
 //                                        documents saved in DIR (relative pictures live there)
 //   vantrel_win_tests calls N...         host calls per paragraph of a conversion through COM
@@ -1009,6 +1010,17 @@ int wmain(int argc, wchar_t** argv) {
     TestDownloadPath();
   } else if (mode == "refuse") {
     TestRefuse();
+  } else if (mode == "hold" && argc > 3) {
+    // Holds a file as a word processor holds the library it loaded, until `stop` exists.
+    HMODULE lib = LoadLibraryExW(argv[2], nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    HANDLE h =
+        CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::printf("   holding %s\n", Narrow(argv[2]).c_str());
+    std::fflush(stdout);
+    for (int i = 0; i < 1200 && GetFileAttributesW(argv[3]) == INVALID_FILE_ATTRIBUTES; ++i)
+      Sleep(100);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (lib) FreeLibrary(lib);
   } else if (mode == "installed" && argc > 2) {
     TestInstalled(argv[2]);
   } else if (mode == "positions") {
