@@ -3,14 +3,17 @@
 ; that takes away what was put there. Built on Linux by scripts/package-windows:
 ;   makensis -DVERSION=1.0.0.21 -DX64DLL=... -DX86DLL=... -DOUTFILE=... vantrel.nsi
 Unicode true
-; A 64-bit installer: it registers the 64-bit library in its own process and the 32-bit one
-; through the system's 32-bit regsvr32, each in its bitness's registry view.
-Target amd64-unicode
+; A 32-bit installer, so that it starts on 32-bit Windows too, where it puts and registers the
+; 32-bit library only. On 64-bit Windows it puts both and registers each through the
+; system's regsvr32 of its bitness (the 64-bit one reached past the 32-bit process's folder
+; redirection), each in its bitness's registry view.
+Target x86-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include x64.nsh
 
 Name "Vantrel"
 OutFile "${OUTFILE}"
@@ -92,11 +95,13 @@ Section "Vantrel"
   ${IfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
     WriteRegDWORD HKCU "${UNINSTKEY}" "MadeProgramsFolder" 1
   ${EndIf}
-  SetOutPath "$INSTDIR\x64"
-  !insertmacro PutLibrary "${X64DLL}"
-  ; Remote pictures are downloaded here; it must exist, and under the user's own folder it is
-  ; writable.
-  CreateDirectory "$INSTDIR\x64\images"
+  ${If} ${RunningX64}
+    SetOutPath "$INSTDIR\x64"
+    !insertmacro PutLibrary "${X64DLL}"
+    ; Remote pictures are downloaded here; it must exist, and under the user's own folder it
+    ; is writable.
+    CreateDirectory "$INSTDIR\x64\images"
+  ${EndIf}
   SetOutPath "$INSTDIR\x86"
   !insertmacro PutLibrary "${X86DLL}"
   CreateDirectory "$INSTDIR\x86\images"
@@ -104,13 +109,16 @@ Section "Vantrel"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; Each library writes its class, Word's add-in key and WPS's allow-list value itself.
-  !insertmacro Regsvr32 "System32" "" "$INSTDIR\x64\vantrel-addin.dll"
-  Pop $0
-  ${If} $0 != 0
-    DetailPrint "The 64-bit add-in could not be registered (regsvr32: $0)."
-    SetErrors
+  ${If} ${RunningX64}
+    !insertmacro Regsvr32 "SysNative" "" "$INSTDIR\x64\vantrel-addin.dll"
+    Pop $0
+    ${If} $0 != 0
+      DetailPrint "The 64-bit add-in could not be registered (regsvr32: $0)."
+      SetErrors
+    ${EndIf}
   ${EndIf}
-  !insertmacro Regsvr32 "SysWOW64" "" "$INSTDIR\x86\vantrel-addin.dll"
+  ; A 32-bit process's System32 is the 32-bit system folder on either Windows.
+  !insertmacro Regsvr32 "System32" "" "$INSTDIR\x86\vantrel-addin.dll"
   Pop $0
   ${If} $0 != 0
     DetailPrint "The 32-bit add-in could not be registered (regsvr32: $0)."
@@ -174,10 +182,12 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   ; The 32-bit one first: the entries both share go with the last of the two.
-  !insertmacro Regsvr32 "SysWOW64" "/u" "$INSTDIR\x86\vantrel-addin.dll"
+  !insertmacro Regsvr32 "System32" "/u" "$INSTDIR\x86\vantrel-addin.dll"
   Pop $0
-  !insertmacro Regsvr32 "System32" "/u" "$INSTDIR\x64\vantrel-addin.dll"
-  Pop $0
+  ${If} ${RunningX64}
+    !insertmacro Regsvr32 "SysNative" "/u" "$INSTDIR\x64\vantrel-addin.dll"
+    Pop $0
+  ${EndIf}
   !insertmacro TakeLibrary "$INSTDIR\x64"
   !insertmacro TakeLibrary "$INSTDIR\x86"
   !insertmacro RemoveImages "$INSTDIR\x64"
