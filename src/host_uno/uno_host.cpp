@@ -165,6 +165,11 @@ class UnoRange : public host::Range {
     end_ = e;
   }
   const std::shared_ptr<UnoDoc>& doc() { return doc_; }
+  // A character or paragraph property: its value at the range's first character (`fallback`
+  // when Writer gives none of type V), and setting properties over the whole range.
+  template <typename V>
+  V Prop(const char* name, V fallback = V{});
+  void SetProps(std::initializer_list<const char*> names, const Any& v);
 
  private:
   std::shared_ptr<UnoDoc> doc_;
@@ -786,14 +791,23 @@ std::shared_ptr<UnoRange> MakeRange(const std::shared_ptr<UnoDoc>& d, long s, lo
   return std::make_shared<UnoRange>(d, s, e);
 }
 
+template <typename V>
+V UnoRange::Prop(const char* name, V fallback) {
+  doc_->GetProp(start_, end_, name) >>= fallback;
+  return fallback;
+}
+
+void UnoRange::SetProps(std::initializer_list<const char*> names, const Any& v) {
+  doc_->SetProps(start_, end_, names, v);
+}
+
 // --- formats -----------------------------------------------------------------------------
 
 class UnoBorder : public host::Border {
  public:
   UnoBorder(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
   int LineStyle() override {
-    table::BorderLine2 b;
-    r_->doc()->GetProp(r_->Start(), r_->End(), "CharTopBorder") >>= b;
+    const auto b = r_->Prop<table::BorderLine2>("CharTopBorder");
     return b.LineWidth > 0 || b.OuterLineWidth > 0 ? host::wdLineStyleSingle
                                                    : host::wdLineStyleNone;
   }
@@ -822,9 +836,8 @@ class UnoBorder : public host::Border {
     } else {
       b.LineStyle = table::BorderLineStyle::NONE;
     }
-    r_->doc()->SetProps(r_->Start(), r_->End(),
-                        {"CharTopBorder", "CharBottomBorder", "CharLeftBorder", "CharRightBorder"},
-                        Any(b));
+    r_->SetProps({"CharTopBorder", "CharBottomBorder", "CharLeftBorder", "CharRightBorder"},
+                 Any(b));
   }
   std::shared_ptr<UnoRange> r_;
   int style_ = host::wdLineStyleSingle;
@@ -835,47 +848,40 @@ class UnoBorder : public host::Border {
 class UnoFont : public host::Font {
  public:
   UnoFont(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
-  bool Bold() override { return Get<float>("CharWeight") > 100.0f; }
+  bool Bold() override { return r_->Prop<float>("CharWeight") > 100.0f; }
   void SetBold(bool v) override {
-    Set({"CharWeight", "CharWeightAsian", "CharWeightComplex"},
-        Any(v ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
+    r_->SetProps({"CharWeight", "CharWeightAsian", "CharWeightComplex"},
+                 Any(v ? awt::FontWeight::BOLD : awt::FontWeight::NORMAL));
   }
-  bool Italic() override { return Get<awt::FontSlant>("CharPosture") != awt::FontSlant_NONE; }
+  bool Italic() override { return r_->Prop<awt::FontSlant>("CharPosture") != awt::FontSlant_NONE; }
   void SetItalic(bool v) override {
-    Set({"CharPosture", "CharPostureAsian", "CharPostureComplex"},
-        Any(v ? awt::FontSlant_ITALIC : awt::FontSlant_NONE));
+    r_->SetProps({"CharPosture", "CharPostureAsian", "CharPostureComplex"},
+                 Any(v ? awt::FontSlant_ITALIC : awt::FontSlant_NONE));
   }
   bool StrikeThrough() override {
-    return Get<sal_Int16>("CharStrikeout") != awt::FontStrikeout::NONE;
+    return r_->Prop<sal_Int16>("CharStrikeout") != awt::FontStrikeout::NONE;
   }
   void SetStrikeThrough(bool v) override {
-    Set({"CharStrikeout"},
-        Any(static_cast<sal_Int16>(v ? awt::FontStrikeout::SINGLE : awt::FontStrikeout::NONE)));
+    r_->SetProps({"CharStrikeout"}, Any(static_cast<sal_Int16>(v ? awt::FontStrikeout::SINGLE
+                                                                 : awt::FontStrikeout::NONE)));
   }
-  int Scaling() override { return Get<sal_Int16>("CharScaleWidth"); }
-  void SetScaling(int v) override { Set({"CharScaleWidth"}, Any(static_cast<sal_Int16>(v))); }
-  Text Name() override { return T(Get<OUString>("CharFontName")); }
-  void SetName(const Text& v) override { Set({"CharFontName"}, Any(U(v))); }
+  int Scaling() override { return r_->Prop<sal_Int16>("CharScaleWidth"); }
+  void SetScaling(int v) override {
+    r_->SetProps({"CharScaleWidth"}, Any(static_cast<sal_Int16>(v)));
+  }
+  Text Name() override { return T(r_->Prop<OUString>("CharFontName")); }
+  void SetName(const Text& v) override { r_->SetProps({"CharFontName"}, Any(U(v))); }
   // Writer's CharFontName is the Western font alone: Asian text keeps its own.
-  void SetNameAscii(const Text& v) override { Set({"CharFontName"}, Any(U(v))); }
-  long Color() override { return HostColor(Get<sal_Int32>("CharColor")); }
-  void SetColor(long v) override { Set({"CharColor"}, Any(WriterColor(v))); }
-  float Size() override { return Get<float>("CharHeight"); }
+  void SetNameAscii(const Text& v) override { r_->SetProps({"CharFontName"}, Any(U(v))); }
+  long Color() override { return HostColor(r_->Prop<sal_Int32>("CharColor")); }
+  void SetColor(long v) override { r_->SetProps({"CharColor"}, Any(WriterColor(v))); }
+  float Size() override { return r_->Prop<float>("CharHeight"); }
   void SetSize(float v) override {
-    Set({"CharHeight", "CharHeightAsian", "CharHeightComplex"}, Any(v));
+    r_->SetProps({"CharHeight", "CharHeightAsian", "CharHeightComplex"}, Any(v));
   }
   std::shared_ptr<host::Border> Borders(int) override { return std::make_shared<UnoBorder>(r_); }
 
  private:
-  template <typename V>
-  V Get(const char* name) {
-    V v{};
-    r_->doc()->GetProp(r_->Start(), r_->End(), name) >>= v;
-    return v;
-  }
-  void Set(std::initializer_list<const char*> names, const Any& v) {
-    r_->doc()->SetProps(r_->Start(), r_->End(), names, v);
-  }
   std::shared_ptr<UnoRange> r_;
 };
 
@@ -883,9 +889,7 @@ class UnoParagraphFormat : public host::ParagraphFormat {
  public:
   UnoParagraphFormat(std::shared_ptr<UnoRange> r) : r_(std::move(r)) {}
   int Alignment() override {
-    sal_Int16 a = 0;
-    r_->doc()->GetProp(r_->Start(), r_->End(), "ParaAdjust") >>= a;
-    switch (static_cast<style::ParagraphAdjust>(a)) {
+    switch (static_cast<style::ParagraphAdjust>(r_->Prop<sal_Int16>("ParaAdjust"))) {
       case style::ParagraphAdjust_RIGHT:
         return host::wdAlignParagraphRight;
       case style::ParagraphAdjust_CENTER:
@@ -897,26 +901,22 @@ class UnoParagraphFormat : public host::ParagraphFormat {
         return host::wdAlignParagraphLeft;
     }
   }
-  void SetAlignment(int v) override { Set({"ParaAdjust"}, Any(WriterAdjust(v))); }
-  float LeftIndent() override { return Points(GetInt("ParaLeftMargin")); }
-  void SetLeftIndent(float v) override { Set({"ParaLeftMargin"}, Any(Mm100(v))); }
-  float SpaceBefore() override { return Points(GetInt("ParaTopMargin")); }
-  void SetSpaceBefore(float v) override { Set({"ParaTopMargin"}, Any(Mm100(v))); }
-  float SpaceAfter() override { return Points(GetInt("ParaBottomMargin")); }
-  void SetSpaceAfter(float v) override { Set({"ParaBottomMargin"}, Any(Mm100(v))); }
+  void SetAlignment(int v) override { r_->SetProps({"ParaAdjust"}, Any(WriterAdjust(v))); }
+  float LeftIndent() override { return Points(r_->Prop<sal_Int32>("ParaLeftMargin")); }
+  void SetLeftIndent(float v) override { r_->SetProps({"ParaLeftMargin"}, Any(Mm100(v))); }
+  float SpaceBefore() override { return Points(r_->Prop<sal_Int32>("ParaTopMargin")); }
+  void SetSpaceBefore(float v) override { r_->SetProps({"ParaTopMargin"}, Any(Mm100(v))); }
+  float SpaceAfter() override { return Points(r_->Prop<sal_Int32>("ParaBottomMargin")); }
+  void SetSpaceAfter(float v) override { r_->SetProps({"ParaBottomMargin"}, Any(Mm100(v))); }
   int LineSpacingRule() override { return host::wdLineSpaceSingle; }
   void SetLineSpacingRule(int) override {
     style::LineSpacing single;
     single.Mode = style::LineSpacingMode::PROP;
     single.Height = 100;
-    Set({"ParaLineSpacing"}, Any(single));
+    r_->SetProps({"ParaLineSpacing"}, Any(single));
   }
-  bool DisableLineHeightGrid() override {
-    bool snap = true;
-    r_->doc()->GetProp(r_->Start(), r_->End(), "SnapToGrid") >>= snap;
-    return !snap;
-  }
-  void SetDisableLineHeightGrid(bool v) override { Set({"SnapToGrid"}, Any(!v)); }
+  bool DisableLineHeightGrid() override { return !r_->Prop<bool>("SnapToGrid", true); }
+  void SetDisableLineHeightGrid(bool v) override { r_->SetProps({"SnapToGrid"}, Any(!v)); }
   std::shared_ptr<host::Shading> Shading() override;
   static sal_Int16 WriterAdjust(int v) {
     switch (v) {
@@ -932,14 +932,6 @@ class UnoParagraphFormat : public host::ParagraphFormat {
   }
 
  private:
-  sal_Int32 GetInt(const char* name) {
-    sal_Int32 v = 0;
-    r_->doc()->GetProp(r_->Start(), r_->End(), name) >>= v;
-    return v;
-  }
-  void Set(std::initializer_list<const char*> names, const Any& v) {
-    r_->doc()->SetProps(r_->Start(), r_->End(), names, v);
-  }
   std::shared_ptr<UnoRange> r_;
 };
 
@@ -950,14 +942,10 @@ class UnoShading : public host::Shading {
   UnoShading(std::shared_ptr<UnoRange> r, bool paragraphs = false)
       : r_(std::move(r)), paragraphs_(paragraphs) {}
   long BackgroundPatternColor() override {
-    sal_Int32 c = -1;
-    r_->doc()->GetProp(r_->Start(), r_->End(), Paragraphs() ? "ParaBackColor" : "CharBackColor") >>=
-        c;
-    return HostColor(c);
+    return HostColor(r_->Prop<sal_Int32>(Paragraphs() ? "ParaBackColor" : "CharBackColor", -1));
   }
   void SetBackgroundPatternColor(long rgb) override {
-    r_->doc()->SetProps(r_->Start(), r_->End(), {Paragraphs() ? "ParaBackColor" : "CharBackColor"},
-                        Any(WriterColor(rgb)));
+    r_->SetProps({Paragraphs() ? "ParaBackColor" : "CharBackColor"}, Any(WriterColor(rgb)));
   }
 
  private:
